@@ -1,0 +1,500 @@
+#include "ui/controls.h"
+
+#include <algorithm>
+#include <glib.h>
+
+#include "ui/form.h"
+
+namespace ui {
+
+namespace {
+int Utf8Length(const std::string& s) {
+    return static_cast<int>(g_utf8_strlen(s.c_str(), static_cast<gssize>(s.size())));
+}
+// Byte offset of character index i (clamped to the text).
+size_t Utf8Offset(const std::string& s, int i) {
+    if (i <= 0) return 0;
+    int n = Utf8Length(s);
+    if (i >= n) return s.size();
+    return static_cast<size_t>(g_utf8_offset_to_pointer(s.c_str(), i) - s.c_str());
+}
+}  // namespace
+
+GroupBox::GroupBox(Control& parent, std::string name, std::string caption)
+    : Control(&parent, std::move(name), Kind::GroupBox) {
+    SetCaption(caption);
+}
+
+Panel::Panel(Control& parent, std::string name, std::string caption)
+    : Control(&parent, std::move(name), Kind::Panel) {
+    SetCaption(caption);
+}
+
+Label::Label(Control& parent, std::string name, std::string caption)
+    : Control(&parent, std::move(name), Kind::Label) {
+    SetCaption(caption);
+}
+
+int Label::TextWidth(const std::string& text) const { return 7 * Utf8Length(text); }
+
+Button::Button(Control& parent, std::string name, std::string caption)
+    : Control(&parent, std::move(name), Kind::Button) {
+    SetCaption(caption);
+}
+
+void Button::Click() {
+    if (!Enabled()) return;
+    if (OnClick) OnClick();
+    if (ModalRes != ModalResult::None)
+        if (Form* f = OwnerForm()) f->SetModalResult(ModalRes);
+}
+
+// ---- Edit
+
+Edit::Edit(Control& parent, std::string name, std::string text)
+    : Control(&parent, std::move(name), Kind::Edit), text_(std::move(text)) {}
+
+void Edit::SetText(const std::string& v) {
+    if (v == text_) return;
+    text_ = v;
+    sel_start_ = std::min(sel_start_, Utf8Length(text_));
+    sel_length_ = 0;
+    Notify(Prop::Text);
+    FireChange();
+}
+
+void Edit::SetReadOnly(bool v) {
+    if (v == read_only_) return;
+    read_only_ = v;
+    Notify(Prop::ReadOnly);
+}
+
+void Edit::SetSelStart(int v) {
+    sel_start_ = std::clamp(v, 0, Utf8Length(text_));
+    sel_length_ = 0;
+    Notify(Prop::Selection);
+}
+
+void Edit::SetSelLength(int v) {
+    sel_length_ = std::clamp(v, 0, Utf8Length(text_) - sel_start_);
+    Notify(Prop::Selection);
+}
+
+void Edit::SelectAll() {
+    sel_start_ = 0;
+    sel_length_ = Utf8Length(text_);
+    Notify(Prop::Selection);
+}
+
+void Edit::InsertText(const std::string& s) {
+    size_t a = Utf8Offset(text_, sel_start_);
+    size_t b = Utf8Offset(text_, sel_start_ + sel_length_);
+    std::string t = text_.substr(0, a) + s + text_.substr(b);
+    if (MaxLength > 0 && Utf8Length(t) > MaxLength) return;
+    int caret = sel_start_ + Utf8Length(s);
+    text_ = t;
+    sel_start_ = caret;
+    sel_length_ = 0;
+    Notify(Prop::Text);
+    FireChange();
+}
+
+void Edit::PeerSetText(const std::string& v, int caret) {
+    sel_start_ = caret < 0 ? Utf8Length(v) : caret;
+    sel_length_ = 0;
+    if (v == text_) return;
+    text_ = v;
+    FireChange();
+}
+
+// ---- Memo
+
+Memo::Memo(Control& parent, std::string name) : Control(&parent, std::move(name), Kind::Memo) {}
+
+void Memo::SetLines(std::vector<std::string> lines) {
+    lines_ = std::move(lines);
+    Notify(Prop::Text);
+    FireChange();
+}
+
+void Memo::AddLine(const std::string& line) {
+    lines_.push_back(line);
+    Notify(Prop::Text, static_cast<int>(lines_.size()) - 1);
+    FireChange();
+}
+
+void Memo::SetLine(int index, const std::string& line) {
+    if (index < 0 || index >= LineCount()) return;
+    lines_[static_cast<size_t>(index)] = line;
+    Notify(Prop::Text, index);
+    FireChange();
+}
+
+void Memo::DeleteLine(int index) {
+    if (index < 0 || index >= LineCount()) return;
+    lines_.erase(lines_.begin() + index);
+    Notify(Prop::Text);
+    FireChange();
+}
+
+void Memo::Clear() {
+    if (lines_.empty()) return;
+    lines_.clear();
+    Notify(Prop::Text);
+    FireChange();
+}
+
+std::string Memo::Text() const {
+    std::string s;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (i) s += '\n';
+        s += lines_[i];
+    }
+    return s;
+}
+
+void Memo::SetText(const std::string& text) {
+    std::vector<std::string> lines;
+    if (!text.empty()) {
+        size_t start = 0;
+        for (;;) {
+            size_t nl = text.find('\n', start);
+            std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+            if (nl == std::string::npos) break;
+            start = nl + 1;
+        }
+    }
+    SetLines(std::move(lines));
+}
+
+void Memo::SetSelStart(int v) {
+    sel_start_ = v;
+    Notify(Prop::Selection);
+}
+
+void Memo::PeerSetText(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (;;) {
+        size_t nl = text.find('\n', start);
+        lines.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    if (text.empty()) lines.clear();
+    if (lines == lines_) return;
+    lines_ = std::move(lines);
+    FireChange();
+}
+
+// ---- CheckBox
+
+CheckBox::CheckBox(Control& parent, std::string name, std::string caption)
+    : Control(&parent, std::move(name), Kind::CheckBox) {
+    SetCaption(caption);
+}
+
+void CheckBox::SetChecked(bool v) {
+    if (v == checked_) return;
+    checked_ = v;
+    Notify(Prop::Checked);
+    if (OnClick) OnClick();
+}
+
+// ---- lists
+
+int ItemList::IndexOf(const std::string& s) const {
+    auto it = std::find(items_.begin(), items_.end(), s);
+    return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+}
+
+RadioGroup::RadioGroup(Control& parent, std::string name, std::string caption)
+    : Control(&parent, std::move(name), Kind::RadioGroup) {
+    SetCaption(caption);
+}
+
+void RadioGroup::SetItems(std::vector<std::string> items) {
+    items_ = std::move(items);
+    if (item_index_ >= Count()) item_index_ = -1;
+    Notify(Prop::Items);
+}
+
+void RadioGroup::SetItemIndex(int i) {
+    if (i < -1 || i >= Count()) i = -1;
+    if (i == item_index_) return;
+    item_index_ = i;
+    Notify(Prop::ItemIndex);
+    if (OnClick) OnClick();
+}
+
+ComboBox::ComboBox(Control& parent, std::string name, Style style)
+    : Control(&parent, std::move(name), Kind::ComboBox), style_(style) {}
+
+void ComboBox::SetItems(std::vector<std::string> items) {
+    items_ = std::move(items);
+    item_index_ = -1;
+    if (style_ == Style::DropDownList) text_.clear();
+    Notify(Prop::Items);
+}
+
+void ComboBox::AddItem(const std::string& s) {
+    items_.push_back(s);
+    Notify(Prop::Items);
+}
+
+void ComboBox::ClearItems() { SetItems({}); }
+
+void ComboBox::SetItemIndex(int i) {
+    if (i < -1 || i >= Count()) i = -1;
+    item_index_ = i;
+    text_ = i >= 0 ? items_[static_cast<size_t>(i)] : (style_ == Style::DropDownList ? std::string() : text_);
+    Notify(Prop::ItemIndex);
+}
+
+void ComboBox::SetText(const std::string& v) {
+    int i = IndexOf(v);
+    if (style_ == Style::DropDownList && i < 0) {
+        item_index_ = -1;
+        text_.clear();
+    } else {
+        item_index_ = i;
+        text_ = v;
+    }
+    Notify(Prop::Text);
+    FireChange();
+}
+
+void ComboBox::PeerSelect(int i) {
+    if (i < -1 || i >= Count()) return;
+    if (i == item_index_) return;
+    item_index_ = i;
+    if (i >= 0) text_ = items_[static_cast<size_t>(i)];
+    FireChange();
+    if (OnClick) OnClick();
+}
+
+void ComboBox::PeerSetText(const std::string& v) {
+    if (v == text_) return;
+    text_ = v;
+    item_index_ = IndexOf(v);
+    FireChange();
+}
+
+ListBox::ListBox(Control& parent, std::string name) : Control(&parent, std::move(name), Kind::ListBox) {}
+
+void ListBox::SetItems(std::vector<std::string> items) {
+    items_ = std::move(items);
+    item_index_ = -1;
+    top_index_ = 0;
+    Notify(Prop::Items);
+}
+
+void ListBox::AddItem(const std::string& s) {
+    items_.push_back(s);
+    Notify(Prop::Items, Count() - 1);
+}
+
+void ListBox::InsertItem(int index, const std::string& s) {
+    index = std::clamp(index, 0, Count());
+    items_.insert(items_.begin() + index, s);
+    if (item_index_ >= index) ++item_index_;
+    Notify(Prop::Items);
+}
+
+void ListBox::DeleteItem(int index) {
+    if (index < 0 || index >= Count()) return;
+    items_.erase(items_.begin() + index);
+    if (item_index_ == index) item_index_ = -1;
+    else if (item_index_ > index) --item_index_;
+    Notify(Prop::Items);
+}
+
+void ListBox::SetItem(int index, const std::string& s) {
+    if (index < 0 || index >= Count()) return;
+    items_[static_cast<size_t>(index)] = s;
+    Notify(Prop::Items, index);
+}
+
+void ListBox::ClearItems() { SetItems({}); }
+
+void ListBox::Exchange(int a, int b) {
+    if (a < 0 || b < 0 || a >= Count() || b >= Count()) return;
+    std::swap(items_[static_cast<size_t>(a)], items_[static_cast<size_t>(b)]);
+    Notify(Prop::Items);
+}
+
+void ListBox::SetItemIndex(int i) {
+    if (i < -1 || i >= Count()) i = -1;
+    item_index_ = i;
+    Notify(Prop::ItemIndex);
+}
+
+void ListBox::SetTopIndex(int i) {
+    top_index_ = std::max(0, i);
+    Notify(Prop::Scroll);
+}
+
+void ListBox::SetScrollWidth(int w) {
+    if (w == scroll_width_) return;
+    scroll_width_ = w;
+    Notify(Prop::Scroll);
+}
+
+void ListBox::PeerSelect(int i) {
+    if (i < -1 || i >= Count() || i == item_index_) return;
+    item_index_ = i;
+    if (OnClick) OnClick();
+}
+
+// ---- StringGrid
+
+StringGrid::StringGrid(Control& parent, std::string name)
+    : Control(&parent, std::move(name), Kind::StringGrid) {
+    SetColCount(5);
+    SetRowCount(5);
+}
+
+void StringGrid::SetColCount(int n) {
+    n = std::max(n, 0);
+    col_count_ = n;
+    for (auto& r : cells_) r.resize(static_cast<size_t>(n));
+    col_widths_.resize(static_cast<size_t>(n), 64);
+    Notify(Prop::Structure);
+}
+
+void StringGrid::SetRowCount(int n) {
+    n = std::max(n, 0);
+    cells_.resize(static_cast<size_t>(n), std::vector<std::string>(static_cast<size_t>(col_count_)));
+    if (row_ >= n) row_ = n - 1;
+    if (top_row_ >= n) top_row_ = std::max(FixedRows, n - 1);
+    if (!updating_) Notify(Prop::Structure);
+}
+
+static const std::string kEmpty;
+
+const std::string& StringGrid::Cell(int col, int row) const {
+    if (row < 0 || row >= RowCount() || col < 0 || col >= col_count_) return kEmpty;
+    return cells_[static_cast<size_t>(row)][static_cast<size_t>(col)];
+}
+
+void StringGrid::SetCell(int col, int row, const std::string& v) {
+    if (row < 0 || row >= RowCount() || col < 0 || col >= col_count_) return;
+    auto& c = cells_[static_cast<size_t>(row)][static_cast<size_t>(col)];
+    if (c == v) return;
+    c = v;
+    if (!updating_) Notify(Prop::Cells, row);
+}
+
+void StringGrid::SetRow(int row, std::vector<std::string> values) {
+    if (row < 0 || row >= RowCount()) return;
+    values.resize(static_cast<size_t>(col_count_));
+    cells_[static_cast<size_t>(row)] = std::move(values);
+    if (!updating_) Notify(Prop::Cells, row);
+}
+
+void StringGrid::InsertRow(int row, std::vector<std::string> values) {
+    row = std::clamp(row, 0, RowCount());
+    values.resize(static_cast<size_t>(col_count_));
+    cells_.insert(cells_.begin() + row, std::move(values));
+    if (!updating_) Notify(Prop::Structure);
+}
+
+void StringGrid::DeleteRow(int row) {
+    if (row < 0 || row >= RowCount()) return;
+    cells_.erase(cells_.begin() + row);
+    if (row_ >= RowCount()) row_ = RowCount() - 1;
+    if (!updating_) Notify(Prop::Structure);
+}
+
+int StringGrid::ColWidth(int col) const {
+    if (col < 0 || col >= col_count_) return 0;
+    return col_widths_[static_cast<size_t>(col)];
+}
+
+void StringGrid::SetColWidth(int col, int w) {
+    if (col < 0 || col >= col_count_) return;
+    col_widths_[static_cast<size_t>(col)] = w;
+    Notify(Prop::Structure);
+}
+
+void StringGrid::SetSelectedRow(int r) {
+    if (r < 0 || r >= RowCount()) return;
+    row_ = r;
+    Notify(Prop::Selection);
+}
+
+void StringGrid::SetTopRow(int r) {
+    top_row_ = std::clamp(r, FixedRows, std::max(FixedRows, RowCount() - 1));
+    Notify(Prop::Scroll);
+}
+
+int StringGrid::VisibleRowCount() const {
+    int rows = (Height() - FixedRows * DefaultRowHeight) / std::max(1, DefaultRowHeight);
+    return std::max(0, rows);
+}
+
+void StringGrid::EndUpdate() {
+    if (updating_ > 0 && --updating_ == 0) Notify(Prop::Structure);
+}
+
+void StringGrid::PeerSelect(int row) {
+    if (row < 0 || row >= RowCount() || row == row_) return;
+    row_ = row;
+    if (OnClick) OnClick();
+}
+
+// ---- SpinEdit
+
+SpinEdit::SpinEdit(Control& parent, std::string name) : Control(&parent, std::move(name), Kind::SpinEdit) {}
+
+void SpinEdit::SetValue(int v) {
+    v = std::clamp(v, MinValue, std::max(MinValue, MaxValue));
+    if (v == value_) return;
+    value_ = v;
+    Notify(Prop::Text);
+    FireChange();
+}
+
+// ---- PageControl
+
+PageControl::PageControl(Control& parent, std::string name)
+    : Control(&parent, std::move(name), Kind::PageControl) {}
+
+void PageControl::SetActivePageIndex(int i) {
+    if (i == active_) return;
+    active_ = i;
+    Notify(Prop::ItemIndex);
+    FireChange();
+}
+
+std::vector<TabSheet*> PageControl::Pages() const {
+    std::vector<TabSheet*> pages;
+    for (Control* c : Controls())
+        if (c->GetKind() == Kind::TabSheet) pages.push_back(static_cast<TabSheet*>(c));
+    return pages;
+}
+
+TabSheet::TabSheet(PageControl& parent, std::string name, std::string caption)
+    : Control(&parent, std::move(name), Kind::TabSheet) {
+    SetCaption(caption);
+}
+
+// ---- Image
+
+Image::Image(Control& parent, std::string name) : Control(&parent, std::move(name), Kind::Image) {}
+
+void Image::SetBitmapSize(int w, int h) {
+    bw_ = std::max(0, w);
+    bh_ = std::max(0, h);
+    pixels_.assign(static_cast<size_t>(bw_) * static_cast<size_t>(bh_), 0);
+    Notify(Prop::Picture);
+}
+
+void Image::Fill(std::uint32_t rgb) {
+    std::fill(pixels_.begin(), pixels_.end(), rgb);
+    Notify(Prop::Picture);
+}
+
+}  // namespace ui

@@ -1,0 +1,271 @@
+// The kinds of control the program uses.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/control.h"
+
+namespace ui {
+
+class GroupBox : public Control {
+public:
+    GroupBox(Control& parent, std::string name, std::string caption = {});
+};
+
+class Panel : public Control {
+public:
+    Panel(Control& parent, std::string name, std::string caption = {});
+    enum class Bevel { None, Lowered, Raised };
+    Bevel BevelOuter = Bevel::None;
+};
+
+class Label : public Control {
+public:
+    Label(Control& parent, std::string name, std::string caption = {});
+    bool AutoSize = true;
+    // Text width in pixels at the label's font; the headless estimate is
+    // 7 pixels a character, a peer measures the real text.
+    int TextWidth(const std::string& text) const;
+};
+
+class Button : public Control {
+public:
+    Button(Control& parent, std::string name, std::string caption = {});
+    // A button with a modal result closes its modal form with that result.
+    ModalResult ModalRes = ModalResult::None;
+    void Click() override;
+};
+
+class Edit : public Control {
+public:
+    Edit(Control& parent, std::string name, std::string text = {});
+    const std::string& Text() const { return text_; }
+    // Setting the text from code fires OnChange, as the classic widget sets do.
+    void SetText(const std::string& v);
+    int MaxLength = 0;  // characters; 0 is unlimited
+    bool ReadOnly() const { return read_only_; }
+    void SetReadOnly(bool v);
+    bool PasswordChar = false;
+    // Caret and selection, in characters of the UTF-8 text.
+    int SelStart() const { return sel_start_; }
+    int SelLength() const { return sel_length_; }
+    void SetSelStart(int v);
+    void SetSelLength(int v);
+    void SelectAll();
+    // Replaces the selection with s (inserts at the caret) and fires OnChange.
+    void InsertText(const std::string& s);
+
+    // Used by peers: the person edited the text.
+    void PeerSetText(const std::string& v, int caret);
+
+private:
+    std::string text_;
+    bool read_only_ = false;
+    int sel_start_ = 0, sel_length_ = 0;
+};
+
+class Memo : public Control {
+public:
+    Memo(Control& parent, std::string name);
+    const std::vector<std::string>& Lines() const { return lines_; }
+    int LineCount() const { return static_cast<int>(lines_.size()); }
+    void SetLines(std::vector<std::string> lines);
+    void AddLine(const std::string& line);
+    // Changes one line (index in range) in place.
+    void SetLine(int index, const std::string& line);
+    void DeleteLine(int index);
+    void Clear();
+    // The lines joined by "\n".
+    std::string Text() const;
+    void SetText(const std::string& text);
+    bool ReadOnly = false;
+    bool WordWrap = true;
+    bool ScrollBars = true;
+    // Caret position as a character offset into Text(); -1 at the end.
+    int SelStart() const { return sel_start_; }
+    void SetSelStart(int v);
+    // Keeps the last line in view.
+    void ScrollToEnd() { Notify(Prop::Scroll); }
+    void PeerSetText(const std::string& text);
+
+private:
+    std::vector<std::string> lines_;
+    int sel_start_ = -1;
+};
+
+class CheckBox : public Control {
+public:
+    CheckBox(Control& parent, std::string name, std::string caption = {});
+    bool Checked() const { return checked_; }
+    // A change of state fires OnClick, whether from code or from a person.
+    void SetChecked(bool v);
+    void Click() override { SetChecked(!checked_); }
+
+private:
+    bool checked_ = false;
+};
+
+// Shared by the controls that hold a list of texts.
+class ItemList {
+public:
+    const std::vector<std::string>& Items() const { return items_; }
+    int Count() const { return static_cast<int>(items_.size()); }
+    const std::string& Item(int i) const { return items_.at(static_cast<size_t>(i)); }
+    int IndexOf(const std::string& s) const;
+
+protected:
+    std::vector<std::string> items_;
+};
+
+class RadioGroup : public Control, public ItemList {
+public:
+    RadioGroup(Control& parent, std::string name, std::string caption = {});
+    void SetItems(std::vector<std::string> items);
+    int ItemIndex() const { return item_index_; }
+    // A change fires OnClick.
+    void SetItemIndex(int i);
+    int Columns = 1;
+
+private:
+    int item_index_ = -1;
+};
+
+class ComboBox : public Control, public ItemList {
+public:
+    enum class Style { DropDown, DropDownList };
+    ComboBox(Control& parent, std::string name, Style style = Style::DropDownList);
+    Style GetStyle() const { return style_; }
+    void SetItems(std::vector<std::string> items);
+    void AddItem(const std::string& s);
+    void ClearItems();
+    int ItemIndex() const { return item_index_; }
+    // Selecting from code changes Text and does not fire OnChange; a person's
+    // choice (PeerSelect) fires it.
+    void SetItemIndex(int i);
+    const std::string& Text() const { return text_; }
+    void SetText(const std::string& v);
+    void PeerSelect(int i);
+    void PeerSetText(const std::string& v);
+    int DropDownCount = 8;
+
+private:
+    Style style_;
+    int item_index_ = -1;
+    std::string text_;
+};
+
+class ListBox : public Control, public ItemList {
+public:
+    ListBox(Control& parent, std::string name);
+    void SetItems(std::vector<std::string> items);
+    void AddItem(const std::string& s);
+    void InsertItem(int index, const std::string& s);
+    void DeleteItem(int index);
+    void SetItem(int index, const std::string& s);
+    void ClearItems();
+    void Exchange(int a, int b);
+    int ItemIndex() const { return item_index_; }
+    void SetItemIndex(int i);
+    int TopIndex() const { return top_index_; }
+    void SetTopIndex(int i);
+    int ScrollWidth() const { return scroll_width_; }
+    void SetScrollWidth(int w);
+    void PeerSelect(int i);
+
+private:
+    int item_index_ = -1;
+    int top_index_ = 0;
+    int scroll_width_ = 0;
+};
+
+class StringGrid : public Control {
+public:
+    StringGrid(Control& parent, std::string name);
+    int ColCount() const { return col_count_; }
+    int RowCount() const { return static_cast<int>(cells_.size()); }
+    void SetColCount(int n);
+    void SetRowCount(int n);
+    int FixedRows = 1;
+    int FixedCols = 0;
+    int DefaultRowHeight = 18;
+    const std::string& Cell(int col, int row) const;
+    void SetCell(int col, int row, const std::string& v);
+    const std::vector<std::string>& Row(int row) const { return cells_.at(static_cast<size_t>(row)); }
+    void SetRow(int row, std::vector<std::string> values);
+    void InsertRow(int row, std::vector<std::string> values);
+    void DeleteRow(int row);
+    int ColWidth(int col) const;
+    void SetColWidth(int col, int w);
+    // Selected row and the first visible scrollable row.
+    int SelectedRow() const { return row_; }
+    void SetSelectedRow(int r);
+    int TopRow() const { return top_row_; }
+    void SetTopRow(int r);
+    int VisibleRowCount() const;
+    // Between BeginUpdate and EndUpdate peers are not told of cell changes;
+    // EndUpdate tells them once that everything changed.
+    void BeginUpdate() { ++updating_; }
+    void EndUpdate();
+    void PeerSelect(int row);
+
+private:
+    int col_count_ = 5;
+    std::vector<std::vector<std::string>> cells_;
+    std::vector<int> col_widths_;
+    int row_ = 1;
+    int top_row_ = 1;
+    int updating_ = 0;
+};
+
+class SpinEdit : public Control {
+public:
+    SpinEdit(Control& parent, std::string name);
+    int Value() const { return value_; }
+    void SetValue(int v);
+    int MinValue = 0, MaxValue = 100;
+
+private:
+    int value_ = 0;
+};
+
+class TabSheet;
+class PageControl : public Control {
+public:
+    PageControl(Control& parent, std::string name);
+    int ActivePageIndex() const { return active_; }
+    void SetActivePageIndex(int i);
+    std::vector<TabSheet*> Pages() const;
+
+private:
+    int active_ = 0;
+};
+
+class TabSheet : public Control {
+public:
+    TabSheet(PageControl& parent, std::string name, std::string caption = {});
+};
+
+// A pixel bitmap shown in a control; pixels are 0xRRGGBB.
+class Image : public Control {
+public:
+    Image(Control& parent, std::string name);
+    int BitmapWidth() const { return bw_; }
+    int BitmapHeight() const { return bh_; }
+    void SetBitmapSize(int w, int h);
+    std::vector<std::uint32_t>& Pixels() { return pixels_; }
+    const std::vector<std::uint32_t>& Pixels() const { return pixels_; }
+    void Fill(std::uint32_t rgb);
+    // Tells the peer the pixels changed.
+    void Invalidate() { Notify(Prop::Picture); }
+    bool Stretch = false;
+    // Name of a built-in picture, for pictures the program does not draw.
+    std::string PictureName;
+
+private:
+    int bw_ = 0, bh_ = 0;
+    std::vector<std::uint32_t> pixels_;
+};
+
+}  // namespace ui

@@ -1,0 +1,115 @@
+// The headless backend: no display, a virtual clock, dialogs answered from a
+// script and every message recorded. Tests drive windows through it.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ui/application.h"
+
+namespace ui {
+
+struct RecordedMessage {
+    std::string Text;
+    std::string Caption;
+    MsgType Type;
+    MsgButtons Buttons;
+    ModalResult Answer;
+};
+
+class HeadlessApplication : public Application {
+public:
+    HeadlessApplication();
+    ~HeadlessApplication() override;
+
+    // --- the virtual clock
+    std::uint64_t TickCount() override { return now_; }
+    // Advances the clock by ms, firing the timers that fall due, in order.
+    void Advance(unsigned ms) { Delay(ms); }
+    void Delay(unsigned ms) override;
+    void ProcessMessages() override;
+    void Synchronize(const std::function<void()>& fn) override;
+    void QueueAsync(std::function<void()> fn) override;
+    // Processes queued work until the predicate holds or the wall-clock
+    // limit passes (for tests that wait on worker threads); returns the predicate.
+    bool PumpUntil(const std::function<bool()>& pred, unsigned wallMs = 5000);
+
+    int Run(Form& mainForm) override;
+    void Terminate(int exitCode = 0) override;
+
+    // --- scripted dialogs
+    // Answers for message boxes, taken in order; when none is queued the
+    // box gets DefaultAnswer, or its first button when that is None.
+    std::deque<ModalResult> MessageAnswers;
+    ModalResult DefaultAnswer = ModalResult::None;
+    std::vector<RecordedMessage> Messages;
+    // The last message's text, or empty.
+    std::string LastMessage() const { return Messages.empty() ? std::string() : Messages.back().Text; }
+
+    // Input boxes: each answer is a value, or nullopt for Cancel.
+    std::deque<std::optional<std::string>> InputAnswers;
+    std::vector<std::string> InputPrompts;
+    // File dialogs: each answer is a file name, or nullopt for Cancel.
+    std::deque<std::optional<std::string>> OpenAnswers, SaveAnswers;
+    std::vector<FileDialog> FileDialogs;
+    std::deque<std::optional<Font>> FontAnswers;
+    // Modal forms: the script sets the form's controls and returns its result.
+    // Without a script a modal form returns Cancel.
+    std::function<ModalResult(Form&)> OnShowModal;
+    std::vector<std::string> ModalForms;
+
+    ModalResult MessageDlg(const std::string& text, const std::string& caption, MsgType type,
+                           MsgButtons buttons) override;
+    bool InputQuery(const std::string& caption, const std::string& prompt,
+                    std::string& value) override;
+    bool OpenDialog(FileDialog& dlg) override;
+    bool SaveDialog(FileDialog& dlg) override;
+    bool FontDialog(Font& font) override;
+
+    std::string Clipboard;
+    std::string ClipboardText() override { return Clipboard; }
+    void SetClipboardText(const std::string& text) override { Clipboard = text; }
+    int Beeps = 0;
+    void Beep() override { ++Beeps; }
+    ScreenInfo ScreenData;
+    ScreenInfo Screen() override { return ScreenData; }
+
+    // Menus popped up, by name, with where.
+    struct Popped { std::string Menu; int X, Y; };
+    std::vector<Popped> Popups;
+
+    void FormShown(Form& form) override {}
+    void FormHidden(Form& form) override {}
+    ModalResult RunModal(Form& form) override;
+    void TimerChanged(Timer& timer) override;
+    void TimerRemoved(Timer& timer) override;
+    void MenuPopup(PopupMenu& menu, int x, int y) override;
+    void FocusChanged(Control& control) override {}
+
+    const std::vector<Timer*>& ActiveTimers() const { return timers_; }
+
+private:
+    Timer* NextDue(std::uint64_t limit);
+    void RunQueued();
+
+    std::uint64_t now_ = 1000000;
+    std::vector<Timer*> timers_;
+    std::thread::id main_thread_;
+    std::mutex mu_;
+    std::condition_variable cv_;
+    std::deque<std::function<void()>> queue_;
+};
+
+// Helpers that act as a person at the keyboard would.
+// Types text into a control: key down, key press and, for an edit box, the
+// character inserted at the caret unless a handler swallowed it.
+void TypeText(Control& target, const std::string& utf8);
+// Presses one key (key down, then key up) with the given shift state.
+void PressKey(Control& target, Key key, ShiftState shift = 0);
+
+}  // namespace ui
