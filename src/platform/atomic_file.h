@@ -1,0 +1,27 @@
+// Writing a file so that a crash or a full disk never leaves it half-written:
+// the text goes to a temporary file in the same folder, is flushed to disk and
+// renamed over the old file.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+namespace platform {
+
+struct WriteResult {
+    bool ok = false;
+    std::string error;  // what failed, with the path, when !ok
+};
+
+// mode is used when the file is created; an existing file keeps its mode
+// unless forceMode is set.
+WriteResult WriteFileAtomically(const std::string& path, const std::string& content,
+                                mode_t mode = 0644, bool forceMode = false);
+
+// Reads a whole file; false when it cannot be opened or read.
+bool ReadFile(const std::string& path, std::string& content);
+
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+
+}  // namespace platform
