@@ -1,0 +1,176 @@
+#include "app/main_form.h"
+
+#include <cstdio>
+
+#include "app/main_shell.h"
+#include "app/tarvo.h"
+
+namespace {
+
+void Place(ui::Control& c, int left, int top, int width, int height) {
+    c.SetBounds(left, top, width, height);
+}
+
+// Captions of the character-set menu, by code page number (the item's tag).
+const char* const kCharsetCaptions[14] = {
+    "ASCII (7 bit)",       "CP866 (Cyrillic)",      "CP874 (Thai)",
+    "CP1250 (E. Europe)",  "CP1251 (Cyrillic)",     "CP1252 (US, W. Europe)",
+    "CP1253 (Greek)",      "CP1254 (Turkish)",      "CP1255 (Hebrew)",
+    "CP1256 (Arabic)",     "CP1257 (Baltic)",       "CP1258 (Vietnamese)",
+    "ISO-8859-1 (European)", "KOI8 (Cyrillic)"};
+
+}  // namespace
+
+TfrmMain::TfrmMain(Tarvo& app) : ui::Form(app.UI, "frmMain", "Tarvo - not connected"), app_(app) {
+    for (int i = 0; i < 16; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "btnMacro%02d", i + 1);
+        btnMacro[static_cast<size_t>(i)] = std::make_unique<ui::Button>(GroupBox4, name);
+        btnMacro[static_cast<size_t>(i)]->Tag = i + 1;
+        std::snprintf(name, sizeof name, "btnB%02d", i + 1);
+        btnB[static_cast<size_t>(i)] = std::make_unique<ui::Button>(GroupBox5, name);
+    }
+    BorderStyle = ui::BorderStyle::Single;
+    PlaceControls();
+    BuildMenus();
+    WireEvents();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::PlaceControls() {
+    Place(*this, 0, 0, 798, 520);
+
+    Place(GroupBox1, 8, 8, 784, 64);
+    Place(btnConnect, 8, 16, 80, 28);
+    Place(btnSettings, 94, 16, 80, 28);
+    Place(pnDisplay, 184, 4, 592, 52);
+    Place(imgDisplayBkg, 0, 0, 592, 52);
+    imgDisplayBkg.Stretch = true;
+    imgDisplayBkg.PictureName = "display";
+    Place(lbTime, 12, 16, 80, 20);
+    Place(lbFreq, 110, 16, 72, 22);
+    Place(lbFreq2, 184, 16, 32, 20);
+    Place(lbMHz, 220, 16, 32, 20);
+    Place(lbMode, 262, 16, 70, 20);
+    Place(lbRIT, 338, 16, 34, 20);
+    Place(lbSplit, 376, 16, 48, 20);
+    Place(lbTxRx, 430, 16, 30, 20);
+    Place(imgMeterBkg, 482, 18, 96, 14);
+    imgMeterBkg.PictureName = "meter";
+    Place(imgMeterFg, 482, 18, 1, 14);
+    imgMeterFg.PictureName = "meterbar";
+
+    Place(GroupBox2, 8, 72, 624, 206);
+    struct Field { ui::Label* label; ui::Control* edit; int left, width; };
+    const Field row1[] = {
+        {&lbDate, &edDate, 8, 80},   {&lbTimeOn, &edTime, 92, 48}, {&lbFreqCap, &edFreq, 144, 64},
+        {&lbModeCap, &cbMode, 212, 80}, {&lbCall, &edCall, 296, 92}, {&lbRSTs, &edRSTs, 408, 40},
+        {&lbExchs, &edExchs, 452, 56}, {&lbRSTr, &edRSTr, 512, 40}, {&lbExchr, &edExchr, 556, 56}};
+    for (const Field& f : row1) {
+        Place(*f.label, f.left, 16, f.width, 16);
+        Place(*f.edit, f.left, 32, f.width, 23);
+    }
+    Place(txLookup, 390, 30, 16, 12);
+    Place(txLookup2, 390, 44, 16, 12);
+    const Field row2[] = {{&lbName, &edName, 8, 100}, {&lbQTH, &edQTH, 112, 120},
+                          {&lbGrid, &edGrid, 236, 64}, {&lbNotes, &edNotes, 304, 308}};
+    for (const Field& f : row2) {
+        Place(*f.label, f.left, 58, f.width, 16);
+        Place(*f.edit, f.left, 74, f.width, 23);
+    }
+    Place(btnLogStart, 8, 102, 76, 24);
+    Place(btnLogNew, 88, 102, 76, 24);
+    Place(btnLogEnd, 168, 102, 76, 24);
+    Place(btnLogSave, 248, 102, 76, 24);
+    Place(imgSpot, 332, 104, 20, 20);
+    imgSpot.SetHint("Spot call to PSK Reporter");
+    Place(sgLog, 8, 130, 608, 68);
+    for (ui::Button* b : {&btnLogStart, &btnLogNew, &btnLogEnd, &btnLogSave}) b->Tag = 20;
+
+    Place(GroupBox3, 8, 278, 624, 96);
+    Place(RxPanel, 8, 16, 520, 72);
+    RxPanel.ReadOnly = true;
+    Place(btnClearRx, 536, 14, 80, 22);
+    Place(cbRxUpperCase, 536, 38, 84, 18);
+    Place(btnSpot, 536, 64, 80, 22);
+    Place(WaterfallPanel, 328, 16, 200, 72);
+    Place(WaterfallDisplay, 0, 0, 200, 72);
+    Place(cbPSK31AFC, 536, 56, 44, 18);
+    Place(cbTXLock, 536, 72, 84, 18);
+
+    Place(GroupBox4, 8, 374, 624, 160);
+    Place(TypeAhead, 8, 16, 520, 66);
+    Place(btnTxRx, 536, 14, 80, 24);
+    Place(btnClearTx, 536, 42, 80, 22);
+    Place(cbCWUpperCase, 536, 66, 84, 18);
+    for (int i = 0; i < 16; ++i) {
+        int row = i / 8, col = i % 8;
+        Place(*btnMacro[static_cast<size_t>(i)], 8 + col * 66, 88 + row * 28, 64, 26);
+    }
+    Place(btnOpenMacros, 540, 88, 76, 26);
+    Place(btnSaveMacros, 540, 116, 76, 26);
+    btnOpenMacros.SetHint("Open a new macro set");
+    btnSaveMacros.SetHint("Save macro set");
+
+    Place(GroupBox5, 640, 72, 152, 128);
+    for (int i = 0; i < 16; ++i)
+        Place(*btnB[static_cast<size_t>(i)], 6 + (i % 4) * 36, 16 + (i / 4) * 26, 34, 24);
+
+    Place(GroupBox6, 640, 200, 152, 78);
+    int m = 0;
+    for (ui::Button* b : {&btnLSB, &btnUSB, &btnAM, &btnFM, &btnCW, &btnCWR, &btnData}) {
+        Place(*b, 6 + (m % 4) * 36, 16 + (m / 4) * 28, 34, 24);
+        b->Tag = 20;
+        ++m;
+    }
+
+    Place(GroupBox7, 640, 278, 152, 256);
+    Place(lbShortcuts, 6, 16, 140, 231);
+    Place(GroupBox8, 8, 534, 784, 96);
+    GroupBox8.SetVisible(false);
+
+    Place(pnStatusBar, 0, Height() - 24, Width(), 24);
+    Place(StatusBar, 26, 4, 500, 16);
+    Place(btnSndProps, 2, 2, 20, 20);
+    btnSndProps.SetHint("Open sound card settings");
+    btnCWSkimmer.SetHint("Start CW Skimmer");
+    btnMRP40.SetHint("Start MRP40");
+    btnPSKBrowser.SetHint("Start PSK Browser");
+    for (ui::Button* b : {&btnCWSkimmer, &btnMRP40, &btnPSKBrowser}) {
+        Place(*b, 2, 2, 20, 20);
+        b->SetVisible(false);
+    }
+    Place(bmpIPC, 0, 2, 20, 20);
+    bmpIPC.SetHint("IPC communication is enabled");
+    bmpIPC.PictureName = "ipc";
+    Place(btnProp, 0, 2, 20, 20);
+    Place(btnFldigi, 0, 2, 20, 20);
+    btnFldigi.SetHint("Start Fldigi");
+    Place(btnDXCluster, 0, 2, 20, 20);
+    btnDXCluster.SetHint("Open DX Cluster window");
+    Place(btnRollUp, Width() - 22, 2, 20, 20);
+    btnRollUp.Tag = 20;
+    ui::Font rollFont = btnRollUp.GetFont();
+    rollFont.Bold = true;
+    btnRollUp.SetFont(rollFont);
+}
+
+void TfrmMain::BuildMenus() {
+    mnuRxEnable = &RXPopupMenu.Add("mnuRxEnable", "Receive enabled");
+    mnuRxEnable->Checked = true;
+    mnuCharset = &RXPopupMenu.Add("mnuCharset", "Character encoding");
+    for (int i = 0; i < 14; ++i) {
+        ui::MenuItem& item = mnuCharset->Add("mnuCharset" + std::to_string(i), kCharsetCaptions[i], i);
+        item.RadioItem = true;
+    }
+}
+
+void TfrmMain::WireEvents() {
+    OnShow = [this] { app_.MainWindowShow(); };
+    OnCloseQuery = [this](bool& can) { app_.MainWindowCloseQuery(can); };
+    OnClose = [this] { app_.MainWindowClose(); };
+    OnKeyDown = [this](ui::Key& key, ui::ShiftState shift) { app_.shell().FormKeyDown(key, shift); };
+    btnRollUp.OnClick = [this] { app_.shell().btnRollUpClick(); };
+    Timer.OnTimer = [this] { app_.TimerTimer(); };
+}

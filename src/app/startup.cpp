@@ -1,0 +1,211 @@
+// The main window's creation, show, close and destroy steps.
+#include <fmt/format.h>
+
+#include "app/data_folder.h"
+#include "app/main_form.h"
+#include "app/main_shell.h"
+#include "app/tarvo.h"
+#include "app/window_pos.h"
+#include "platform/atomic_file.h"
+#include "platform/serial_port.h"
+#include "radio/radio_link.h"
+#include "radio/trace_form.h"
+#include "terminal/code_pages.h"
+
+namespace {
+const char* const kSection = app::kSettingsSection;
+}
+
+void Tarvo::MainWindowCreate() {
+    TfrmMain& f = *frmMain;
+    f.DoubleBuffered = true;
+    f.WaterfallPanel.DoubleBuffered = true;
+    f.lbFreq.SetTop(14);
+    f.lbFreq2.SetTop(16);
+    ShowIdleDisplay();
+    f.btnProp.Tag = 0;  // the first picture of the sun images
+
+    Link.ParserEnabled = true;
+    Link.Connected = false;
+    RadioLinkPtr = std::make_unique<radio::RadioLink>(*this);
+
+    app::StartEnvironment env = app::StartEnvironment::FromProcess();
+    const std::string home = Args.GetEnv("HOME");
+    if (!home.empty()) env.Home = home;
+    if (!Args.ExePath.empty()) env.ExePath = Args.ExePath;
+    const app::AppPaths paths = app::DecidePaths(env, Args.Words);
+    ProgramFolder = paths.ProgramFolder;
+    ConfigFileName = paths.ConfigFileName;
+    DataFolder = paths.DataFolder;
+
+    app::FolderResult folder = app::CreateDataFolder(paths);
+    if (!folder) {
+        ErrorBox(fmt::format("Unable to create data folder in {}", DataFolder));
+        exit_code_ = 0;
+        UI.Terminate(0);
+        return;
+    }
+    app::StoreResult opened = Config.ConfigOpen(paths.ConfigFile);
+    if (!opened) {
+        ErrorBox(fmt::format("Unable to open configuration file {}", paths.ConfigFile));
+        UI.Terminate(0);
+        return;
+    }
+    config_open_ = true;
+    ShortcutsFileName = paths.ShortcutsFileName;
+    app::RestoreWindowPos(Config, kSection, "WindowPos", f);
+}
+
+void Tarvo::ApplyFonts() {
+    TfrmMain& f = *frmMain;
+    const ui::Font windowFont = f.GetFont();
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&f.lbFreq, &f.lbFreq2, &f.lbRIT, &f.lbSplit,
+                                                              &f.lbTxRx, &f.cbMode})
+        c->SetFont(windowFont);
+
+    ui::Font font = f.GetFont();
+    CustomFontName.clear();
+    if (app::RestoreFont(Config, kSection, "Font", font)) {
+        f.SetFont(font);
+        CustomFontName = font.Name;
+    }
+    const int size = f.GetFont().Size;
+    const int small = size == 0 ? 7 : size - 1;
+
+    auto isIn = [](ui::Control* c, ui::Control* group) {
+        for (ui::Control* p = c->Parent(); p; p = p->Parent())
+            if (p == group) return true;
+        return false;
+    };
+    f.ForEachControl([&](ui::Control& c) {
+        ui::Font cf = c.GetFont();
+        if (c.GetKind() == ui::Kind::Label) {
+            if (!CustomFontName.empty()) cf.Name = CustomFontName;
+            if (isIn(&c, &f.GroupBox2)) cf.Size = small;
+            else if (isIn(&c, &f.pnDisplay)) cf.Size = size;
+        } else if (c.GetKind() == ui::Kind::Button) {
+            if (!CustomFontName.empty()) cf.Name = CustomFontName;
+            if (c.Tag == 20) cf.Size = small;
+        } else {
+            return;
+        }
+        c.SetFont(cf);
+    });
+
+    auto with = [](ui::Control& c, auto fn) {
+        ui::Font x = c.GetFont();
+        fn(x);
+        c.SetFont(x);
+    };
+    with(f.lbFreq, [](ui::Font& x) { x.Size = 12; x.Bold = true; });
+    with(f.lbFreq2, [](ui::Font& x) { x.Size = 10; });
+    with(f.lbRIT, [](ui::Font& x) { x.Colour = ui::clRed; });
+    with(f.lbSplit, [](ui::Font& x) { x.Colour = ui::clRed; });
+    with(f.lbTxRx, [](ui::Font& x) { x.Bold = true; });
+    with(f.cbMode, [&](ui::Font& x) { x.Size = small; });
+    f.cbMode.SetHeight(f.edFreq.Height());
+
+    if (!CustomFontName.empty()) {
+        const ui::Font custom = f.GetFont();
+        with(f.btnConnect, [&](ui::Font& x) { x = custom; x.Bold = true; });
+        f.sgLog.SetFont(custom);
+        for (auto& b : f.btnMacro) with(*b, [&](ui::Font& x) { x.Name = custom.Name; x.Size = custom.Size; });
+        if (frmTrace) frmTrace->SetFont(custom);
+    }
+}
+
+void Tarvo::MainWindowShow() {
+    if (shown_) return;
+    shown_ = true;
+    TfrmMain& f = *frmMain;
+
+    ApplyFonts();
+    UI.ProcessMessages();
+
+    const app::StartContext ctx =
+        app::StartContext::FromSystem(DataFolder, terminal::SystemCharset(Args.GetEnv));
+    Settings = app::ReadStartSettings(Config, ctx);
+    FormState = Settings.FormState;
+    Shell->ArrangePanels(FormState);
+
+    f.btnSaveMacros.SetEnabled(false);
+    f.txLookup.SetHint(Settings.LookupHint1);
+    f.txLookup2.SetHint(Settings.LookupHint2);
+    f.txLookup.SetVisible(false);
+    f.txLookup2.SetVisible(false);
+    f.imgSpot.SetVisible(false);
+
+    LoadCountryAndPrefixData();
+    f.btnConnect.SetVisible(Settings.ComPortSet || Simulate);
+
+    Radio.PowerWatts = Settings.PowerWatts;
+    Radio.Antenna = 1;
+    f.KeyPreview = Settings.Enable_PowerMate;
+
+    f.edExchs.SetEnabled(Settings.Contest_mode);
+    f.edExchr.SetEnabled(Settings.Contest_mode);
+
+    f.cbRxUpperCase.SetChecked(Settings.CW_Uppercase_1);
+    f.cbCWUpperCase.SetChecked(Settings.CW_Uppercase_2);
+
+    Terminal.RxCharset = Settings.RX_Charset;
+    Terminal.TxCharset = Settings.TX_Charset;
+    for (auto& item : f.mnuCharset->Items()) item->Checked = item->Tag == Settings.RX_Charset;
+
+    OpenLogEntryQueue();
+    CreateWaterfalls();
+
+    UpdateBandModeButtons();
+    Shell->LayoutStatusButtons();
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&f.WaterfallPanel, &f.btnSpot, &f.cbRxUpperCase,
+                                                              &f.cbPSK31AFC, &f.cbTXLock, &f.cbCWUpperCase})
+        c->SetVisible(false);
+
+    ComputeOwnPosition();
+    if (!CountryDataLoaded()) f.StatusBar.SetCaption("Warning: Country/prefix data not found");
+
+    LoadLogIfPresent();
+    LoadDefaultMacros();
+    if (Settings.Use_Fldigi) StartFldigiTimer();
+    StartUpdateTimer();
+}
+
+void Tarvo::MainWindowCloseQuery(bool& canClose) {
+    TfrmMain& f = *frmMain;
+    canClose = true;
+    if (QsoInProgress() && !f.edCall.Text().empty()) {
+        if (UI.MessageDlg("Abandon contact with " + f.edCall.Text() + "?", UI.Title, ui::MsgType::Confirmation,
+                          ui::mbYesNo) == ui::ModalResult::No) {
+            canClose = false;
+            return;
+        }
+    }
+    if (f.btnSaveMacros.Enabled()) {
+        if (UI.MessageDlg("Discard unsaved macro changes?", UI.Title, ui::MsgType::Confirmation, ui::mbYesNo) ==
+            ui::ModalResult::No)
+            canClose = false;
+    }
+}
+
+void Tarvo::MainWindowClose() {
+    TfrmMain& f = *frmMain;
+    if (Link.Connected) {
+        RadioLinkPtr->DisconnectRadio();
+        UI.Delay(1000);
+    }
+    Config.ConfigSetBoolean(kSection, "CW_Uppercase_1", f.cbRxUpperCase.Checked());
+    Config.ConfigSetBoolean(kSection, "CW_Uppercase_2", f.cbCWUpperCase.Checked());
+    if (!CurrentMacroFile().empty()) Config.ConfigSetString(kSection, "Default_Macros", CurrentMacroFile());
+    Config.ConfigSetInteger(kSection, "FormState", FormState);
+    app::SaveWindowPos(Config, kSection, "WindowPos", f);
+    BackupLogIfAsked();
+}
+
+void Tarvo::MainWindowDestroy() {
+    ReleaseWaterfalls();
+    if (RadioLinkPtr && RadioLinkPtr->PortOpen()) {
+        RadioLinkPtr->Port().Purge();
+        UI.Delay(1000);
+    }
+    if (RadioLinkPtr) RadioLinkPtr->Port().Close();
+}

@@ -1,0 +1,110 @@
+#include "app/tarvo.h"
+
+#include <fmt/format.h>
+
+#include "app/main_form.h"
+#include "app/main_shell.h"
+#include "app/window_pos.h"
+#include "platform/serial_port.h"
+#include "radio/radio_link.h"
+#include "radio/trace_form.h"
+
+Tarvo::Tarvo(ui::Application& ui, StartArgs args) : UI(ui), Args(std::move(args)) {
+    if (!Args.GetEnv) {
+        Args.GetEnv = [](const std::string& name) {
+            const char* v = std::getenv(name.c_str());
+            return std::string(v ? v : "");
+        };
+    }
+    for (const std::string& w : Args.Words)
+        if (w == "--simulate") Simulate = true;
+}
+
+Tarvo::~Tarvo() { Shutdown(); }
+
+bool Tarvo::Create() {
+    UI.Title = "Tarvo";
+    Shell = std::make_unique<MainShell>(*this);
+    frmMain = std::make_unique<TfrmMain>(*this);
+    MainWindowCreate();
+    if (exit_code_ != 0 || !config_open_) return false;
+    // The other windows of the run, in their order.
+    frmTrace = std::make_unique<TfrmTrace>(*this);
+    created_ = true;
+
+    const ui::ScreenInfo screen = UI.Screen();
+    if (screen.PixelsPerInchX != 96 || screen.PixelsPerInchY != 96) {
+        for (ui::Form* f : std::initializer_list<ui::Form*>{frmMain.get(), frmTrace.get()})
+            app::ScaleForm(*f, screen.PixelsPerInchX, screen.PixelsPerInchY);
+    }
+    return true;
+}
+
+int Tarvo::Run() { return UI.Run(*frmMain); }
+
+void Tarvo::Shutdown() {
+    if (shut_down_) return;
+    shut_down_ = true;
+    if (frmMain) MainWindowDestroy();
+    frmTrace.reset();
+    frmMain.reset();
+    RadioLinkPtr.reset();
+    // Releasing the store at termination writes it once, when it changed.
+    if (config_open_) {
+        app::StoreResult r = Config.Flush();
+        if (!r.ok) std::fprintf(stderr, "tarvo: %s\n", r.error.c_str());
+    }
+}
+
+void Tarvo::ShowStatus(const std::string& text, int hold) {
+    frmMain->StatusBar.SetCaption(text);
+    Link.StatusHold = hold;
+}
+
+void Tarvo::ErrorBox(const std::string& text) { UI.MessageDlg(text, UI.Title, ui::MsgType::Error, ui::mbOK); }
+
+void Tarvo::WarningBox(const std::string& text) {
+    UI.MessageDlg(text, UI.Title, ui::MsgType::Warning, ui::mbOK);
+}
+
+std::string Tarvo::ComPortName() const {
+    return Config.ConfigGetString(app::kSettingsSection, "Com_Port", app::defaults::Com_Port);
+}
+
+void Tarvo::ShowIdleDisplay() {
+    TfrmMain& f = *frmMain;
+    f.lbTime.SetCaption("--:--:--");
+    f.lbFreq.SetCaption("--.---");
+    f.lbFreq2.SetCaption("---");
+    f.lbMode.SetCaption("---");
+    f.lbRIT.SetCaption("");
+    f.lbSplit.SetCaption("");
+    f.lbTxRx.SetCaption("");
+    f.imgMeterFg.SetWidth(1);
+    Radio.MeterWidth = 1;
+}
+
+void Tarvo::OnRadioStateReset() {
+    Terminal.TxQueue.clear();
+    Terminal.SendState = 0;
+    Terminal.RxPending.clear();
+    Terminal.ParseWindow.clear();
+    Terminal.RxHoldTicks = 0;
+    if (frmMain && frmMain->mnuRxEnable) frmMain->mnuRxEnable->Checked = true;
+}
+
+void Tarvo::StartUpdateTimer() {
+    frmMain->Update_Timer.SetEnabled(Settings.Update_Check);
+    frmMain->btnProp.SetHint(Settings.Update_Check ? "Waiting for update" : "Propagation updates not enabled");
+}
+
+void Tarvo::TimerTimer() {
+    Shell->ShowUtcTime();
+    if (FldigiActive() && (Radio.ModeClass == 3 || Radio.ModeClass == 2)) AppendFldigiText();
+    ReleaseReceiveText();
+    RadioLinkPtr->ReceiveStep();
+    if (((Link.Connected && !Link.Disconnecting) || FldigiActive()) && !Terminal.TxQueue.empty()) TransmitStep();
+    RadioLinkPtr->PollStep();
+    PollLogEntryQueue();
+    UpdateSaveButton();
+}

@@ -1,0 +1,138 @@
+// The application object: owns the windows, the configuration store, the
+// in-memory settings and the state of every subsystem. Nothing of the program
+// lives outside it, so several instances can run in one test process.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/config_store.h"
+#include "app/settings.h"
+#include "radio/radio_state.h"
+#include "terminal/terminal_state.h"
+#include "ui/application.h"
+
+class TfrmMain;
+class TfrmTrace;
+class MainShell;
+namespace radio { class RadioLink; class ReplyParser; }
+namespace platform { class SerialPort; }
+
+// What the program was started with.
+struct StartArgs {
+    std::vector<std::string> Words;  // command-line words after the program name
+    std::function<std::string(const std::string&)> GetEnv;  // environment lookup
+    std::string ExePath;             // the running executable
+    // Serial port factory; tests may give a fake. Empty: the real termios port.
+    std::function<std::unique_ptr<platform::SerialPort>()> MakePort;
+};
+
+class Tarvo {
+public:
+    Tarvo(ui::Application& ui, StartArgs args);
+    ~Tarvo();
+    Tarvo(const Tarvo&) = delete;
+    Tarvo& operator=(const Tarvo&) = delete;
+
+    // Creates the windows in their order, decides the data folder and opens the
+    // configuration store. Returns false when the program must stop (a message
+    // has been shown; ExitCode() tells the code).
+    bool Create();
+    int ExitCode() const { return exit_code_; }
+    // Runs the event loop with the main window until it closes.
+    int Run();
+    // Releases the windows, then the configuration store, which writes the
+    // file when anything changed. Runs once; the destructor calls it too.
+    void Shutdown();
+
+    // Status line message kept for `hold` ticks before the radio status may replace it.
+    void ShowStatus(const std::string& text, int hold);
+    // An error box titled with the application title.
+    void ErrorBox(const std::string& text);
+    void WarningBox(const std::string& text);
+
+    ui::Application& UI;
+    StartArgs Args;
+
+    // Folders and file names (decided at creation).
+    std::string ProgramFolder, ConfigFileName, DataFolder, ShortcutsFileName;
+    app::ConfigStore Config;
+    app::Settings Settings;
+    // Options of ours given on the command line.
+    bool Simulate = false;
+
+    radio::LinkState Link;
+    radio::RadioState Radio;
+    terminal::TerminalState Terminal;
+    int FormState = 2;
+    std::string CustomFontName;
+
+    std::unique_ptr<TfrmMain> frmMain;
+    std::unique_ptr<TfrmTrace> frmTrace;
+
+    std::unique_ptr<MainShell> Shell;
+    std::unique_ptr<radio::RadioLink> RadioLinkPtr;
+
+    MainShell& shell() { return *Shell; }
+
+    // Steps of the main window's life, in the order they run.
+    void MainWindowCreate();
+    void MainWindowShow();
+    void MainWindowCloseQuery(bool& canClose);
+    void MainWindowClose();
+    void MainWindowDestroy();
+    void ApplyFonts();
+    // The main timer's tick: every step of the program's own, in its order.
+    void TimerTimer();
+
+    // The serial device name the connect uses ("COM 2" when none is set).
+    std::string ComPortName() const;
+    // Idle texts of the display panel (at start and at disconnect).
+    void ShowIdleDisplay();
+    // What a connect resets besides the radio state.
+    void OnRadioStateReset();
+
+    // Call points of subsystems that are built later: each is where that
+    // subsystem joins the start, the tick, the radio's mode or the end.
+    enum class Waterfall { CW, PSK };
+    void LoadCountryAndPrefixData() {}
+    void ComputeOwnPosition() {}
+    bool CountryDataLoaded() const { return false; }
+    void LoadLogIfPresent() {}
+    void BackupLogIfAsked() {}
+    void LoadDefaultMacros() {}
+    bool MacroSetModified() const { return false; }
+    std::string CurrentMacroFile() const { return {}; }
+    void SelectMacroSetForMode(int modeClass, const std::string& wantedFile) {}
+    void RestartMacroRepeatIfPending() {}
+    void CreateWaterfalls() {}
+    void StartWaterfall(Waterfall) {}
+    void StopWaterfall(Waterfall) {}
+    void CloseWaterfall(Waterfall) {}
+    void CloseWaterfallsForDisconnect() {}
+    void ReleaseWaterfalls() {}
+    void OpenLogEntryQueue() {}
+    void PollLogEntryQueue() {}
+    void UpdateSaveButton() {}
+    bool QsoInProgress() const { return false; }
+    void AppendFldigiText() {}
+    bool FldigiActive() const { return false; }
+    void StartFldigiTimer() {}
+    void StartUpdateTimer();
+    void ReleaseReceiveText() {}
+    void TransmitStep() {}
+    void UpdateBandModeButtons() {}
+    void LoadShortcuts() {}
+    void ClearShortcuts() {}
+    void CloseClusterWindow() {}
+
+private:
+    bool created_ = false;
+    bool shown_ = false;
+    bool shut_down_ = false;
+    bool config_open_ = false;
+    int exit_code_ = 0;
+};

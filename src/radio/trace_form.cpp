@@ -1,0 +1,76 @@
+#include "radio/trace_form.h"
+
+#include <fmt/format.h>
+#include <fmt/printf.h>
+
+#include "app/tarvo.h"
+#include "platform/atomic_file.h"
+#include "radio/radio_link.h"
+
+std::string TraceEscape(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (unsigned char c : bytes) {
+        if (c == '\r') out += "[cr]";
+        else if (c == '\n') out += "[lf]";
+        else if (c < 32 || c > 126) out += fmt::format("[0x{:02X}]", c);
+        else out += static_cast<char>(c);
+    }
+    return out;
+}
+
+TfrmTrace::TfrmTrace(Tarvo& app) : ui::Form(app.UI, "frmTrace", "Communications Trace"), app_(app) {
+    BorderStyle = ui::BorderStyle::Dialog;
+    SetBounds(100, 100, 560, 400);
+    lbTrace.SetBounds(8, 8, 544, 340);
+    cbDisablePolling.SetBounds(8, 360, 120, 22);
+    lbTestCmd.SetBounds(140, 363, 90, 18);
+    edTestCmd.SetBounds(230, 358, 220, 24);
+    cbSave.SetBounds(472, 356, 80, 28);
+    cbSave.SetHint("Save trace log to file");
+    edTestCmd.OnKeyPress = [this](char32_t& ch) { edTestCmdKeyPress(ch); };
+    cbDisablePolling.OnClick = [this] { cbDisablePollingClick(); };
+    cbSave.OnClick = [this] { cbSaveClick(); };
+    OnClose = [this] { FormClose(); };
+}
+
+void TfrmTrace::StartTrace() {
+    lbTrace.ClearItems();
+    log_.clear();
+    start_tick_ = app_.UI.TickCount();
+    Show();
+}
+
+void TfrmTrace::TraceLine(const std::string& text) {
+    if (!Visible()) return;
+    const std::string line = TraceEscape(text);
+    lbTrace.AddItem(line);
+    const int px = lbTrace.Count() > 0 ? 7 * static_cast<int>(line.size()) + 8 : 0;
+    if (px > lbTrace.ScrollWidth()) lbTrace.SetScrollWidth(px);
+    lbTrace.SetItemIndex(lbTrace.Count() - 1);
+    const double secs = static_cast<double>(app_.UI.TickCount() - start_tick_) / 1000.0;
+    log_.push_back(fmt::sprintf("%7.1f %s", secs, line));
+}
+
+void TfrmTrace::edTestCmdKeyPress(char32_t& ch) {
+    if (ch != ';' && ch != '\r') return;
+    ch = 0;
+    const std::string cmd = edTestCmd.Text() + ";";
+    edTestCmd.SetText("");
+    app_.RadioLinkPtr->SendCommand(cmd);
+}
+
+void TfrmTrace::cbDisablePollingClick() { app_.Link.PollingDisabled = cbDisablePolling.Checked(); }
+
+void TfrmTrace::cbSaveClick() {
+    ui::FileDialog dlg;
+    dlg.DefaultExt = ".txt";
+    dlg.Filter = "Text file (*.txt)|*.txt";
+    if (!app_.UI.SaveDialog(dlg)) return;
+    std::string text;
+    for (const std::string& l : log_) text += l + "\n";
+    auto r = platform::WriteFileAtomically(dlg.FileName, text);
+    if (!r.ok) app_.ErrorBox(r.error);
+}
+
+void TfrmTrace::FormClose() { cbDisablePolling.SetChecked(false); }

@@ -1,0 +1,216 @@
+#include <fstream>
+#include <sys/stat.h>
+
+#include "support/app_fixture.h"
+
+namespace {
+
+using test_support::AppFixture;
+
+class MainWindow : public AppFixture {};
+
+TEST_F(MainWindow, FirstRunCreatesTheDataFolderAndWritesTheConfigurationAtTheEnd) {
+    Start();
+    ASSERT_TRUE(created);
+    EXPECT_EQ(app->DataFolder, home.Folder() + "tarvo/");
+    EXPECT_TRUE(platform::DirectoryExists(home.File("tarvo")));
+    EXPECT_FALSE(platform::FileExists(home.File("tarvo/tarvo.conf")));  // only at termination
+    EXPECT_EQ(main().Caption(), "Tarvo - not connected");
+    EXPECT_EQ(main().lbFreq.Caption(), "--.---");
+    EXPECT_EQ(main().lbFreq2.Caption(), "---");
+    EXPECT_FALSE(main().btnConnect.Visible());  // no Com_Port yet
+
+    EXPECT_TRUE(main().Close());
+    app->Shutdown();
+    const std::string conf = home.Read("tarvo/tarvo.conf");
+    EXPECT_NE(conf.find("<WindowPos"), std::string::npos) << conf;
+    EXPECT_NE(conf.find("<FormState Value=\"2\""), std::string::npos) << conf;
+    struct stat st {};
+    ASSERT_EQ(::stat(home.File("tarvo/tarvo.conf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(MainWindow, ABrokenConfigurationFileStopsTheProgramAndIsLeftAsItWas) {
+    for (const std::string bad : {"", "this is not xml", "<?xml version=\"1.0\"?><OTHER/>"}) {
+        ui.Messages.clear();
+        std::filesystem::create_directories(home.File("tarvo"));
+        {
+            std::ofstream(home.File("tarvo/tarvo.conf"), std::ios::trunc) << bad;
+        }
+        app.reset();
+        Start();
+        EXPECT_FALSE(created);
+        EXPECT_EQ(app->ExitCode(), 0);
+        ASSERT_FALSE(ui.Messages.empty());
+        EXPECT_EQ(ui.Messages.back().Text,
+                  "Unable to open configuration file " + home.Folder() + "tarvo/tarvo.conf");
+        EXPECT_EQ(ui.Messages.back().Type, ui::MsgType::Error);
+        app->Shutdown();
+        EXPECT_EQ(home.Read("tarvo/tarvo.conf"), bad);
+    }
+}
+
+TEST_F(MainWindow, AConfigurationBesideTheProgramMakesItPortable) {
+    programDir.Write("contest.conf", "<?xml version=\"1.0\"?><CONFIG/>");
+    Start({}, {"--simulate", "contest"});
+    ASSERT_TRUE(created);
+    EXPECT_EQ(app->DataFolder, programDir.Folder());
+    EXPECT_EQ(app->ShortcutsFileName, programDir.Folder() + "contest.shortcuts");
+}
+
+TEST_F(MainWindow, RollUpWalksThePanelStatesAndBack) {
+    Start();
+    TfrmMain& f = main();
+    EXPECT_EQ(app->FormState, 2);
+    EXPECT_TRUE(f.GroupBox3.Visible());
+    EXPECT_TRUE(f.GroupBox4.Visible());
+    EXPECT_EQ(f.GroupBox4.Top(), f.GroupBox3.Bottom());
+    EXPECT_EQ(f.Height(), f.GroupBox4.Bottom() + 26);
+    EXPECT_EQ(f.Width(), f.GroupBox1.Width() + 16);
+
+    struct Step { int state; std::string caption; bool rx, tx; std::string hint; };
+    const Step steps[] = {
+        {1, "^", false, true, "Hide receive panel"},
+        {0, "v", false, false, "Show receive and transmit panels"},
+        {1, "v", false, true, "Show receive panel"},
+        {2, "^", true, true, "Hide receive and transmit panels"},
+    };
+    for (const Step& s : steps) {
+        f.btnRollUp.Click();
+        EXPECT_EQ(app->FormState, s.state);
+        EXPECT_EQ(f.btnRollUp.Caption(), s.caption);
+        EXPECT_EQ(f.btnRollUp.Hint(), s.hint);
+        EXPECT_EQ(f.GroupBox3.Visible(), s.rx) << s.state;
+        EXPECT_EQ(f.GroupBox4.Visible(), s.tx) << s.state;
+        EXPECT_TRUE(f.GroupBox7.Visible());
+        EXPECT_EQ(f.lbShortcuts.Height(), f.GroupBox7.Height() - 25);
+        EXPECT_EQ(f.pnStatusBar.Top(), f.Height() - 24);
+        EXPECT_EQ(f.btnRollUp.Left(), f.pnStatusBar.Width() - 22);
+    }
+}
+
+TEST_F(MainWindow, StateZeroPutsTheShortcutsBesideTheRadioGroup) {
+    Start(Conf("<FormState Value=\"0\"/>"));
+    TfrmMain& f = main();
+    EXPECT_EQ(f.GroupBox7.Left(), f.GroupBox1.Right() + 8);
+    EXPECT_EQ(f.GroupBox7.Top(), f.GroupBox1.Top());
+    EXPECT_EQ(f.GroupBox7.Height(), f.GroupBox2.Bottom() - f.GroupBox1.Top());
+    EXPECT_EQ(f.Height(), f.GroupBox2.Bottom() + 26);
+    EXPECT_EQ(f.Width(), f.GroupBox7.Right() + 8);
+}
+
+TEST_F(MainWindow, AStoredStateOutsideTheRangeLaysOutAsTwo) {
+    Start(Conf("<FormState Value=\"7\"/>"));
+    EXPECT_TRUE(main().GroupBox3.Visible());
+    EXPECT_TRUE(main().GroupBox4.Visible());
+    EXPECT_EQ(main().btnRollUp.Caption(), "^");
+    EXPECT_EQ(app->FormState, 7);
+}
+
+TEST_F(MainWindow, AWindowAgainstTheRightScreenEdgeStaysThere) {
+    ui.ScreenData.Width = 1280;
+    // The design window (798 wide) 4 px from the edge: within 10 px, so it moves 6 px in.
+    Start(Conf("<WindowPos Left=\"" + std::to_string(1280 - 798 - 4) + "\" Top=\"10\"/>"));
+    TfrmMain& f = main();
+    ASSERT_EQ(f.Right(), 1280 - 6);
+    f.btnRollUp.Click();
+    f.btnRollUp.Click();  // state 0: wider
+    EXPECT_EQ(f.Right(), 1280 - 6);
+}
+
+TEST_F(MainWindow, StatusButtonsMakeRoomForTheClusterButtonOnlyWithAUsableHostAndPort) {
+    struct Case { std::string host, port; bool shown; };
+    const Case cases[] = {{"dx.example.net", "7300", true}, {"", "7300", false},
+                          {"dx.example.net", "0", false}, {"dx.example.net", "seven", false}};
+    for (const Case& c : cases) {
+        app.reset();
+        std::string s;
+        if (!c.host.empty()) s += "<DX_Cluster_Host Value=\"" + c.host + "\"/>";
+        s += "<DX_Cluster_Port Value=\"" + c.port + "\"/>";
+        std::filesystem::remove_all(home.File("tarvo"));
+        Start(Conf(s));
+        TfrmMain& f = main();
+        const int roll = f.btnRollUp.Left();
+        EXPECT_EQ(f.btnDXCluster.Visible(), c.shown) << c.host << ":" << c.port;
+        const int shift = c.shown ? 20 : 0;
+        if (c.shown) EXPECT_EQ(f.btnDXCluster.Left(), roll - 20);
+        EXPECT_FALSE(f.btnFldigi.Visible());
+        EXPECT_EQ(f.btnProp.Left(), roll - 20 - shift);
+        EXPECT_EQ(f.bmpIPC.Left(), roll - 40 - shift);
+        EXPECT_EQ(f.StatusBar.Width(), roll - 40 - shift - 10);
+    }
+}
+
+TEST_F(MainWindow, CloseQueryAsksAboutUnsavedMacros) {
+    Start();
+    main().btnSaveMacros.SetEnabled(true);
+    ui.MessageAnswers = {ui::ModalResult::No};
+    EXPECT_FALSE(main().Close());
+    EXPECT_EQ(ui.LastMessage(), "Discard unsaved macro changes?");
+    EXPECT_TRUE(main().Visible());
+    ui.MessageAnswers = {ui::ModalResult::Yes};
+    EXPECT_TRUE(main().Close());
+    EXPECT_FALSE(main().Visible());
+}
+
+TEST_F(MainWindow, RotaryKnobKeysNeedTheSettingAConnectionAndCtrlAlt) {
+    Start(Conf("<Com_Port Value=\"/dev/ttyFAKE\"/><Enable_PowerMate Value=\"True\"/>"
+               "<Radio Value=\"Elecraft K3\"/>"));
+    TfrmMain& f = main();
+    ui::PressKey(f.edCall, ui::VK_RIGHT, ui::ssCtrl | ui::ssAlt);
+    EXPECT_TRUE(port.Writes.empty());  // not connected
+
+    ConnectAndAnswer();
+    port.Input += "TQ0;";
+    Tick();
+    port.Writes.clear();
+    ui::PressKey(f.edCall, ui::VK_RIGHT, ui::ssCtrl);
+    EXPECT_TRUE(port.Writes.empty());
+    ui::PressKey(f.edCall, ui::VK_RIGHT, ui::ssCtrl | ui::ssAlt);
+    ASSERT_EQ(port.Writes.size(), 1u);
+    EXPECT_EQ(port.Writes[0], "UP2;");
+    ui::PressKey(f.edCall, ui::VK_UP, ui::ssCtrl | ui::ssAlt);
+    EXPECT_EQ(f.StatusBar.Caption(), "PowerMate step size: 50Hz");
+    EXPECT_EQ(app->Link.StatusHold, 5);
+    ui::PressKey(f.edCall, ui::VK_UP, ui::ssCtrl | ui::ssAlt);
+    ui::PressKey(f.edCall, ui::VK_UP, ui::ssCtrl | ui::ssAlt);
+    EXPECT_EQ(f.StatusBar.Caption(), "PowerMate step size: 10Hz");  // wrapped from 4 to 1
+    ui::PressKey(f.edCall, ui::VK_LEFT, ui::ssCtrl | ui::ssAlt);
+    EXPECT_EQ(port.Writes.back(), "DN1;");
+}
+
+TEST_F(MainWindow, RunProgramPassesShellMetacharactersAsPlainWords) {
+    Start();
+    const std::string script = programDir.File("echoargs.sh");
+    const std::string out = programDir.File("args.txt");
+    programDir.Write("echoargs.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + out + "\n");
+    ::chmod(script.c_str(), 0755);
+
+    EXPECT_TRUE(app->shell().RunProgram(script, "  x; rm -rf ~  $(id) `id` *  "));
+    std::string got;
+    for (int i = 0; i < 200 && got.empty(); ++i) {
+        ::usleep(10000);
+        platform::ReadFile(out, got);
+    }
+    EXPECT_EQ(got, "x;\nrm\n-rf\n~\n$(id)\n`id`\n*\n");
+    EXPECT_FALSE(app->shell().RunProgram(programDir.File("missing"), "a"));
+}
+
+TEST_F(MainWindow, OpenUrlWithoutABrowserWarns) {
+    Start();
+    app->shell().OpenUrl("https://example.org/call?entry=DL1ABC");
+    ASSERT_FALSE(ui.Messages.empty());
+    EXPECT_EQ(ui.Messages.back().Text, "Web browser not specified in Settings -> Misc");
+    EXPECT_EQ(ui.Messages.back().Type, ui::MsgType::Warning);
+}
+
+TEST_F(MainWindow, TheClockStepShowsUtcTime) {
+    Start();
+    Tick();
+    const std::string t = main().lbTime.Caption();
+    ASSERT_EQ(t.size(), 8u);
+    EXPECT_EQ(t[2], ':');
+    EXPECT_EQ(t[5], ':');
+}
+
+}  // namespace
