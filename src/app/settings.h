@@ -1,0 +1,141 @@
+// The settings read once when the main window is first shown, kept in memory
+// for the run, and the defaults of the keys that their owners read through
+// the store at the moment of use.
+#pragma once
+
+#include <array>
+#include <ctime>
+#include <iosfwd>
+#include <string>
+
+namespace app {
+
+class ConfigStore;
+
+inline constexpr const char kSettingsSection[] = "Settings";
+
+// The radio list of the settings dialog; RadioModel is the position in it.
+inline constexpr std::array<const char*, 3> kRadioNames = {"Elecraft K2", "Elecraft K3",
+                                                           "Elecraft KX3"};
+// -1 when the text is empty or not in the list.
+int RadioModelOf(const std::string& radio);
+// Power as watts: the text as an integer, 0 when it is not one.
+int PowerWattsOf(const std::string& power);
+// yyyymmddhhnnss from a contest start date and time: their digits, then "00".
+std::string MakeContestStart(const std::string& date, const std::string& time);
+// Days to add to local time to get UTC at the given moment.
+double ComputeUtcOffset(std::time_t now);
+
+// Defaults shared by every owner of a key, named after the keys. Keys read at
+// start take theirs in ReadStartSettings.
+namespace defaults {
+inline constexpr int FormState = 2;
+inline constexpr int DXClusterWin_FormState = 0;
+inline constexpr const char My_Call[] = "MYCALL";
+inline constexpr const char Power[] = "10";
+inline constexpr bool Backup_Log = false;
+inline constexpr bool DX_Cluster_ShowInfo = false;
+inline constexpr bool DXCluster_Show = true;  // DXCluster_Show_All, each band and mode, All_Modes
+inline constexpr bool DXCluster_All_Spots = true;
+inline constexpr int DXCluster_Local = 1000;
+// Com_Port has no default: at start a missing key hides the Connect button;
+// the connect itself falls back to this.
+inline constexpr const char Com_Port[] = "COM 2";
+inline constexpr int Speed = 38400;
+inline constexpr bool Comm_Trace = false;
+inline constexpr int Last_DMode = 2;
+inline constexpr int CW_Center_Freq = 800;
+inline constexpr const char Sound_Device[] = "/dev/dsp";
+inline constexpr int Duplicate_check = 0;
+inline constexpr bool Increment_exchange = true;
+inline constexpr int Auto_eQSL = 0;
+inline constexpr int FontSize = 8;  // Font/Size when Font/Name is present
+inline constexpr const char LookupURL1[] = "https://hamcall.net/call?entry=";
+inline constexpr const char LookupURL2[] = "https://www.qrz.com/db/";
+inline constexpr const char LookupHint1[] = "Lookup call at HamCall.net";
+inline constexpr const char LookupHint2[] = "Lookup call at QRZ.com";
+}  // namespace defaults
+
+// The log file's name with its extension replaced by ".bak" (Backup_File).
+std::string DefaultBackupFile(const std::string& logFile);
+
+// What the start defaults depend on.
+struct StartContext {
+    std::string DataFolder;   // with its trailing "/"
+    int SystemCharset = 12;   // the code page detected from the locale
+    std::time_t NowUtc = 0;   // the moment of start
+    double UtcOffset = 0;     // ComputeUtcOffset(NowUtc)
+
+    static StartContext FromSystem(const std::string& dataFolder, int systemCharset);
+};
+
+struct Settings {
+    int FormState = defaults::FormState;
+    bool ComPortSet = false;  // Com_Port held text at start: the Connect button shows
+    std::string LookupHint1 = defaults::LookupHint1;
+    std::string LookupHint2 = defaults::LookupHint2;
+
+    std::string Radio;
+    int RadioModel = -1;
+    bool CW_Rev = false;
+    bool Enable_PowerMate = false;
+    bool Auto_Parse = false;
+    bool Auto_Spot = false;
+    bool Rev_2_04 = false;  // key "Rev_2.04"
+    std::string My_Call = defaults::My_Call;
+    std::string My_Locator;
+    std::string Power = defaults::Power;
+    int PowerWatts = 10;
+    std::string Ant_1, Ant_2;
+    std::array<std::string, 3> AntennaNames;  // [1] and [2] used
+    bool Real_Reports = false;
+
+    // Read only in contest mode; otherwise they keep these values.
+    bool Contest_mode = false;
+    int Duplicate_check = defaults::Duplicate_check;
+    bool Increment_exchange = defaults::Increment_exchange;
+    std::string Contest_start_date;  // yyyy/mm/dd
+    std::string Contest_start_time;  // hh:nn
+    std::string ContestStart;        // yyyymmddhhnnss, empty outside contest mode
+    bool Alert_0 = false, Alert_1 = false, Alert_2 = false, Alert_3 = false;
+
+    bool CW_Uppercase_1 = false;
+    bool CW_Uppercase_2 = false;
+
+    std::string eQSL_Call;
+    std::string eQSL_Password;
+    int Auto_eQSL = defaults::Auto_eQSL;
+    std::string DX_Cluster_Host;
+    std::string DX_Cluster_Port;
+    std::string DX_Cluster_Login;
+    std::string DX_Cluster_Password;
+
+    bool Use_Soundcard = false;
+    bool Use_K3_DSP = false;
+    bool Use_Fldigi = false;
+    bool CW_Waterfall = false;
+    bool CwWaterfallOn = false;
+    int CW_Center_Freq = defaults::CW_Center_Freq;
+    bool PSK_Waterfall = false;
+    bool PskWaterfallOn = false;
+
+    int RX_Charset = 12;
+    int TX_Charset = 12;
+    std::string Sound_Device = defaults::Sound_Device;
+    std::string Log_File;
+    std::string Default_Macros;
+    bool Update_Check = false;
+
+    double UtcOffset = 0;
+
+    bool operator==(const Settings&) const = default;
+};
+
+// Passwords are printed as whether they are set, never as text.
+std::ostream& operator<<(std::ostream& out, const Settings& s);
+
+// Reads the start settings in the order the main window's show step uses
+// them, with their defaults; contest keys only in contest mode.
+Settings ReadStartSettings(const ConfigStore& store, const StartContext& ctx);
+
+}  // namespace app
