@@ -198,7 +198,9 @@ std::string Utf8ToCodePage(std::string_view utf8, int page) {
         const auto it = std::lower_bound(
             t.fromUnicode.begin(), t.fromUnicode.end(), cp,
             [](const std::pair<char32_t, unsigned char>& e, char32_t c) { return e.first < c; });
-        if (it != t.fromUnicode.end() && it->first == cp) out.push_back(static_cast<char>(it->second));
+        if (it != t.fromUnicode.end() && it->first == cp) {
+            out.push_back(static_cast<char>(it->second));
+        }
     }
     return out;
 }

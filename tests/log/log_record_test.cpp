@@ -73,7 +73,8 @@ TEST(LogRecordTest, JoinKeepsTheLineFormatWhateverTheValuesHold) {
     r[field::Notes] = "two\r\nlines\nhere";
     r[field::Custom] = ";;;";
     const std::string line = JoinLogItems(r);
-    EXPECT_EQ(line, "ZZ9ZZ; AB1CD ;" + std::string(14, ';') + "two  lines here;" + std::string(9, ';'));
+    EXPECT_EQ(line,
+              "ZZ9ZZ; AB1CD ;" + std::string(14, ';') + "two  lines here;" + std::string(9, ';'));
     EXPECT_EQ(std::count(line.begin(), line.end(), ';'), 26);
 
     TLogItems blank;
