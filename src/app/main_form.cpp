@@ -4,6 +4,7 @@
 
 #include "app/main_shell.h"
 #include "app/tarvo.h"
+#include "radio/radio_link.h"
 
 namespace {
 
@@ -172,5 +173,6 @@ void TfrmMain::WireEvents() {
     OnClose = [this] { app_.MainWindowClose(); };
     OnKeyDown = [this](ui::Key& key, ui::ShiftState shift) { app_.shell().FormKeyDown(key, shift); };
     btnRollUp.OnClick = [this] { app_.shell().btnRollUpClick(); };
+    btnConnect.OnClick = [this] { app_.RadioLinkPtr->btnConnectClick(); };
     Timer.OnTimer = [this] { app_.TimerTimer(); };
 }
