@@ -28,16 +28,23 @@ bool Tarvo::Create() {
     frmMain = std::make_unique<TfrmMain>(*this);
     MainWindowCreate();
     if (exit_code_ != 0 || !config_open_) return false;
-    // The other windows of the run, in their order.
-    frmTrace = std::make_unique<TfrmTrace>(*this);
+    CreateWindows();
     created_ = true;
 
     const ui::ScreenInfo screen = UI.Screen();
     if (screen.PixelsPerInchX != 96 || screen.PixelsPerInchY != 96) {
-        for (ui::Form* f : std::initializer_list<ui::Form*>{frmMain.get(), frmTrace.get()})
-            app::ScaleForm(*f, screen.PixelsPerInchX, screen.PixelsPerInchY);
+        for (ui::Form* f : Windows()) app::ScaleForm(*f, screen.PixelsPerInchX, screen.PixelsPerInchY);
     }
     return true;
+}
+
+// The windows of the run after the main window, in their order: settings,
+// macro editor, record editor, chooser, export, detail, statistics, trace,
+// band editor, shortcut editor.
+void Tarvo::CreateWindows() {
+    windows_ = {frmMain.get()};
+    frmTrace = std::make_unique<TfrmTrace>(*this);
+    windows_.push_back(frmTrace.get());
 }
 
 int Tarvo::Run() { return UI.Run(*frmMain); }
@@ -46,6 +53,7 @@ void Tarvo::Shutdown() {
     if (shut_down_) return;
     shut_down_ = true;
     if (frmMain) MainWindowDestroy();
+    // Windows first (their handlers refer to the subsystems), then the subsystems.
     frmTrace.reset();
     frmMain.reset();
     RadioLinkPtr.reset();

@@ -42,6 +42,8 @@ public:
     // has been shown; ExitCode() tells the code).
     bool Create();
     int ExitCode() const { return exit_code_; }
+    // Every window that exists now, the main window first.
+    const std::vector<ui::Form*>& Windows() const { return windows_; }
     // Runs the event loop with the main window until it closes.
     int Run();
     // Releases the windows, then the configuration store, which writes the
@@ -70,9 +72,11 @@ public:
     int FormState = 2;
     std::string CustomFontName;
 
+    // Windows created at start, in their creation order (see Create).
     std::unique_ptr<TfrmMain> frmMain;
     std::unique_ptr<TfrmTrace> frmTrace;
 
+    // The subsystems, each the owner of its behaviour.
     std::unique_ptr<MainShell> Shell;
     std::unique_ptr<radio::RadioLink> RadioLinkPtr;
 
@@ -130,6 +134,8 @@ public:
     void CloseClusterWindow() {}
 
 private:
+    void CreateWindows();
+    std::vector<ui::Form*> windows_;
     bool created_ = false;
     bool shown_ = false;
     bool shut_down_ = false;
