@@ -121,7 +121,14 @@ public:
     void OpenLogEntryQueue() {}
     void PollLogEntryQueue() {}
     void UpdateSaveButton() {}
+    // Contact entry and the worked-before check.
     bool QsoInProgress() const { return false; }
+    void StartContact() {}
+    void NewContact() {}
+    void EndContact() {}
+    void SaveContact() {}
+    void FillFreqAndMode() {}
+    void CheckWorkedBefore(const std::string& call, const std::string& band, const std::string& mode) {}
     void AppendFldigiText() {}
     bool FldigiActive() const { return false; }
     void StartFldigiTimer() {}
