@@ -125,6 +125,11 @@ void Tarvo::MainWindowShow() {
     const app::StartContext ctx =
         app::StartContext::FromSystem(DataFolder, terminal::SystemCharset(Args.GetEnv));
     Settings = app::ReadStartSettings(Config, ctx);
+    if (Sim && Settings.RadioModel < 0) {
+        // The demo is a K3 when no radio is set; in memory only.
+        Settings.Radio = "Elecraft K3";
+        Settings.RadioModel = 1;
+    }
     FormState = Settings.FormState;
     Shell->ArrangePanels(FormState);
 
@@ -136,7 +141,7 @@ void Tarvo::MainWindowShow() {
     f.imgSpot.SetVisible(false);
 
     LoadCountryAndPrefixData();
-    f.btnConnect.SetVisible(Settings.ComPortSet || Simulate);
+    f.btnConnect.SetVisible(Settings.ComPortSet || Sim != nullptr);
 
     Radio.PowerWatts = Settings.PowerWatts;
     Radio.Antenna = 1;

@@ -4,6 +4,7 @@
 
 #include "app/main_form.h"
 #include "app/main_shell.h"
+#include "k3sim/simulator.h"
 #include "app/window_pos.h"
 #include "platform/serial_port.h"
 #include "radio/radio_link.h"
@@ -28,6 +29,7 @@ bool Tarvo::Create() {
     frmMain = std::make_unique<TfrmMain>(*this);
     MainWindowCreate();
     if (exit_code_ != 0 || !config_open_) return false;
+    if (Simulate) StartSimulator();
     CreateWindows();
     created_ = true;
 
@@ -57,6 +59,7 @@ void Tarvo::Shutdown() {
     frmTrace.reset();
     frmMain.reset();
     RadioLinkPtr.reset();
+    Sim.reset();
     // Releasing the store at termination writes it once, when it changed.
     if (config_open_) {
         app::StoreResult r = Config.Flush();
@@ -75,7 +78,24 @@ void Tarvo::WarningBox(const std::string& text) {
     UI.MessageDlg(text, UI.Title, ui::MsgType::Warning, ui::mbOK);
 }
 
+void Tarvo::StartSimulator() {
+    k3sim::Options o;
+    const std::string radio = Config.ConfigGetString(app::kSettingsSection, "Radio", "");
+    if (radio == "Elecraft K2") o.model = k3sim::Model::K2;
+    else if (radio == "Elecraft KX3") o.model = k3sim::Model::KX3;
+    // CW on 20 m, with a stream of contacts for the decoder to show.
+    o.mode = 3;
+    o.frequencyHz = 14025000;
+    o.cannedContact = true;
+    Sim = std::make_unique<k3sim::Simulator>(o);
+    if (!Sim->Start()) {
+        ErrorBox("Cannot start the simulated radio: " + Sim->LastError());
+        Sim.reset();
+    }
+}
+
 std::string Tarvo::ComPortName() const {
+    if (Sim) return Sim->DevicePath();
     return Config.ConfigGetString(app::kSettingsSection, "Com_Port", app::defaults::Com_Port);
 }
 

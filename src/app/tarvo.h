@@ -20,6 +20,7 @@ class TfrmTrace;
 class MainShell;
 namespace radio { class RadioLink; class ReplyParser; }
 namespace platform { class SerialPort; }
+namespace k3sim { class Simulator; }
 
 // What the program was started with.
 struct StartArgs {
@@ -65,6 +66,9 @@ public:
     app::Settings Settings;
     // Options of ours given on the command line.
     bool Simulate = false;
+    // The simulated radio of --simulate; its terminal is the serial port of
+    // this run only, never written to the configuration.
+    std::unique_ptr<k3sim::Simulator> Sim;
 
     radio::LinkState Link;
     radio::RadioState Radio;
@@ -142,6 +146,7 @@ public:
 
 private:
     void CreateWindows();
+    void StartSimulator();
     std::vector<ui::Form*> windows_;
     bool created_ = false;
     bool shown_ = false;
