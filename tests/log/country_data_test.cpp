@@ -289,6 +289,16 @@ TEST(CountryData, ShippedCountryFile) {
     EXPECT_EQ(de.ItuZone, "28");
     EXPECT_DOUBLE_EQ(de.Latitude, 51.0);
     EXPECT_DOUBLE_EQ(de.Longitude, -10.0);  // east of Greenwich is negative
+
+    // Our prefix.dat gives the calls that wf1b.dat lists only as marked ones.
+    const CountryData withSpecials = LoadCountryData(TARVO_BINARY_DIR);
+    if (withSpecials.PrefixList().Empty()) GTEST_SKIP() << "no prefix.dat in " << TARVO_BINARY_DIR;
+    ExpectLookups(withSpecials, {
+        {"4U1UN", "United Nations HQ", "4U1"},
+        {"4U1ITU", "ITU HQ", "4U1"},
+        {"DL1ABC", "Fed. Rep. of Germany", "DL1"},
+    });
+    EXPECT_EQ(LookupCountry(data, "4U1UN").Country, "Italy");  // without it: the prefix 4
 }
 
 TEST(CountryData, BandOfFreq) {
