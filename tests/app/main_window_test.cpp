@@ -214,3 +214,26 @@ TEST_F(MainWindow, TheClockStepShowsUtcTime) {
 }
 
 }  // namespace
+
+namespace {
+
+class CountryAtStart : public test_support::AppFixture {};
+
+TEST_F(CountryAtStart, MissingDataWarnsAndShippedDataGivesTheOwnPosition) {
+    Start();
+    EXPECT_FALSE(app->CountryDataLoaded());
+    EXPECT_EQ(main().StatusBar.Caption(), "Warning: Country/prefix data not found");
+    app.reset();
+
+    std::string cty;
+    ASSERT_TRUE(platform::ReadFile(TARVO_SOURCE_DIR "/tests/fixtures/country/wf1b.dat", cty));
+    programDir.Write("wf1b.dat", cty);
+    std::filesystem::remove_all(home.File("tarvo"));
+    Start(Conf("<My_Locator Value=\"KP20\"/>"));
+    EXPECT_TRUE(app->CountryDataLoaded());
+    EXPECT_NE(main().StatusBar.Caption(), "Warning: Country/prefix data not found");
+    EXPECT_NEAR(app->OwnLatitude, 60.5, 0.6);
+    EXPECT_NEAR(app->OwnLongitude, -25.0, 1.1);  // east of Greenwich is negative
+}
+
+}  // namespace
