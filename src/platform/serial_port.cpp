@@ -79,7 +79,10 @@ bool SerialPort::Configure(int baud) {
     tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
     tio.c_cflag |= CS8 | CLOCAL | CREAD;
     tio.c_iflag &= ~(IXON | IXOFF | IXANY);
-    tio.c_cc[VMIN] = 0;
+    // With VMIN 0 a terminal reads 0 bytes when nothing waits, which looks
+    // like a hang-up; VMIN 1 with O_NONBLOCK gives EAGAIN instead, so 0 only
+    // ever means the device has gone.
+    tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
     ::cfsetispeed(&tio, speed);
     ::cfsetospeed(&tio, speed);
