@@ -4,7 +4,9 @@
 
 #include "app/main_shell.h"
 #include "app/tarvo.h"
+#include "radio/band_control.h"
 #include "radio/radio_link.h"
+#include "radio/shortcuts.h"
 
 namespace {
 
@@ -165,6 +167,8 @@ void TfrmMain::BuildMenus() {
         ui::MenuItem& item = mnuCharset->Add("mnuCharset" + std::to_string(i), kCharsetCaptions[i], i);
         item.RadioItem = true;
     }
+    radio::BuildModesMenu(mnuModes, [this](const std::string& caption) { app_.Bands->mnuModeClick(caption); });
+    radio::BuildShortcutsMenu(ShortcutsPopupMenu, [this](const std::string& item) { app_.Shortcuts->MenuClick(item); });
 }
 
 void TfrmMain::WireEvents() {
@@ -175,4 +179,27 @@ void TfrmMain::WireEvents() {
     btnRollUp.OnClick = [this] { app_.shell().btnRollUpClick(); };
     btnConnect.OnClick = [this] { app_.RadioLinkPtr->btnConnectClick(); };
     Timer.OnTimer = [this] { app_.TimerTimer(); };
+
+    for (auto& button : btnB) {
+        ui::Button* b = button.get();
+        b->OnClick = [this, b] { app_.Bands->btnBandClick(b->Name()); };
+        b->OnMouseUp = [this, b](ui::MouseButton m, ui::ShiftState, int, int) { app_.Bands->btnBandMouseUp(b->Name(), m); };
+    }
+    btnLSB.OnClick = [this] { app_.Bands->btnLSBClick(); };
+    btnUSB.OnClick = [this] { app_.Bands->btnUSBClick(); };
+    btnAM.OnClick = [this] { app_.Bands->btnAMClick(); };
+    btnFM.OnClick = [this] { app_.Bands->btnFMClick(); };
+    btnCW.OnClick = [this] { app_.Bands->btnCWClick(); };
+    btnCWR.OnClick = [this] { app_.Bands->btnCWRClick(); };
+    btnData.OnClick = [this] { app_.Bands->btnDataClick(); };
+    btnSpot.OnClick = [this] { app_.Bands->btnSpotClick(); };
+    lbFreq.OnMouseDown = [this](ui::MouseButton, ui::ShiftState, int x, int y) { app_.Bands->lbFreqMouseDown(x, y); };
+    lbFreq2.OnMouseDown = [this](ui::MouseButton, ui::ShiftState, int x, int y) { app_.Bands->lbFreq2MouseDown(x, y); };
+
+    lbShortcuts.OnDblClick = [this] { app_.Shortcuts->lbShortcutsDblClick(); };
+    lbShortcuts.OnKeyDown = [this](ui::Key& key, ui::ShiftState shift) { app_.Shortcuts->lbShortcutsKeyDown(key, shift); };
+    lbShortcuts.OnMouseUp = [this](ui::MouseButton m, ui::ShiftState, int x, int y) {
+        app_.Shortcuts->lbShortcutsMouseUp(m, x, y);
+    };
+    ShortcutsPopupMenu.OnPopup = [this] { app_.Shortcuts->ShortcutsPopupMenuPopup(); };
 }

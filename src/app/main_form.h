@@ -123,6 +123,8 @@ public:
     ui::PopupMenu RXPopupMenu{*this, "RXPopupMenu"};
     ui::MenuItem* mnuRxEnable = nullptr;
     ui::MenuItem* mnuCharset = nullptr;
+    ui::PopupMenu mnuModes{*this, "mnuModes"};  // the data modes, under btnData
+    ui::PopupMenu ShortcutsPopupMenu{*this, "ShortcutsPopupMenu"};
 
     // Timers
     ui::Timer Timer{*this, "Timer", 500, true};

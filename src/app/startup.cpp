@@ -8,7 +8,11 @@
 #include "app/window_pos.h"
 #include "platform/atomic_file.h"
 #include "platform/serial_port.h"
+#include "radio/band_control.h"
+#include "radio/band_form.h"
 #include "radio/radio_link.h"
+#include "radio/shortcut_form.h"
+#include "radio/shortcuts.h"
 #include "radio/trace_form.h"
 #include "terminal/code_pages.h"
 
@@ -28,6 +32,8 @@ void Tarvo::MainWindowCreate() {
     Link.ParserEnabled = true;
     Link.Connected = false;
     RadioLinkPtr = std::make_unique<radio::RadioLink>(*this);
+    Bands = std::make_unique<radio::BandControl>(*this);
+    Shortcuts = std::make_unique<radio::ShortcutList>(*this);
 
     app::StartEnvironment env = app::StartEnvironment::FromProcess();
     const std::string home = Args.GetEnv("HOME");
@@ -111,6 +117,8 @@ void Tarvo::ApplyFonts() {
         f.sgLog.SetFont(custom);
         for (auto& b : f.btnMacro) with(*b, [&](ui::Font& x) { x.Name = custom.Name; x.Size = custom.Size; });
         if (frmTrace) frmTrace->SetFont(custom);
+        if (frmBand) frmBand->SetFont(custom);
+        if (frmShortcut) frmShortcut->SetFont(custom);
     }
 }
 

@@ -7,7 +7,11 @@
 #include "k3sim/simulator.h"
 #include "app/window_pos.h"
 #include "platform/serial_port.h"
+#include "radio/band_control.h"
+#include "radio/band_form.h"
 #include "radio/radio_link.h"
+#include "radio/shortcut_form.h"
+#include "radio/shortcuts.h"
 #include "radio/trace_form.h"
 
 Tarvo::Tarvo(ui::Application& ui, StartArgs args) : UI(ui), Args(std::move(args)) {
@@ -47,6 +51,10 @@ void Tarvo::CreateWindows() {
     windows_ = {frmMain.get()};
     frmTrace = std::make_unique<TfrmTrace>(*this);
     windows_.push_back(frmTrace.get());
+    frmBand = std::make_unique<TfrmBand>(*this);
+    windows_.push_back(frmBand.get());
+    frmShortcut = std::make_unique<TfrmShortcut>(*this);
+    windows_.push_back(frmShortcut.get());
 }
 
 int Tarvo::Run() { return UI.Run(*frmMain); }
@@ -56,8 +64,12 @@ void Tarvo::Shutdown() {
     shut_down_ = true;
     if (frmMain) MainWindowDestroy();
     // Windows first (their handlers refer to the subsystems), then the subsystems.
+    frmShortcut.reset();
+    frmBand.reset();
     frmTrace.reset();
     frmMain.reset();
+    Shortcuts.reset();
+    Bands.reset();
     RadioLinkPtr.reset();
     Sim.reset();
     // Releasing the store at termination writes it once, when it changed.

@@ -17,8 +17,10 @@
 
 class TfrmMain;
 class TfrmTrace;
+class TfrmBand;
+class TfrmShortcut;
 class MainShell;
-namespace radio { class RadioLink; class ReplyParser; }
+namespace radio { class RadioLink; class ReplyParser; class BandControl; class ShortcutList; }
 namespace platform { class SerialPort; }
 namespace k3sim { class Simulator; }
 
@@ -79,10 +81,14 @@ public:
     // Windows created at start, in their creation order (see Create).
     std::unique_ptr<TfrmMain> frmMain;
     std::unique_ptr<TfrmTrace> frmTrace;
+    std::unique_ptr<TfrmBand> frmBand;
+    std::unique_ptr<TfrmShortcut> frmShortcut;
 
     // The subsystems, each the owner of its behaviour.
     std::unique_ptr<MainShell> Shell;
     std::unique_ptr<radio::RadioLink> RadioLinkPtr;
+    std::unique_ptr<radio::BandControl> Bands;
+    std::unique_ptr<radio::ShortcutList> Shortcuts;
 
     MainShell& shell() { return *Shell; }
 
@@ -135,13 +141,15 @@ public:
     void CheckWorkedBefore(const std::string& call, const std::string& band, const std::string& mode) {}
     void AppendFldigiText() {}
     bool FldigiActive() const { return false; }
+    void FldigiSetFrequency(double hz) {}
+    void SetFldigiMode(const std::string& mode) {}
     void StartFldigiTimer() {}
     void StartUpdateTimer();
     void ReleaseReceiveText() {}
     void TransmitStep() {}
-    void UpdateBandModeButtons() {}
-    void LoadShortcuts() {}
-    void ClearShortcuts() {}
+    void UpdateBandModeButtons();
+    void LoadShortcuts();
+    void ClearShortcuts();
     void CloseClusterWindow() {}
 
 private:
