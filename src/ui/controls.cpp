@@ -171,7 +171,32 @@ void Memo::SetText(const std::string& text) {
 
 void Memo::SetSelStart(int v) {
     sel_start_ = v;
+    sel_length_ = 0;
     Notify(Prop::Selection);
+}
+
+void Memo::SetSelLength(int v) {
+    sel_length_ = std::max(v, 0);
+    Notify(Prop::Selection);
+}
+
+std::string Memo::SelText() const {
+    if (sel_start_ < 0 || sel_length_ <= 0) return {};
+    const std::string all = Text();
+    const size_t a = Utf8Offset(all, sel_start_);
+    const size_t b = Utf8Offset(all, sel_start_ + sel_length_);
+    return all.substr(a, b - a);
+}
+
+void Memo::SelectAll() {
+    sel_start_ = 0;
+    sel_length_ = Utf8Length(Text());
+    Notify(Prop::Selection);
+}
+
+void Memo::PeerSetSelection(int start, int length) {
+    sel_start_ = start;
+    sel_length_ = std::max(length, 0);
 }
 
 void Memo::PeerSetText(const std::string& text) {

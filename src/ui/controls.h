@@ -84,15 +84,28 @@ public:
     bool WordWrap = true;
     bool ScrollBars = true;
     // Caret position as a character offset into Text(); -1 at the end.
+    // Setting it from code places the caret alone (SelLength becomes 0).
     int SelStart() const { return sel_start_; }
     void SetSelStart(int v);
+    // The selection: SelLength characters of Text() from SelStart (0 when
+    // only the caret is placed), and the text it covers.
+    int SelLength() const { return sel_length_; }
+    void SetSelLength(int v);
+    std::string SelText() const;
+    void SelectAll();
     // Keeps the last line in view.
     void ScrollToEnd() { Notify(Prop::Scroll); }
     void PeerSetText(const std::string& text);
+    // Used by peers: where the person put the caret and selection, as
+    // character offsets into Text(). A peer reports them before it fires a
+    // mouse or key event, so handlers read caret and selection as they are
+    // at that moment (the headless tests set them directly). No notification.
+    void PeerSetSelection(int start, int length);
 
 private:
     std::vector<std::string> lines_;
     int sel_start_ = -1;
+    int sel_length_ = 0;
 };
 
 class CheckBox : public Control {
