@@ -6,6 +6,7 @@
 #include "app/tarvo.h"
 #include "radio/band_control.h"
 #include "radio/radio_link.h"
+#include "terminal/receive_text.h"
 #include "radio/shortcuts.h"
 
 namespace {
@@ -160,13 +161,29 @@ void TfrmMain::PlaceControls() {
 }
 
 void TfrmMain::BuildMenus() {
-    mnuRxEnable = &RXPopupMenu.Add("mnuRxEnable", "Receive enabled");
+    mnuRxEnable = &RXPopupMenu.Add("mnuRxEnable", "Receiving enabled");
     mnuRxEnable->Checked = true;
+    RXPopupMenu.Add("mnuRxSep1", "-");
+    mnuCopyToCall = &RXPopupMenu.Add("mnuCopyToCall", "Copy to Call");
+    mnuCopyToName = &RXPopupMenu.Add("mnuCopyToName", "Copy to Name");
+    mnuCopyToRST = &RXPopupMenu.Add("mnuCopyToRST", "Copy to RST");
+    mnuCopyToExch = &RXPopupMenu.Add("mnuCopyToExch", "Copy to Exchange");
+    mnuCopyToQTH = &RXPopupMenu.Add("mnuCopyToQTH", "Copy to QTH");
+    mnuAddToQTH = &RXPopupMenu.Add("mnuAddToQTH", "Add to QTH");
+    mnuCopyToGrid = &RXPopupMenu.Add("mnuCopyToGrid", "Copy to Grid");
+    mnuAddToNotes = &RXPopupMenu.Add("mnuAddToNotes", "Add to Notes");
+    mnuOpenURL = &RXPopupMenu.Add("mnuOpenURL", "Open URL");
+    RXPopupMenu.Add("mnuRxSep2", "-");
+    mnuSelectAll = &RXPopupMenu.Add("mnuSelectAll", "Select All");  // also Ctrl+A in the pane
+    mnuCopyToClipboard = &RXPopupMenu.Add("mnuCopyToClipboard", "Copy to Clipboard");  // also Ctrl+C
+    RXPopupMenu.Add("mnuRxSep3", "-");
     mnuCharset = &RXPopupMenu.Add("mnuCharset", "Character encoding");
     for (int i = 0; i < 14; ++i) {
         ui::MenuItem& item = mnuCharset->Add("mnuCharset" + std::to_string(i), kCharsetCaptions[i], i);
         item.RadioItem = true;
     }
+    RXPopupMenu.Add("mnuRxSep4", "-");
+    mnuSaveTextToFile = &RXPopupMenu.Add("mnuSaveTextToFile", "Save Text to file...");
     radio::BuildModesMenu(mnuModes, [this](const std::string& caption) { app_.Bands->mnuModeClick(caption); });
     radio::BuildShortcutsMenu(ShortcutsPopupMenu, [this](const std::string& item) { app_.Shortcuts->MenuClick(item); });
 }
@@ -179,6 +196,37 @@ void TfrmMain::WireEvents() {
     btnRollUp.OnClick = [this] { app_.shell().btnRollUpClick(); };
     btnConnect.OnClick = [this] { app_.RadioLinkPtr->btnConnectClick(); };
     Timer.OnTimer = [this] { app_.TimerTimer(); };
+
+    RxPanel.OnMouseDown = [this](ui::MouseButton b, ui::ShiftState s, int x, int y) {
+        app_.Receiver->RxPanelMouseDown(b, s, x, y);
+    };
+    RxPanel.OnDblClick = [this] { app_.Receiver->RxPanelDblClick(); };
+    RxPanel.OnMouseUp = [this](ui::MouseButton b, ui::ShiftState s, int x, int y) {
+        app_.Receiver->RxPanelMouseUp(b, s, x, y);
+    };
+    RxPanel.OnKeyDown = [this](ui::Key& key, ui::ShiftState s) { app_.Receiver->RxPanelKeyDown(key, s); };
+    btnClearRx.OnClick = [this] { app_.Receiver->btnClearRxClick(); };
+    RXPopupMenu.OnPopup = [this] { app_.Receiver->RXPopupMenuPopup(); };
+    using RxItem = void (terminal::Receiver::*)();
+    const std::pair<ui::MenuItem*, RxItem> rxItems[] = {
+        {mnuRxEnable, &terminal::Receiver::mnuRxEnableClick},
+        {mnuCopyToCall, &terminal::Receiver::mnuCopyToCallClick},
+        {mnuCopyToName, &terminal::Receiver::mnuCopyToNameClick},
+        {mnuCopyToRST, &terminal::Receiver::mnuCopyToRSTClick},
+        {mnuCopyToExch, &terminal::Receiver::mnuCopyToExchClick},
+        {mnuCopyToQTH, &terminal::Receiver::mnuCopyToQTHClick},
+        {mnuAddToQTH, &terminal::Receiver::mnuAddToQTHClick},
+        {mnuCopyToGrid, &terminal::Receiver::mnuCopyToGridClick},
+        {mnuAddToNotes, &terminal::Receiver::mnuAddToNotesClick},
+        {mnuOpenURL, &terminal::Receiver::mnuOpenURLClick},
+        {mnuSelectAll, &terminal::Receiver::mnuSelectAllClick},
+        {mnuCopyToClipboard, &terminal::Receiver::mnuCopyToClipboardClick},
+        {mnuSaveTextToFile, &terminal::Receiver::mnuSaveTextClick}};
+    for (const auto& [item, fn] : rxItems) item->OnClick = [this, fn = fn] { (app_.Receiver.get()->*fn)(); };
+    for (auto& item : mnuCharset->Items()) {
+        const int page = static_cast<int>(item->Tag);
+        item->OnClick = [this, page] { app_.Receiver->mnuCharsetClick(page); };
+    }
 
     for (auto& button : btnB) {
         ui::Button* b = button.get();

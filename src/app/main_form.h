@@ -122,7 +122,19 @@ public:
     // Menus
     ui::PopupMenu RXPopupMenu{*this, "RXPopupMenu"};
     ui::MenuItem* mnuRxEnable = nullptr;
+    ui::MenuItem* mnuCopyToCall = nullptr;
+    ui::MenuItem* mnuCopyToName = nullptr;
+    ui::MenuItem* mnuCopyToRST = nullptr;
+    ui::MenuItem* mnuCopyToExch = nullptr;
+    ui::MenuItem* mnuCopyToQTH = nullptr;
+    ui::MenuItem* mnuAddToQTH = nullptr;
+    ui::MenuItem* mnuCopyToGrid = nullptr;
+    ui::MenuItem* mnuAddToNotes = nullptr;
+    ui::MenuItem* mnuOpenURL = nullptr;
+    ui::MenuItem* mnuSelectAll = nullptr;
+    ui::MenuItem* mnuCopyToClipboard = nullptr;
     ui::MenuItem* mnuCharset = nullptr;
+    ui::MenuItem* mnuSaveTextToFile = nullptr;
     ui::PopupMenu mnuModes{*this, "mnuModes"};  // the data modes, under btnData
     ui::PopupMenu ShortcutsPopupMenu{*this, "ShortcutsPopupMenu"};
 

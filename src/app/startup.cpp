@@ -15,6 +15,7 @@
 #include "radio/shortcuts.h"
 #include "radio/trace_form.h"
 #include "terminal/code_pages.h"
+#include "terminal/receive_text.h"
 
 namespace {
 const char* const kSection = app::kSettingsSection;
@@ -32,6 +33,7 @@ void Tarvo::MainWindowCreate() {
     Link.ParserEnabled = true;
     Link.Connected = false;
     RadioLinkPtr = std::make_unique<radio::RadioLink>(*this);
+    Receiver = std::make_unique<terminal::Receiver>(*this);
     Bands = std::make_unique<radio::BandControl>(*this);
     Shortcuts = std::make_unique<radio::ShortcutList>(*this);
 

@@ -13,6 +13,7 @@
 #include "radio/shortcut_form.h"
 #include "radio/shortcuts.h"
 #include "radio/trace_form.h"
+#include "terminal/receive_text.h"
 
 Tarvo::Tarvo(ui::Application& ui, StartArgs args) : UI(ui), Args(std::move(args)) {
     if (!Args.GetEnv) {
@@ -70,6 +71,7 @@ void Tarvo::Shutdown() {
     frmMain.reset();
     Shortcuts.reset();
     Bands.reset();
+    Receiver.reset();
     RadioLinkPtr.reset();
     Sim.reset();
     // Releasing the store at termination writes it once, when it changed.

@@ -23,6 +23,7 @@ class MainShell;
 namespace radio { class RadioLink; class ReplyParser; class BandControl; class ShortcutList; }
 namespace platform { class SerialPort; }
 namespace k3sim { class Simulator; }
+namespace terminal { class Receiver; }
 
 // What the program was started with.
 struct StartArgs {
@@ -87,6 +88,7 @@ public:
     // The subsystems, each the owner of its behaviour.
     std::unique_ptr<MainShell> Shell;
     std::unique_ptr<radio::RadioLink> RadioLinkPtr;
+    std::unique_ptr<terminal::Receiver> Receiver;
     std::unique_ptr<radio::BandControl> Bands;
     std::unique_ptr<radio::ShortcutList> Shortcuts;
 
@@ -122,6 +124,9 @@ public:
     std::string CurrentMacroFile() const { return {}; }
     void SelectMacroSetForMode(int modeClass, const std::string& wantedFile) {}
     void RestartMacroRepeatIfPending() {}
+    // Stops the macro-repeat countdown, running or armed, and drops its
+    // text; true when there was one.
+    bool AbortMacroRepeat() { return false; }
     void CreateWaterfalls() {}
     void StartWaterfall(Waterfall) {}
     void StopWaterfall(Waterfall) {}
@@ -141,11 +146,12 @@ public:
     void CheckWorkedBefore(const std::string& call, const std::string& band, const std::string& mode) {}
     void AppendFldigiText() {}
     bool FldigiActive() const { return false; }
+    void FldigiClearRx() {}
     void FldigiSetFrequency(double hz) {}
     void SetFldigiMode(const std::string& mode) {}
     void StartFldigiTimer() {}
     void StartUpdateTimer();
-    void ReleaseReceiveText() {}
+    void ReleaseReceiveText();
     void TransmitStep() {}
     void UpdateBandModeButtons();
     void LoadShortcuts();

@@ -7,6 +7,8 @@
 namespace terminal {
 
 constexpr char kEndMarker = static_cast<char>(254);
+// RxHoldTicks while receiving is switched off.
+constexpr int kReceivingOff = 2147483647;
 
 struct TerminalState {
     std::string RxPending;
@@ -14,6 +16,13 @@ struct TerminalState {
     bool LastWasLineBreak = false;
     std::string ParseWindow;
     bool ReportTaken = false;
+    // The receive pane's word pick-up: a double click waits for the button
+    // release; the word or selection last prepared, in both cases; the value
+    // of the last report-like word.
+    bool DoubleClickPending = false;
+    std::string SelectedWord;
+    std::string WordUpper, WordLower;
+    std::string ReportValue;
     std::string TxQueue;
     int SendState = 0;
     bool LastKeyWasBackspace = false;

@@ -1,0 +1,254 @@
+#include "terminal/receive_text.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/main_form.h"
+#include "app/tarvo.h"
+#include "log/country_data.h"
+#include "log/field_checks.h"
+#include "terminal/code_pages.h"
+#include "terminal/received_words.h"
+#include "ui/controls.h"
+
+namespace terminal {
+
+namespace {
+
+// A space beyond this many bytes of a line starts the next line.
+constexpr std::size_t kWrapBytes = 60;
+
+void RemoveLastCharacter(std::string& line) {
+    while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) line.pop_back();
+    if (!line.empty()) line.pop_back();
+}
+
+// Screen position of a point given in a control's coordinates: the form's
+// place plus the offsets of the control and its parents.
+void ToScreen(const ui::Control& control, int& x, int& y) {
+    for (const ui::Control* c = &control; c; c = c->Parent()) {
+        x += c->Left();
+        y += c->Top();
+    }
+}
+
+}  // namespace
+
+void AppendReceivedText(ui::Memo& box, std::string_view bytes, int codePage, bool& lastWasLineBreak) {
+    if (bytes.empty()) return;
+    const bool hadLine = box.LineCount() > 0;
+    if (!hadLine) lastWasLineBreak = false;
+    const std::string original = hadLine ? box.Lines().back() : std::string();
+    std::string current = original;
+    std::vector<std::string> finished;  // lines completed by this chunk, oldest first
+    auto nextLine = [&] {
+        finished.push_back(std::move(current));
+        current.clear();
+    };
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == 13 || b == 10) {
+            if (!lastWasLineBreak) {
+                nextLine();
+                lastWasLineBreak = true;
+            }
+            continue;
+        }
+        lastWasLineBreak = false;
+        if (b == 8) {
+            RemoveLastCharacter(current);
+        } else if (b == 32) {
+            if (current.size() <= kWrapBytes) current += ' ';
+            else nextLine();
+        } else if (b >= 0x80) {
+            const std::string_view ch = CodePageByteToUtf8(b, codePage);
+            if (ch.empty()) continue;
+            if (current.size() + ch.size() > kRxMaxLineBytes) nextLine();
+            current += ch;
+        } else if (b > 32) {
+            if (current.size() >= kRxMaxLineBytes) nextLine();
+            current += c;
+        }
+    }
+
+    // Only the last line and the new ones reach the box, so a peer redraws
+    // just those.
+    const int last = box.LineCount() - 1;
+    auto storeFirst = [&](const std::string& text) {
+        if (!hadLine) box.AddLine(text);
+        else if (text != original) box.SetLine(last, text);
+    };
+    if (finished.empty()) {
+        storeFirst(current);
+    } else {
+        storeFirst(finished.front());
+        for (std::size_t i = 1; i < finished.size(); ++i) box.AddLine(finished[i]);
+        box.AddLine(current);
+    }
+    box.SetSelStart(-1);
+    box.ScrollToEnd();
+}
+
+void Receiver::AppendReceivedText(ui::Memo& box, std::string_view bytes) {
+    terminal::AppendReceivedText(box, bytes, app_.Terminal.RxCharset, app_.Terminal.LastWasLineBreak);
+}
+
+void Receiver::ReleaseReceiveText() {
+    TerminalState& t = app_.Terminal;
+    if (t.RxPending.size() > kRxPendingMaxBytes) t.RxPending.erase(0, t.RxPending.size() - kRxPendingMaxBytes);
+    if (t.RxHoldTicks > 0) {
+        --t.RxHoldTicks;
+        return;
+    }
+    if (t.RxPending.empty()) return;
+    // Taken out first: the parser may wait (and so run a tick) while text
+    // keeps arriving; that text waits for the next step.
+    const std::string bytes = std::exchange(t.RxPending, std::string());
+    AppendReceivedText(app_.frmMain->RxPanel, bytes);
+    LimitPaneLines();
+    if ((app_.Settings.Auto_Parse || app_.Settings.Auto_Spot) && !app_.Radio.Transmitting) AutoParse(bytes);
+}
+
+void Receiver::LimitPaneLines() {
+    ui::Memo& pane = app_.frmMain->RxPanel;
+    if (pane.LineCount() <= kRxPaneLines + kRxPaneTrimLines) return;
+    const auto& lines = pane.Lines();
+    pane.SetLines(std::vector<std::string>(lines.end() - kRxPaneLines, lines.end()));
+    pane.SetSelStart(-1);
+    pane.ScrollToEnd();
+}
+
+void Receiver::AutoParse(std::string_view bytes) {
+    TerminalState& t = app_.Terminal;
+    AppendToParseWindow(t.ParseWindow, bytes, t.RxCharset);
+    TfrmMain& f = *app_.frmMain;
+    const bool fill = app_.Settings.Auto_Parse;
+    const std::string& w = t.ParseWindow;
+    std::string v;
+    if (app_.QsoInProgress()) {
+        if (!fill) return;
+        if (!t.ReportTaken && ParseKeyword("RST", "RSQ", "", "", w, v, true) &&
+            logbook::IsValidReport(v, f.cbMode.Text())) {
+            f.edRSTr.SetText(v);
+            t.ReportTaken = true;
+        }
+        if (f.edName.Text().empty() && ParseKeyword("NAME", "", "IS", "", w, v, true))
+            f.edName.SetText(CapitaliseWords(v));
+        if (f.edQTH.Text().empty() && ParseKeyword("QTH", "", "IS", "NR", w, v, false))
+            f.edQTH.SetText(CapitaliseWords(v));
+        auto gridFrom = [&](const char* key, const char* alt) {
+            if (f.edGrid.Text().empty() && ParseKeyword(key, alt, "", "", w, v, true) && logbook::IsValidLocator(v))
+                f.edGrid.SetText(v.substr(0, 4) + Utf8Lower(v.substr(4, 2)));
+        };
+        gridFrom("LOC", "LOCATOR");
+        gridFrom("GRID", "QRA");
+        return;
+    }
+    if (ParseKeyword("CQ", "DE", "DE", "DX", w, v, true) && logbook::IsValidCall(v) && f.edCall.Text().empty() &&
+        fill) {
+        PickUpWord(v);
+        if (app_.AbortMacroRepeat()) app_.ShowStatus("Countdown aborted", 15);
+    }
+}
+
+void Receiver::SetWords(const std::string& word) {
+    app_.Terminal.WordUpper = Utf8Upper(word);
+    app_.Terminal.WordLower = Utf8Lower(word);
+}
+
+void Receiver::PickUpWord(const std::string& word) {
+    if (Utf8Chars(word) < 2) return;
+    TerminalState& t = app_.Terminal;
+    TfrmMain& f = *app_.frmMain;
+    SetWords(word);
+    const std::string upper = t.WordUpper, lower = t.WordLower;
+    if (IsReportWord(upper)) {
+        t.ReportValue = ReportValueOf(upper);
+        if (f.edRSTr.Text().empty()) f.edRSTr.SetText(t.ReportValue);
+        else if (f.edExchr.Enabled()) f.edExchr.SetText(t.ReportValue);
+    } else if (HasDigit(upper) && HasLetter(upper)) {
+        if (IsLocatorShape(upper)) {
+            f.edGrid.SetText(GridValueOf(upper, lower));
+            if (f.edGrid.OnExit) f.edGrid.OnExit();  // distance and bearing
+        } else if (!app_.QsoInProgress()) {
+            TakeCall();
+        }
+    } else if (!f.edName.Text().empty()) {
+        f.edQTH.SetText(QthValueOf(word));
+    } else {
+        f.edName.SetText(NameValueOf(upper, lower));
+    }
+    if (app_.FormState > 0) f.TypeAhead.SetFocus();
+}
+
+void Receiver::TakeCall() {
+    TfrmMain& f = *app_.frmMain;
+    const std::string call = app_.Terminal.WordUpper;
+    app_.FillFreqAndMode();
+    f.edCall.SetText(call);
+    if (!app_.Settings.Contest_mode && app_.Settings.Real_Reports) {
+        f.edRSTs.SetText("");
+        f.edRSTr.SetText("");
+    }
+    for (ui::Edit* e : {&f.edExchr, &f.edName, &f.edQTH, &f.edGrid, &f.edNotes}) e->SetText("");
+    f.txLookup.Show();
+    f.txLookup2.Show();
+    app_.UI.Delay(50);
+    CheckWorkedBeforeFromEntry(call);
+}
+
+void Receiver::CheckWorkedBeforeFromEntry(const std::string& call) {
+    TfrmMain& f = *app_.frmMain;
+    const std::string freq = f.edFreq.Text(), mode = f.cbMode.Text();
+    if (freq.empty() || mode.empty()) return;
+    std::string hz;
+    for (const char c : freq)
+        if (c != '.') hz += c;
+    app_.CheckWorkedBefore(call, logbook::BandOfFreq(hz + "000"), mode);
+}
+
+void Receiver::RxPanelMouseDown(ui::MouseButton, ui::ShiftState, int, int) {
+    // Arriving text waits a while, so that it does not move under the pointer.
+    if (app_.Terminal.RxHoldTicks < 10) app_.Terminal.RxHoldTicks = 10;
+}
+
+void Receiver::RxPanelDblClick() { app_.Terminal.DoubleClickPending = true; }
+
+void Receiver::RxPanelMouseUp(ui::MouseButton button, ui::ShiftState, int x, int y) {
+    TerminalState& t = app_.Terminal;
+    TfrmMain& f = *app_.frmMain;
+    if (t.DoubleClickPending) {
+        const std::string text = f.RxPanel.Text();
+        if (!text.empty()) {
+            t.SelectedWord = WordAtCaret(text, f.RxPanel.SelStart());
+            if (Utf8Chars(t.SelectedWord) >= 2) PickUpWord(t.SelectedWord);
+        }
+        t.DoubleClickPending = false;
+        if (t.RxHoldTicks < 20) t.RxHoldTicks = 0;
+    } else if (t.RxHoldTicks < 20) {
+        t.RxHoldTicks = TrimText(f.RxPanel.SelText()).empty() ? 0 : 4;
+    }
+    if (button == ui::MouseButton::Middle) {
+        ToScreen(f.RxPanel, x, y);
+        f.RXPopupMenu.Popup(x, y);
+    }
+}
+
+void Receiver::RxPanelKeyDown(ui::Key& key, ui::ShiftState shift) {
+    if (shift != ui::ssCtrl) return;
+    if (key == 'A') {
+        mnuSelectAllClick();
+        key = 0;
+    } else if (key == 'C') {
+        RXPopupMenuPopup();
+        if (!app_.Terminal.SelectedWord.empty()) mnuCopyToClipboardClick();
+        key = 0;
+    }
+}
+
+}  // namespace terminal
+
+void Tarvo::ReleaseReceiveText() {
+    if (Receiver) Receiver->ReleaseReceiveText();
+}
