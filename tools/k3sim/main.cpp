@@ -63,7 +63,11 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The service thread inherits this mask, so only sigwait below sees the signals.
+    // A background job may have been started with SIGINT ignored, and an
+    // ignored signal never reaches sigwait. The service thread inherits the
+    // mask, so only sigwait below sees the signals.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
