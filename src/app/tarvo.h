@@ -11,6 +11,7 @@
 
 #include "app/config_store.h"
 #include "app/settings.h"
+#include "log/country_data.h"
 #include "radio/radio_state.h"
 #include "terminal/terminal_state.h"
 #include "ui/application.h"
@@ -73,6 +74,11 @@ public:
     // this run only, never written to the configuration.
     std::unique_ptr<k3sim::Simulator> Sim;
 
+    // Country and prefix data, loaded once at start, and the own position
+    // (longitudes positive to the west).
+    logbook::CountryData Countries;
+    double OwnLatitude = 0, OwnLongitude = 0;
+
     radio::LinkState Link;
     radio::RadioState Radio;
     terminal::TerminalState Terminal;
@@ -114,9 +120,9 @@ public:
     // Call points of subsystems that are built later: each is where that
     // subsystem joins the start, the tick, the radio's mode or the end.
     enum class Waterfall { CW, PSK };
-    void LoadCountryAndPrefixData() {}
-    void ComputeOwnPosition() {}
-    bool CountryDataLoaded() const { return false; }
+    void LoadCountryAndPrefixData();
+    void ComputeOwnPosition();
+    bool CountryDataLoaded() const;
     void LoadLogIfPresent() {}
     void BackupLogIfAsked() {}
     void LoadDefaultMacros() {}
