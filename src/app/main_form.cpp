@@ -4,6 +4,7 @@
 
 #include "app/main_shell.h"
 #include "app/tarvo.h"
+#include "log/contact_entry.h"
 #include "radio/band_control.h"
 #include "radio/radio_link.h"
 #include "terminal/receive_text.h"
@@ -196,6 +197,25 @@ void TfrmMain::WireEvents() {
     btnRollUp.OnClick = [this] { app_.shell().btnRollUpClick(); };
     btnConnect.OnClick = [this] { app_.RadioLinkPtr->btnConnectClick(); };
     Timer.OnTimer = [this] { app_.TimerTimer(); };
+
+    btnLogStart.OnClick = [this] { app_.StartContact(); };
+    btnLogNew.OnClick = [this] { app_.NewContact(); };
+    btnLogEnd.OnClick = [this] { app_.EndContact(); };
+    btnLogSave.OnClick = [this] { app_.SaveContact(); };
+    edCall.OnKeyPress = [this](char32_t& ch) { app_.Entry->edCallKeyPress(ch); };
+    edExchs.OnKeyPress = [this](char32_t& ch) { app_.Entry->edExchKeyPress(ch); };
+    edExchr.OnKeyPress = [this](char32_t& ch) { app_.Entry->edExchKeyPress(ch); };
+    edName.OnKeyPress = [this](char32_t& ch) { app_.Entry->edNameKeyPress(ch); };
+    edQTH.OnKeyPress = [this](char32_t& ch) { app_.Entry->edQTHKeyPress(ch); };
+    edGrid.OnKeyPress = [this](char32_t& ch) { app_.Entry->edGridKeyPress(ch); };
+    edDate.OnExit = [this] { app_.Entry->edDateExit(); };
+    edTime.OnExit = [this] { app_.Entry->edTimeExit(); };
+    edFreq.OnExit = [this] { app_.Entry->edFreqExit(); };
+    edCall.OnExit = [this] { app_.Entry->edCallExit(); };
+    edGrid.OnExit = [this] { app_.Entry->edGridExit(); };
+    for (ui::Edit* e : {&edDate, &edTime, &edFreq, &edCall, &edRSTs, &edExchs, &edRSTr, &edExchr, &edName,
+                        &edQTH, &edGrid, &edNotes})
+        e->OnKeyDown = [this](ui::Key& key, ui::ShiftState s) { app_.Entry->EntryKeyDown(key, s); };
 
     RxPanel.OnMouseDown = [this](ui::MouseButton b, ui::ShiftState s, int x, int y) {
         app_.Receiver->RxPanelMouseDown(b, s, x, y);

@@ -33,6 +33,7 @@ void Tarvo::MainWindowCreate() {
     Link.ParserEnabled = true;
     Link.Connected = false;
     RadioLinkPtr = std::make_unique<radio::RadioLink>(*this);
+    CreateLogbook();
     Receiver = std::make_unique<terminal::Receiver>(*this);
     Bands = std::make_unique<radio::BandControl>(*this);
     Shortcuts = std::make_unique<radio::ShortcutList>(*this);

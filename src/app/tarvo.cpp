@@ -6,6 +6,9 @@
 #include "app/main_shell.h"
 #include "k3sim/simulator.h"
 #include "app/window_pos.h"
+#include "log/contact_entry.h"
+#include "log/log_entry_queue.h"
+#include "log/logbook.h"
 #include "platform/serial_port.h"
 #include "radio/band_control.h"
 #include "radio/band_form.h"
@@ -73,6 +76,9 @@ void Tarvo::Shutdown() {
     Bands.reset();
     Receiver.reset();
     RadioLinkPtr.reset();
+    LogQueue.reset();
+    Entry.reset();
+    Log.reset();
     Sim.reset();
     // Releasing the store at termination writes it once, when it changed.
     if (config_open_) {

@@ -24,6 +24,7 @@ class MainShell;
 namespace radio { class RadioLink; class ReplyParser; class BandControl; class ShortcutList; }
 namespace platform { class SerialPort; }
 namespace k3sim { class Simulator; }
+namespace logbook { class Logbook; class ContactEntry; class LogEntryQueue; struct SavedContact; }
 namespace terminal { class Receiver; }
 
 // What the program was started with.
@@ -33,6 +34,8 @@ struct StartArgs {
     std::string ExePath;             // the running executable
     // Serial port factory; tests may give a fake. Empty: the real termios port.
     std::function<std::unique_ptr<platform::SerialPort>()> MakePort;
+    // Key of the log-entry message queue; tests give one of their own.
+    int LogEntryQueueKey = 1238;
 };
 
 class Tarvo {
@@ -94,6 +97,9 @@ public:
     // The subsystems, each the owner of its behaviour.
     std::unique_ptr<MainShell> Shell;
     std::unique_ptr<radio::RadioLink> RadioLinkPtr;
+    std::unique_ptr<logbook::Logbook> Log;
+    std::unique_ptr<logbook::ContactEntry> Entry;
+    std::unique_ptr<logbook::LogEntryQueue> LogQueue;
     std::unique_ptr<terminal::Receiver> Receiver;
     std::unique_ptr<radio::BandControl> Bands;
     std::unique_ptr<radio::ShortcutList> Shortcuts;
@@ -123,8 +129,8 @@ public:
     void LoadCountryAndPrefixData();
     void ComputeOwnPosition();
     bool CountryDataLoaded() const;
-    void LoadLogIfPresent() {}
-    void BackupLogIfAsked() {}
+    void LoadLogIfPresent();
+    void BackupLogIfAsked();
     void LoadDefaultMacros() {}
     bool MacroSetModified() const { return false; }
     std::string CurrentMacroFile() const { return {}; }
@@ -139,19 +145,25 @@ public:
     void CloseWaterfall(Waterfall) {}
     void CloseWaterfallsForDisconnect() {}
     void ReleaseWaterfalls() {}
-    void OpenLogEntryQueue() {}
-    void PollLogEntryQueue() {}
-    void UpdateSaveButton() {}
+    void OpenLogEntryQueue();
+    void PollLogEntryQueue();
+    void UpdateSaveButton();
     // Contact entry and the worked-before check.
-    bool QsoInProgress() const { return false; }
-    void StartContact() {}
-    void NewContact() {}
-    void EndContact() {}
-    void SaveContact() {}
-    void FillFreqAndMode() {}
-    void CheckWorkedBefore(const std::string& call, const std::string& band, const std::string& mode) {}
+    // Creates the logbook, the contact entry and the log-entry queue.
+    void CreateLogbook();
+    bool QsoInProgress() const;
+    void StartContact();
+    void NewContact();
+    void EndContact();
+    void SaveContact();
+    void FillFreqAndMode();
+    void CheckWorkedBefore(const std::string& call, const std::string& band, const std::string& mode);
+    // After a contact was saved: the eQSL decision and upload.
+    void EqslAfterSave(const logbook::SavedContact& contact) {}
     void AppendFldigiText() {}
     bool FldigiActive() const { return false; }
+    // The modem's audio offset in Hz; -1 when fldigi does not answer.
+    int FldigiGetCarrier() { return 0; }
     void FldigiClearRx() {}
     void FldigiSetFrequency(double hz) {}
     void SetFldigiMode(const std::string& mode) {}

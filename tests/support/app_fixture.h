@@ -2,7 +2,9 @@
 // temporary home and, unless a test says otherwise, a fake serial port.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
+#include <unistd.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 #include "app/main_form.h"
 #include "app/main_shell.h"
 #include "app/tarvo.h"
+#include "log/log_entry_queue.h"
 #include "fake_serial_port.h"
 #include "radio/radio_link.h"
 #include "ui/headless.h"
@@ -38,6 +41,7 @@ protected:
         };
         args.ExePath = programDir.File("tarvo");
         if (useFakePort) args.MakePort = [this] { return std::make_unique<FakeSerialPort>(port); };
+        args.LogEntryQueueKey = queueKey;
         app = std::make_unique<Tarvo>(ui, std::move(args));
         created = app->Create();
         if (created) main().Show();
@@ -60,7 +64,16 @@ protected:
         Tick();
     }
 
-    void TearDown() override { app.reset(); }
+    void TearDown() override {
+        app.reset();
+        logbook::RemoveQueue(queueKey);
+    }
+
+    // A log-entry queue of this test's own, so that parallel runs never meet.
+    static int NewQueueKey() {
+        static std::atomic<int> next{0};
+        return 0x5A000000 | ((::getpid() & 0xFFFF) << 8) | (next++ & 0xFF);
+    }
 
     app_test::TempDir home;
     app_test::TempDir programDir;
@@ -70,6 +83,7 @@ protected:
     bool useFakePort = true;
     std::unique_ptr<Tarvo> app;
     bool created = false;
+    int queueKey = NewQueueKey();
 };
 
 }  // namespace test_support

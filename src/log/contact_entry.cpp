@@ -1,0 +1,449 @@
+#include "log/contact_entry.h"
+
+#include <cmath>
+#include <ctime>
+
+#include <fmt/printf.h>
+
+#include "app/main_form.h"
+#include "app/tarvo.h"
+#include "log/country_data.h"
+#include "log/field_checks.h"
+#include "log/geometry.h"
+#include "log/logbook.h"
+
+namespace logbook {
+
+namespace {
+
+constexpr double kUnixEpochDays = 25569.0;  // 1970-01-01 in days since 1899-12-30
+constexpr int kStatusTicks = 15;
+
+char32_t UpperAscii(char32_t ch) { return ch >= 'a' && ch <= 'z' ? ch - 32 : ch; }
+bool IsLowerAscii(char32_t ch) { return ch >= 'a' && ch <= 'z'; }
+
+std::size_t Utf8Length(std::string_view s) {
+    std::size_t n = 0;
+    for (const char c : s)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+long long DaysFromCivil(long long y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+// Whole seconds since 1970 of a date-time, rounded to the millisecond first
+// so that a value computed from whole seconds never falls a second short.
+std::time_t UnixSecondsOf(DateTime t) {
+    const double ms = std::round((t - kUnixEpochDays) * 86400000.0);
+    return static_cast<std::time_t>(std::floor(ms / 1000.0));
+}
+
+std::tm UtcTm(DateTime t) {
+    const std::time_t s = UnixSecondsOf(t);
+    std::tm tm{};
+    gmtime_r(&s, &tm);
+    return tm;
+}
+
+}  // namespace
+
+const std::vector<std::string>& EntryModes() {
+    static const std::vector<std::string> modes = {
+        "SSB",     "CW",      "RTTY",    "BPSK31",   "BPSK63",   "FM",      "AM",     "USB",
+        "LSB",     "AMTORFEC", "ASCII",  "ATV",      "BPSK",     "CHIP128", "CLO",    "CONTESTI",
+        "DOMINO",  "DOMINOF", "FAX",     "FMHELL",   "FSK31",    "GTOR",    "HELL",   "HELL80",
+        "HFSK",    "JT44",    "JT65",    "JT6M",     "MFSK4",    "MFSK8",   "MFSK11", "MFSK16",
+        "MFSK22",  "MFSK31",  "MFSK32",  "MFSK64",   "MTTY",     "MT63",    "OLIVIA", "OPERA",
+        "PAC",     "PAC2",    "PAC3",    "PAX",      "PAX2",     "PCW",     "PKT",    "PSK",
+        "PSK31",   "PSK63",   "PSK63F",  "PSK125",   "PSK250",   "PSKAM50", "PSKFEC31", "PSKHELL",
+        "Q15",     "QPSK31",  "QPSK63",  "QPSK125",  "QPSK250",  "ROS",     "RTTYM",  "SSTV",
+        "THOR",    "THRB",    "THRBX",   "TOR",      "V4",       "VOI"};
+    return modes;
+}
+
+DateTime DateTimeFromUnix(double unixSeconds) { return unixSeconds / 86400.0 + kUnixEpochDays; }
+
+DateTime SystemUtcNow() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return DateTimeFromUnix(static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9);
+}
+
+DateTime MakeDateTime(int year, int month, int day, int minutes) {
+    const long long days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+    return static_cast<double>(days) + kUnixEpochDays + minutes / 1440.0;
+}
+
+std::string FormatEntryDate(DateTime t) {
+    const std::tm tm = UtcTm(t);
+    return fmt::sprintf("%04d%c%02d%c%02d", tm.tm_year + 1900, kDateSeparator, tm.tm_mon + 1,
+                        kDateSeparator, tm.tm_mday);
+}
+
+std::string FormatEntryTime(DateTime t) {
+    const std::tm tm = UtcTm(t);
+    return fmt::sprintf("%02d%c%02d", tm.tm_hour, kTimeSeparator, tm.tm_min);
+}
+
+long long DurationSeconds(DateTime start, DateTime end) {
+    const double ms = std::round((end - start) * 86400000.0);
+    return static_cast<long long>(std::trunc(ms / 1000.0));
+}
+
+std::optional<std::string> NextSerial(std::string_view exchange) {
+    constexpr long long kNotANumber = std::numeric_limits<long long>::min();
+    const long long k = TextToInt(exchange, kNotANumber);
+    if (k == kNotANumber || k == std::numeric_limits<long long>::max()) return std::nullopt;
+    return fmt::sprintf(k < 1000 ? "%.3d" : "%.4d", k + 1);
+}
+
+std::string EntryFreqHz(std::string_view mhzText) {
+    // From the number rather than from its digits, so that "14.07" is
+    // 14070000 like "14.070" and not a tenth of it.
+    const std::optional<double> mhz = TextToFloat(mhzText);
+    if (!mhz) return StripChar(kDecimalSeparator, mhzText) + "000";
+    return std::to_string(std::llround(*mhz * 1e6));
+}
+
+TLogItems EntryRecord(const EntryValues& v, const std::string& myCall, long long durationSeconds,
+                      const std::string& qrb) {
+    TLogItems r;
+    r[field::OwnCall] = myCall;
+    r[field::Call] = CleanField(v.Call);
+    r[field::QsoDateTime] = StripChar(kDateSeparator, v.Date) + StripChar(kTimeSeparator, v.Time) + "00";
+    r[field::Duration] = std::to_string(durationSeconds);
+    r[field::Freq] = EntryFreqHz(v.Freq);
+    r[field::RxFreq] = "0";
+    r[field::Mode] = v.Mode;
+    r[field::RstSent] = v.RstSent;
+    r[field::RstRcvd] = v.RstRcvd;
+    r[field::ExchSent] = CleanField(v.ExchSent);
+    r[field::ExchRcvd] = CleanField(v.ExchRcvd);
+    r[field::Name] = CleanField(v.Name);
+    r[field::Qth] = CleanField(v.Qth);
+    r[field::Notes] = CleanField(v.Notes);
+    r[field::Grid] = CleanField(v.Grid);
+    r[field::Custom] = qrb;
+    return r;
+}
+
+ContactEntry::ContactEntry(Tarvo& app) : app_(app) {}
+
+void ContactEntry::SetUpControls() {
+    TfrmMain& f = *app_.frmMain;
+    f.cbMode.SetItems(EntryModes());
+    f.cbMode.DropDownCount = 20;
+}
+
+void ContactEntry::ErrorBox(const std::string& text) {
+    app_.UI.MessageDlg(text, app_.UI.Title, ui::MsgType::Error, ui::mbOK);
+}
+
+void ContactEntry::FocusLater(ui::Control& c) {
+    // After the focus change that ran the exit handler has finished.
+    ui::Control* target = &c;
+    app_.UI.QueueAsync([target] { target->SetFocus(); });
+}
+
+void ContactEntry::ShowEntryTime(DateTime t) {
+    TfrmMain& f = *app_.frmMain;
+    f.edDate.SetText(FormatEntryDate(t));
+    f.edTime.SetText(FormatEntryTime(t));
+}
+
+void ContactEntry::FillFreqAndMode() {
+    const bool fldigi = app_.FldigiActive();
+    if (!app_.Link.Connected && !fldigi) return;
+    TfrmMain& f = *app_.frmMain;
+    long double khz = app_.Radio.FrequencyKHz;
+    if (fldigi && app_.Link.Connected) {
+        const int carrier = app_.FldigiGetCarrier();
+        if (carrier > 0) khz += carrier / 1000.0L;
+    }
+    f.edFreq.SetText(std::string(TrimLogText(fmt::sprintf("%11.3f", static_cast<double>(khz / 1000)))));
+    if (f.cbMode.ItemIndex() < 0) f.cbMode.SetText(f.lbMode.Caption());
+    app_.UI.Delay(20);
+}
+
+void ContactEntry::StartContact() {
+    TfrmMain& f = *app_.frmMain;
+    QsoStartedAt = UtcNow();
+    QsoEndedAt = QsoStartedAt;
+    ShowEntryTime(QsoStartedAt);
+    FillFreqAndMode();
+    if (f.edRSTs.Text().empty()) {
+        const bool voice = app_.Radio.ModeClass == 1;
+        if (!app_.Settings.Contest_mode && app_.Settings.Real_Reports) {
+            // The strength digit of a report: the meter reading, at most 9.
+            const int s = std::clamp(app_.Radio.MeterBars, 0, 9);
+            f.edRSTs.SetText("5" + std::to_string(s) + (voice ? "" : "9"));
+        } else {
+            f.edRSTs.SetText(voice ? "59" : "599");
+            f.edRSTr.SetText(voice ? "59" : "599");
+        }
+    }
+    QsoInProgress = true;
+    app_.Terminal.ReportTaken = false;
+    app_.Terminal.EndQsoAfterSending = false;
+}
+
+void ContactEntry::EndContact() {
+    QsoEndedAt = UtcNow();
+    if (QsoStartedAt == 0) {
+        QsoStartedAt = QsoEndedAt;
+        ShowEntryTime(QsoStartedAt);
+    }
+    FillFreqAndMode();
+    QsoInProgress = true;
+    app_.ShowStatus("QSO ended at " + FormatEntryTime(QsoEndedAt), kStatusTicks);
+}
+
+void ContactEntry::NewContact() {
+    TfrmMain& f = *app_.frmMain;
+    if (QsoInProgress && !f.edCall.Text().empty()) {
+        if (app_.UI.MessageDlg("Abandon contact with " + f.edCall.Text() + "?", app_.UI.Title,
+                               ui::MsgType::Confirmation, ui::mbYesNo) != ui::ModalResult::Yes)
+            return;
+    }
+    for (ui::Edit* e : {&f.edDate, &f.edTime, &f.edFreq, &f.edCall}) e->SetText("");
+    if (!app_.Settings.Contest_mode && app_.Settings.Real_Reports) {
+        f.edRSTs.SetText("");
+        f.edRSTr.SetText("");
+    }
+    for (ui::Edit* e : {&f.edExchr, &f.edName, &f.edQTH, &f.edGrid, &f.edNotes}) e->SetText("");
+    f.txLookup.SetVisible(false);
+    f.txLookup2.SetVisible(false);
+    QsoStartedAt = 0;
+    QsoEndedAt = 0;
+    QsoInProgress = false;
+    app_.Terminal.EndQsoAfterSending = false;
+    f.cbTXLock.SetChecked(false);
+    f.StatusBar.SetCaption("");
+    LastCheckedCall.clear();
+    if (app_.Settings.Contest_mode) f.edCall.SetFocus();
+}
+
+void ContactEntry::SaveContact() {
+    // A save runs event processing while it waits; a second one meanwhile
+    // would add the same contact twice.
+    if (SavingRecord) return;
+    TfrmMain& f = *app_.frmMain;
+    EntryValues v;
+    v.Date = f.edDate.Text();
+    v.Time = f.edTime.Text();
+    v.Freq = f.edFreq.Text();
+    v.Mode = f.cbMode.Text();
+    v.Call = f.edCall.Text();
+    v.RstSent = f.edRSTs.Text();
+    v.ExchSent = f.edExchs.Text();
+    v.RstRcvd = f.edRSTr.Text();
+    v.ExchRcvd = f.edExchr.Text();
+    v.Name = f.edName.Text();
+    v.Qth = f.edQTH.Text();
+    v.Grid = f.edGrid.Text();
+    v.Notes = f.edNotes.Text();
+
+    if (!IsValidDate(v.Date))
+        return ErrorBox(fmt::sprintf("Date format invalid. Use format YYYY%cMM%cDD", kDateSeparator, kDateSeparator));
+    if (!IsValidTime(v.Time))
+        return ErrorBox(fmt::sprintf("Time format invalid. Use format HH%cMM", kTimeSeparator));
+    if (!IsValidCall(v.Call)) return ErrorBox("Callsign invalid");
+    if (!IsValidFreq(v.Freq, 5))
+        return ErrorBox(fmt::sprintf("Frequency format invalid. Use format 9%c999 (MHz)", kDecimalSeparator));
+    if (!IsValidReport(v.RstSent, v.Mode)) return ErrorBox("RSTS invalid");
+    if (!IsValidReport(v.RstRcvd, v.Mode)) return ErrorBox("RSTR invalid");
+
+    Logbook& log = *app_.Log;
+    ui::StringGrid& grid = log.Grid();
+    SavingRecord = true;
+    const int n = static_cast<int>(log.RecordCount()) + 1;
+    grid.SetRowCount(n + 1);
+    f.StatusBar.SetCaption(fmt::sprintf("Adding record %d.", n));
+    app_.UI.Delay(50);
+    grid.SetRow(n, {v.Date, v.Time, v.Freq, v.Mode, CleanField(v.Call), CleanField(v.RstSent + " " + v.ExchSent),
+                    CleanField(v.RstRcvd + " " + v.ExchRcvd), CleanField(v.Name), CleanField(v.Qth),
+                    CleanField(v.Notes)});
+    app_.UI.Delay(50);
+
+    std::string qrb;
+    if (v.Grid.size() == 6 && IsValidLocator(v.Grid)) {
+        const LatLon pos = LocatorToLatLon(v.Grid);
+        if (pos.Latitude != 0 && pos.Longitude != 0) {
+            const PathResult path =
+                GreatCircle(false, LatLon{app_.OwnLatitude, app_.OwnLongitude}, pos);
+            qrb = QrbText(path.DistanceKm);
+        }
+    }
+    const TLogItems record =
+        EntryRecord(v, app_.Settings.My_Call, DurationSeconds(QsoStartedAt, QsoEndedAt), qrb);
+    if (!log.AddRecord(JoinLogItems(record)).ok) {
+        // The message has been shown; the record stays in the list and
+        // goes out with the next write.
+        SavingRecord = false;
+        return;
+    }
+
+    app_.ShowStatus("QSO saved to log.", kStatusTicks);
+    if (grid.RowCount() > 4) grid.SetTopRow(grid.RowCount() - 4);
+    QsoInProgress = false;
+    app_.UI.Delay(50);
+    SavingRecord = false;
+
+    SavedContact saved;
+    saved.Call = record[field::Call];
+    saved.FreqMHz = std::string(TrimLogText(v.Freq));
+    saved.FreqHz = record[field::Freq];
+    saved.Mode = v.Mode;
+    saved.RstSent = v.RstSent;
+    saved.QsoStartedAt = QsoStartedAt;
+    app_.EqslAfterSave(saved);
+
+    NewContact();
+    if (app_.Settings.Contest_mode && app_.Settings.Increment_exchange) {
+        if (auto next = NextSerial(f.edExchs.Text())) f.edExchs.SetText(*next);
+    }
+}
+
+void ContactEntry::UpdateSaveButton() {
+    TfrmMain& f = *app_.frmMain;
+    bool ready = !f.edDate.Text().empty() && !f.edTime.Text().empty() && !f.edFreq.Text().empty() &&
+                 !f.cbMode.Text().empty() && !f.edCall.Text().empty() && !f.edRSTs.Text().empty() &&
+                 !f.edRSTr.Text().empty();
+    if (app_.Settings.Contest_mode) ready = ready && !f.edExchr.Text().empty();
+    f.btnLogSave.SetEnabled(ready);
+}
+
+void ContactEntry::CheckWorkedBefore(const std::string& call, const std::string& band, const std::string& mode) {
+    if (call == LastCheckedCall) return;
+    LastCheckedCall = call;
+    const app::Settings& s = app_.Settings;
+    CheckSettings cs;
+    cs.Contest_mode = s.Contest_mode;
+    cs.Duplicate_check = s.Duplicate_check;
+    cs.ContestStart = s.ContestStart;
+    cs.Alert_0 = s.Alert_0;
+    cs.Alert_1 = s.Alert_1;
+    cs.Alert_2 = s.Alert_2;
+    cs.Alert_3 = s.Alert_3;
+    const CheckCallResult r =
+        app_.Log->CheckCall(call, band, mode, LatLon{app_.OwnLatitude, app_.OwnLongitude}, cs);
+    app_.ShowStatus(std::string(TrimLogText(r.CountryText + "  " + std::string(TrimLogText(r.AlertText)) + "  " +
+                                            r.WorkedText)),
+                    kStatusTicks);
+    TfrmMain& f = *app_.frmMain;
+    if (!r.WorkedText.empty()) {
+        f.edName.SetText(r.PrevName);
+        f.edQTH.SetText(r.PrevQth);
+        f.edGrid.SetText(r.PrevGrid);
+        app_.UI.Delay(100);
+        app_.UI.MessageDlg("QSO before!", app_.UI.Title, ui::MsgType::Information, ui::mbOK);
+        if (s.Contest_mode) {
+            f.edCall.SetText("");
+            f.edCall.SetFocus();
+        }
+    } else if (s.Contest_mode) {
+        f.edExchr.SetFocus();
+    }
+}
+
+void ContactEntry::edCallKeyPress(char32_t& ch) {
+    ch = UpperAscii(ch);
+    TfrmMain& f = *app_.frmMain;
+    if (Utf8Length(f.edCall.Text()) >= 3) {
+        f.txLookup.SetVisible(true);
+        f.txLookup2.SetVisible(true);
+    }
+}
+
+void ContactEntry::edExchKeyPress(char32_t& ch) { ch = UpperAscii(ch); }
+
+void ContactEntry::edNameKeyPress(char32_t& ch) {
+    if (IsLowerAscii(ch) && app_.frmMain->edName.Text().empty()) ch = UpperAscii(ch);
+}
+
+void ContactEntry::edQTHKeyPress(char32_t& ch) {
+    if (IsLowerAscii(ch) && app_.frmMain->edQTH.Text().empty()) ch = UpperAscii(ch);
+}
+
+void ContactEntry::edGridKeyPress(char32_t& ch) {
+    if (IsLowerAscii(ch) && Utf8Length(app_.frmMain->edGrid.Text()) < 2) ch = UpperAscii(ch);
+}
+
+void ContactEntry::edDateExit() {
+    TfrmMain& f = *app_.frmMain;
+    const std::string& t = f.edDate.Text();
+    if (t.empty() || IsValidDate(t)) return;
+    ErrorBox(fmt::sprintf("Date format invalid. Use format YYYY%cMM%cDD", kDateSeparator, kDateSeparator));
+    FocusLater(f.edDate);
+}
+
+void ContactEntry::edTimeExit() {
+    TfrmMain& f = *app_.frmMain;
+    const std::string t = f.edTime.Text();
+    if (t.empty()) return;
+    if (!IsValidTime(t)) {
+        ErrorBox(fmt::sprintf("Time format invalid. Use format HH%cMM", kTimeSeparator));
+        FocusLater(f.edTime);
+        return;
+    }
+    const std::string& d = f.edDate.Text();
+    if (!IsValidDate(d)) return;
+    const int minutes = static_cast<int>(TextToInt(t.substr(0, 2), 0) * 60 + TextToInt(t.substr(3, 2), 0));
+    QsoStartedAt = MakeDateTime(static_cast<int>(TextToInt(d.substr(0, 4), 0)),
+                                static_cast<int>(TextToInt(d.substr(5, 2), 0)),
+                                static_cast<int>(TextToInt(d.substr(8, 2), 0)), minutes);
+    QsoEndedAt = QsoStartedAt;
+}
+
+void ContactEntry::edFreqExit() {
+    TfrmMain& f = *app_.frmMain;
+    const std::string t = f.edFreq.Text();
+    if (t.empty()) return;
+    if (const std::optional<double> v = TextToFloat(t)) {
+        f.edFreq.SetText(fmt::sprintf("%5.3f", *v));
+        return;
+    }
+    ErrorBox(fmt::sprintf("Frequency format invalid. Use format 9%c999 (MHz)", kDecimalSeparator));
+    FocusLater(f.edFreq);
+}
+
+void ContactEntry::edGridExit() {
+    const std::string& g = app_.frmMain->edGrid.Text();
+    if (g.size() != 6 || !IsValidLocator(g)) return;
+    const PathResult path =
+        GreatCircle(false, LatLon{app_.OwnLatitude, app_.OwnLongitude}, LocatorToLatLon(g));
+    app_.ShowStatus(QrbQtfText(path.DistanceKm, path.BearingDeg), kStatusTicks);
+}
+
+void ContactEntry::edCallExit() {
+    TfrmMain& f = *app_.frmMain;
+    const std::string call = f.edCall.Text();
+    if (call.empty()) return;
+    if (!IsValidCall(call)) {
+        app_.WarningBox("Invalid call");
+        return;
+    }
+    FillFreqAndMode();
+    app_.UI.Delay(10);
+    f.txLookup.SetVisible(true);
+    f.txLookup2.SetVisible(true);
+    const std::string freq = f.edFreq.Text();
+    const std::string mode = f.cbMode.Text();
+    if (!freq.empty() && !mode.empty()) CheckWorkedBefore(call, BandOfFreq(EntryFreqHz(freq)), mode);
+}
+
+void ContactEntry::EntryKeyDown(unsigned& key, unsigned shift) {
+    if (key != ui::VK_RETURN || shift != 0) return;
+    key = 0;
+    app_.frmMain->btnLogSave.Click();
+}
+
+}  // namespace logbook
