@@ -317,7 +317,9 @@ def press_key(*keys):
 
 
 def click_at(x, y, button=1, repeat=1):
-    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click",
+    # No --sync: it waits for a motion that never comes when the pointer is
+    # already there. The X server keeps the move and the click in order.
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click",
                     "--repeat", str(repeat), str(button)], timeout=10, check=True)
 
 

@@ -19,6 +19,21 @@ GtkBackend::GtkBackend(int& argc, char**& argv) : main_thread_(std::this_thread:
     // gtk_init adopts the user's locale; numbers are read and written with "."
     // whatever the locale says.
     std::setlocale(LC_NUMERIC, "C");
+    // Forms are laid out at fixed design sizes: buttons and entries give their
+    // text the room a classic widget set gives it, not GTK's wider padding.
+    gtk_rc_parse_string(
+        "style \"tarvo-compact-button\" {\n"
+        "  GtkButton::inner-border = { 0, 0, 0, 0 }\n"
+        "  GtkButton::default-border = { 0, 0, 0, 0 }\n"
+        "  GtkWidget::focus-padding = 0\n"
+        "  xthickness = 1\n"
+        "  ythickness = 1\n"
+        "}\n"
+        "style \"tarvo-compact-entry\" {\n"
+        "  GtkEntry::inner-border = { 1, 1, 1, 1 }\n"
+        "}\n"
+        "class \"GtkButton\" style \"tarvo-compact-button\"\n"
+        "class \"GtkEntry\" style \"tarvo-compact-entry\"\n");
 }
 
 GtkBackend::~GtkBackend() {

@@ -8,15 +8,18 @@ namespace ui::gtk {
 
 namespace {
 
-// GroupBox: a GtkFrame, its caption as the frame's label, a GtkFixed inside.
+// GroupBox: a GtkFrame with its caption as the label. Design coordinates of
+// the children count from the box's top left corner (the caption sits within
+// them), so the children share a GtkFixed with the frame instead of sitting
+// inside it.
 class GroupBoxPeer : public FixedPeer {
 public:
     GroupBoxPeer(GtkBackend& b, Control& c) : FixedPeer(b, c) {
-        GtkWidget* frame = gtk_frame_new(nullptr);
         fixed_ = gtk_fixed_new();
-        gtk_container_add(GTK_CONTAINER(frame), fixed_);
-        gtk_widget_show(fixed_);
-        Init(frame, frame, nullptr);
+        frame_ = gtk_frame_new(nullptr);
+        gtk_fixed_put(GTK_FIXED(fixed_), frame_, 0, 0);
+        gtk_widget_show(frame_);
+        Init(fixed_, frame_, nullptr);
     }
 
 protected:
@@ -24,9 +27,15 @@ protected:
         WidgetPeer::ApplyAll();
         Apply(Prop::Caption, -1);
     }
+    void ApplyBounds() override {
+        WidgetPeer::ApplyBounds();
+        int w = control_.Width() > 0 ? control_.Width() : -1;
+        int h = control_.Height() > 0 ? control_.Height() : -1;
+        gtk_widget_set_size_request(frame_, w, h);
+    }
     void Apply(Prop what, int index) override {
         if (what != Prop::Caption) return WidgetPeer::Apply(what, index);
-        GtkFrame* f = GTK_FRAME(outer_);
+        GtkFrame* f = GTK_FRAME(frame_);
         std::string t = ValidUtf8(PlainCaption(control_.Caption()));
         const char* cur = gtk_frame_get_label(f);
         if (t.empty()) {
@@ -37,10 +46,13 @@ protected:
         }
     }
     void ApplyFont() override {
-        if (GtkWidget* l = gtk_frame_get_label_widget(GTK_FRAME(outer_)))
+        if (GtkWidget* l = gtk_frame_get_label_widget(GTK_FRAME(frame_)))
             ui::gtk::ApplyFont(l, control_.GetFont(), false);
     }
-    void ApplyColor() override { ApplyBackground(fixed_, control_.GetColor(), false); }
+    void ApplyColor() override {}
+
+private:
+    GtkWidget* frame_ = nullptr;
 };
 
 // Panel: a GtkFixed in a GtkEventBox, for its colour and mouse events; a

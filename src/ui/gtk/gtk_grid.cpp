@@ -34,6 +34,9 @@ public:
     }
     ~StringGridPeer() override {
         if (refill_source_) g_source_remove(refill_source_);
+        // Without its rows the view goes at once; with them the accessibility
+        // layer would report every cell's end.
+        gtk_tree_view_set_model(GTK_TREE_VIEW(main_), nullptr);
         if (store_) g_object_unref(store_);
     }
 
@@ -71,9 +74,9 @@ private:
         GtkTreeView* v = GTK_TREE_VIEW(main_);
         const int n = g.ColCount();
         if (n != static_cast<int>(columns_.size())) {
+            gtk_tree_view_set_model(v, nullptr);
             for (GtkTreeViewColumn* col : columns_) gtk_tree_view_remove_column(v, col);
             columns_.clear();
-            gtk_tree_view_set_model(v, nullptr);
             if (store_) g_object_unref(store_);
             store_ = nullptr;
             rows_ = 0;

@@ -35,7 +35,10 @@ public:
         Connect(gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(sw)), "value-changed",
                 G_CALLBACK(OnScrolled));
     }
-    ~ListBoxPeer() override { g_object_unref(store_); }
+    ~ListBoxPeer() override {
+        gtk_tree_view_set_model(GTK_TREE_VIEW(main_), nullptr);  // see the grid: no row by row teardown
+        g_object_unref(store_);
+    }
 
 protected:
     bool TextColours() const override { return true; }

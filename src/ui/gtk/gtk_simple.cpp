@@ -4,6 +4,7 @@
 #include "ui/controls.h"
 #include "ui/gtk/gtk_backend.h"
 #include "ui/gtk/gtk_peer.h"
+#include "ui/gtk/gtk_pictures.h"
 
 namespace ui::gtk {
 
@@ -216,8 +217,13 @@ private:
         auto& im = static_cast<Image&>(control_);
         shown_w_ = im.Width();
         shown_h_ = im.Height();
-        const int bw = im.BitmapWidth(), bh = im.BitmapHeight();
-        const auto& px = im.Pixels();
+        int bw = im.BitmapWidth(), bh = im.BitmapHeight();
+        const std::vector<std::uint32_t>* pixels = &im.Pixels();
+        std::vector<std::uint32_t> builtIn;
+        if ((bw <= 0 || bh <= 0) && !im.PictureName.empty() &&
+            BuiltInPicture(im.PictureName, im.Width(), im.Height(), bw, bh, builtIn))
+            pixels = &builtIn;
+        const auto& px = *pixels;
         if (bw <= 0 || bh <= 0 || px.size() < static_cast<size_t>(bw) * static_cast<size_t>(bh)) {
             gtk_image_clear(GTK_IMAGE(main_));
             return;
