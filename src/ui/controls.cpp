@@ -199,6 +199,36 @@ void Memo::PeerSetSelection(int start, int length) {
     sel_length_ = std::max(length, 0);
 }
 
+void Memo::InsertText(const std::string& s) {
+    const std::string all = Text();
+    const int n = Utf8Length(all);
+    const bool atEnd = sel_start_ < 0 || sel_start_ >= n;
+    const int start = atEnd ? n : sel_start_;
+    const int len = std::clamp(sel_length_, 0, n - start);
+    const size_t a = Utf8Offset(all, start);
+    const size_t b = Utf8Offset(all, start + len);
+    SetText(all.substr(0, a) + s + all.substr(b));
+    sel_start_ = atEnd ? -1 : start + Utf8Length(s);
+    sel_length_ = 0;
+    Notify(Prop::Selection);
+}
+
+void Memo::DeleteBackward() {
+    if (sel_length_ > 0) {
+        InsertText("");
+        return;
+    }
+    const std::string all = Text();
+    const int n = Utf8Length(all);
+    const int caret = sel_start_ < 0 || sel_start_ > n ? n : sel_start_;
+    if (caret == 0) return;
+    const bool atEnd = sel_start_ < 0;
+    sel_start_ = caret - 1;
+    sel_length_ = 1;
+    InsertText("");
+    if (atEnd) sel_start_ = -1;
+}
+
 void Memo::PeerSetText(const std::string& text) {
     std::vector<std::string> lines;
     size_t start = 0;

@@ -101,6 +101,15 @@ public:
     // mouse or key event, so handlers read caret and selection as they are
     // at that moment (the headless tests set them directly). No notification.
     void PeerSetSelection(int start, int length);
+    // Replaces the selection with s, or inserts it at the caret, and leaves
+    // the caret after it; fires OnChange. DeleteBackward removes the selection
+    // or the character before the caret. What a person types into an editable
+    // memo arrives this way: the character that the OnKeyPress handlers leave
+    // (they may change it, or swallow it with 0) is inserted, a backspace
+    // deletes backward and Enter inserts a line break; on screen the widget
+    // does the same and reports the text with PeerSetText.
+    void InsertText(const std::string& s);
+    void DeleteBackward();
 
 private:
     std::vector<std::string> lines_;

@@ -228,6 +228,19 @@ void TypeText(Control& target, const std::string& utf8) {
                     e.InsertText(std::string(buf, static_cast<size_t>(n)));
                 }
             }
+        } else if (go && ch != 0 && target.GetKind() == Kind::Memo) {
+            auto& m = static_cast<Memo&>(target);
+            if (!m.ReadOnly) {
+                if (ch == 8) {
+                    m.DeleteBackward();
+                } else if (ch == '\r') {
+                    m.InsertText("\n");
+                } else if (ch >= 32) {
+                    gchar buf[8];
+                    int n = g_unichar_to_utf8(static_cast<gunichar>(ch), buf);
+                    m.InsertText(std::string(buf, static_cast<size_t>(n)));
+                }
+            }
         }
         Key up = key;
         f->DispatchKeyUp(&target, up, shift);

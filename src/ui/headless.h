@@ -106,8 +106,9 @@ private:
 };
 
 // Helpers that act as a person at the keyboard would.
-// Types text into a control: key down, key press and, for an edit box, the
-// character inserted at the caret unless a handler swallowed it.
+// Types text into a control: key down, key press and, for an edit box or an
+// editable memo, the character inserted at the caret unless a handler
+// swallowed it (a backspace deletes backward, Enter gives a line break).
 void TypeText(Control& target, const std::string& utf8);
 // Presses one key (key down, then key up) with the given shift state.
 void PressKey(Control& target, Key key, ShiftState shift = 0);
