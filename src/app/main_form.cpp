@@ -7,7 +7,9 @@
 #include "log/contact_entry.h"
 #include "radio/band_control.h"
 #include "radio/radio_link.h"
+#include "terminal/macros.h"
 #include "terminal/receive_text.h"
+#include "terminal/transmit.h"
 #include "radio/shortcuts.h"
 
 namespace {
@@ -270,4 +272,20 @@ void TfrmMain::WireEvents() {
         app_.Shortcuts->lbShortcutsMouseUp(m, x, y);
     };
     ShortcutsPopupMenu.OnPopup = [this] { app_.Shortcuts->ShortcutsPopupMenuPopup(); };
+
+    btnTxRx.OnClick = [this] { app_.Transmitter->StartOrStop(); };
+    btnClearTx.OnClick = [this] { app_.Transmitter->btnClearTxClick(); };
+    TypeAhead.OnKeyDown = [this](ui::Key& key, ui::ShiftState s) { app_.Transmitter->TypeAheadKeyDown(key, s); };
+    TypeAhead.OnKeyPress = [this](char32_t& ch) { app_.Transmitter->TypeAheadKeyPress(ch); };
+    TypeAhead.OnKeyUp = [this](ui::Key& key, ui::ShiftState s) { app_.Transmitter->TypeAheadKeyUp(key, s); };
+    btnOpenMacros.OnClick = [this] { app_.MacroSet->btnOpenMacrosClick(); };
+    btnSaveMacros.OnClick = [this] { app_.MacroSet->btnSaveMacrosClick(); };
+    for (auto& button : btnMacro) {
+        ui::Button* b = button.get();
+        b->OnClick = [this, b] { app_.MacroSet->MacroClick(static_cast<int>(b->Tag)); };
+        b->OnMouseUp = [this, b](ui::MouseButton m, ui::ShiftState, int, int) {
+            app_.MacroSet->MacroMouseUp(static_cast<int>(b->Tag), m);
+        };
+    }
+    mr_Timer.OnTimer = [this] { app_.MacroSet->mr_TimerTimer(); };
 }

@@ -15,7 +15,9 @@
 #include "radio/shortcuts.h"
 #include "radio/trace_form.h"
 #include "terminal/code_pages.h"
+#include "terminal/macros.h"
 #include "terminal/receive_text.h"
+#include "terminal/transmit.h"
 
 namespace {
 const char* const kSection = app::kSettingsSection;
@@ -37,6 +39,8 @@ void Tarvo::MainWindowCreate() {
     Receiver = std::make_unique<terminal::Receiver>(*this);
     Bands = std::make_unique<radio::BandControl>(*this);
     Shortcuts = std::make_unique<radio::ShortcutList>(*this);
+    Transmitter = std::make_unique<terminal::Transmitter>(*this);
+    MacroSet = std::make_unique<terminal::Macros>(*this);
 
     app::StartEnvironment env = app::StartEnvironment::FromProcess();
     const std::string home = Args.GetEnv("HOME");

@@ -16,7 +16,11 @@
 #include "radio/shortcut_form.h"
 #include "radio/shortcuts.h"
 #include "radio/trace_form.h"
+#include "terminal/chooser_form.h"
+#include "terminal/macro_form.h"
+#include "terminal/macros.h"
 #include "terminal/receive_text.h"
+#include "terminal/transmit.h"
 
 Tarvo::Tarvo(ui::Application& ui, StartArgs args) : UI(ui), Args(std::move(args)) {
     if (!Args.GetEnv) {
@@ -53,6 +57,10 @@ bool Tarvo::Create() {
 // band editor, shortcut editor.
 void Tarvo::CreateWindows() {
     windows_ = {frmMain.get()};
+    frmMacro = std::make_unique<TfrmMacro>(*this);
+    windows_.push_back(frmMacro.get());
+    frmChooser = std::make_unique<TfrmChooser>(*this);
+    windows_.push_back(frmChooser.get());
     frmTrace = std::make_unique<TfrmTrace>(*this);
     windows_.push_back(frmTrace.get());
     frmBand = std::make_unique<TfrmBand>(*this);
@@ -71,9 +79,13 @@ void Tarvo::Shutdown() {
     frmShortcut.reset();
     frmBand.reset();
     frmTrace.reset();
+    frmChooser.reset();
+    frmMacro.reset();
     frmMain.reset();
     Shortcuts.reset();
     Bands.reset();
+    MacroSet.reset();
+    Transmitter.reset();
     Receiver.reset();
     RadioLinkPtr.reset();
     LogQueue.reset();
@@ -135,6 +147,7 @@ void Tarvo::ShowIdleDisplay() {
 void Tarvo::OnRadioStateReset() {
     Terminal.TxQueue.clear();
     Terminal.SendState = 0;
+    Terminal.LastKeyWasBackspace = false;
     Terminal.RxPending.clear();
     Terminal.ParseWindow.clear();
     Terminal.RxHoldTicks = 0;

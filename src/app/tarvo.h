@@ -26,6 +26,9 @@ namespace platform { class SerialPort; }
 namespace k3sim { class Simulator; }
 namespace logbook { class Logbook; class ContactEntry; class LogEntryQueue; struct SavedContact; }
 namespace terminal { class Receiver; }
+namespace terminal { class Transmitter; class Macros; }
+class TfrmMacro;
+class TfrmChooser;
 
 // What the program was started with.
 struct StartArgs {
@@ -90,6 +93,8 @@ public:
 
     // Windows created at start, in their creation order (see Create).
     std::unique_ptr<TfrmMain> frmMain;
+    std::unique_ptr<TfrmMacro> frmMacro;
+    std::unique_ptr<TfrmChooser> frmChooser;
     std::unique_ptr<TfrmTrace> frmTrace;
     std::unique_ptr<TfrmBand> frmBand;
     std::unique_ptr<TfrmShortcut> frmShortcut;
@@ -101,6 +106,8 @@ public:
     std::unique_ptr<logbook::ContactEntry> Entry;
     std::unique_ptr<logbook::LogEntryQueue> LogQueue;
     std::unique_ptr<terminal::Receiver> Receiver;
+    std::unique_ptr<terminal::Transmitter> Transmitter;
+    std::unique_ptr<terminal::Macros> MacroSet;
     std::unique_ptr<radio::BandControl> Bands;
     std::unique_ptr<radio::ShortcutList> Shortcuts;
 
@@ -131,14 +138,14 @@ public:
     bool CountryDataLoaded() const;
     void LoadLogIfPresent();
     void BackupLogIfAsked();
-    void LoadDefaultMacros() {}
-    bool MacroSetModified() const { return false; }
-    std::string CurrentMacroFile() const { return {}; }
-    void SelectMacroSetForMode(int modeClass, const std::string& wantedFile) {}
-    void RestartMacroRepeatIfPending() {}
+    void LoadDefaultMacros();
+    bool MacroSetModified() const;
+    std::string CurrentMacroFile() const;
+    void SelectMacroSetForMode(int modeClass, const std::string& wantedFile);
+    void RestartMacroRepeatIfPending();
     // Stops the macro-repeat countdown, running or armed, and drops its
     // text; true when there was one.
-    bool AbortMacroRepeat() { return false; }
+    bool AbortMacroRepeat();
     void CreateWaterfalls() {}
     void StartWaterfall(Waterfall) {}
     void StopWaterfall(Waterfall) {}
@@ -164,13 +171,20 @@ public:
     bool FldigiActive() const { return false; }
     // The modem's audio offset in Hz; -1 when fldigi does not answer.
     int FldigiGetCarrier() { return 0; }
+    // The modem program's side of the transmit path.
+    std::string FldigiVersion() const { return {}; }
+    void FldigiAddTx(const std::string& bytes) {}
+    void FldigiTransmit() {}
+    void FldigiReceive() {}
+    void FldigiAbort() {}
+    void FldigiClearTx() {}
     void FldigiClearRx() {}
     void FldigiSetFrequency(double hz) {}
     void SetFldigiMode(const std::string& mode) {}
     void StartFldigiTimer() {}
     void StartUpdateTimer();
     void ReleaseReceiveText();
-    void TransmitStep() {}
+    void TransmitStep();
     void UpdateBandModeButtons();
     void LoadShortcuts();
     void ClearShortcuts();

@@ -1,0 +1,25 @@
+// The chooser of a "%?" prompt with choices: a click on an entry answers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ui/controls.h"
+#include "ui/form.h"
+
+class Tarvo;
+
+class TfrmChooser : public ui::Form {
+public:
+    explicit TfrmChooser(Tarvo& app);
+
+    ui::Label lbPrompt{*this, "lbPrompt", "Select an answer:"};
+    ui::ListBox lbChoices{*this, "lbChoices"};
+    ui::Button btnOK{*this, "btnOK", "OK"};
+
+    // Shows the choices under the caption; the chosen entry, or empty.
+    std::string Choose(const std::string& caption, const std::vector<std::string>& choices);
+
+private:
+    Tarvo& app_;
+};

@@ -1,0 +1,232 @@
+#include "terminal/macros.h"
+
+#include <fmt/format.h>
+
+#include "app/config_store.h"
+#include "app/main_form.h"
+#include "app/tarvo.h"
+#include "platform/atomic_file.h"
+#include "terminal/macro_expand.h"
+#include "terminal/macro_form.h"
+#include "terminal/transmit.h"
+
+namespace terminal {
+
+namespace {
+
+std::string ReplaceAll(std::string s, const std::string& from, const std::string& to) {
+    size_t pos = 0;
+    while ((pos = s.find(from, pos)) != std::string::npos) {
+        s.replace(pos, from.size(), to);
+        pos += to.size();
+    }
+    return s;
+}
+
+std::string Element(int i) { return fmt::format("Macro{:02}", i); }
+
+}  // namespace
+
+MacroEntries ReadMacroFile(const std::string& file) {
+    MacroEntries entries;
+    app::ConfigStore store;
+    // A file that does not open as a macro set reads as an empty one.
+    if (!store.ConfigOpen(file, 0644)) return entries;
+    for (int i = 1; i <= kMacroCount; ++i) {
+        MacroEntry& e = entries[static_cast<size_t>(i - 1)];
+        e.Caption = store.GetValue(Element(i) + "/Caption", "");
+        e.Hint = store.GetValue(Element(i) + "/Hint", "");
+        e.Text = ReplaceAll(store.GetValue(Element(i) + "/Macro", ""), "||", "\r\n");
+    }
+    return entries;
+}
+
+std::string WriteMacroFile(const std::string& file, const MacroEntries& entries) {
+    app::ConfigStore store;
+    // An existing set is read first so that what else it holds is kept.
+    const bool opened = static_cast<bool>(store.ConfigOpen(file, 0644));
+    for (int i = 1; i <= kMacroCount; ++i) {
+        const MacroEntry& e = entries[static_cast<size_t>(i - 1)];
+        store.SetValue(Element(i) + "/Caption", e.Caption);
+        store.SetValue(Element(i) + "/Hint", e.Hint);
+        store.SetValue(Element(i) + "/Macro", ReplaceAll(e.Text, "\r\n", "||"));
+    }
+    if (opened) {
+        app::StoreResult r = store.Save();
+        return r.ok ? std::string() : r.error;
+    }
+    // The file is not a readable set (not XML, say): the operator chose to replace it.
+    platform::WriteResult w = platform::WriteFileAtomically(file, store.Text(), 0644);
+    return w.ok ? std::string() : w.error;
+}
+
+bool StartsSending(const std::string& text) {
+    return text.find("^t") != std::string::npos || text.find("^T") != std::string::npos;
+}
+
+// ---------------------------------------------------------------------------
+
+Macros::Macros(Tarvo& app) : app_(app) {}
+
+const std::string& Macros::Text(int n) const {
+    static const std::string kNone;
+    if (n < 1 || n > kMacroCount) return kNone;
+    return texts_[static_cast<size_t>(n - 1)];
+}
+
+void Macros::SetText(int n, const std::string& text) {
+    if (n >= 1 && n <= kMacroCount) texts_[static_cast<size_t>(n - 1)] = text;
+}
+
+void Macros::SetBold(int n, bool bold) {
+    ui::Button& b = app_.frmMain->Macro(n);
+    ui::Font font = b.GetFont();
+    font.Bold = bold;
+    b.SetFont(font);
+}
+
+void Macros::RememberForMode(const std::string& file, int modeClass) {
+    const int mc = modeClass < 0 ? app_.Radio.ModeClass : modeClass;
+    if (mc == kModeData) app_.Config.ConfigSetString(app::kSettingsSection, "Data_Macros", file);
+    else if (mc == kModeCW) app_.Config.ConfigSetString(app::kSettingsSection, "CW_Macros", file);
+}
+
+void Macros::LoadMacroSet(const std::string& file, int modeClass) {
+    const MacroEntries entries = ReadMacroFile(file);
+    CurrentMacroFile = file;
+    RememberForMode(file, modeClass);
+    TfrmMain& f = *app_.frmMain;
+    for (int i = 1; i <= kMacroCount; ++i) {
+        const MacroEntry& e = entries[static_cast<size_t>(i - 1)];
+        f.Macro(i).SetCaption(e.Caption);
+        f.Macro(i).SetHint(e.Hint);
+        texts_[static_cast<size_t>(i - 1)] = e.Text;
+        if (!app_.CustomFontName.empty()) SetBold(i, StartsSending(e.Text));
+    }
+}
+
+bool Macros::SaveMacroSet(const std::string& file) {
+    TfrmMain& f = *app_.frmMain;
+    MacroEntries entries;
+    for (int i = 1; i <= kMacroCount; ++i)
+        entries[static_cast<size_t>(i - 1)] = {f.Macro(i).Caption(), f.Macro(i).Hint(), Text(i)};
+    const std::string error = WriteMacroFile(file, entries);
+    if (!error.empty()) {
+        app_.ErrorBox("Unable to save macro set: " + error);
+        return false;
+    }
+    CurrentMacroFile = file;
+    RememberForMode(file, -1);
+    return true;
+}
+
+void Macros::LoadDefaultMacros() {
+    const std::string name = app_.Settings.Default_Macros;
+    const std::string local = app_.DataFolder + "default.macro";
+    if (!platform::FileExists(name) && !platform::FileExists(local)) {
+        // First start: the set installed beside the program becomes the operator's own.
+        std::string text;
+        if (platform::ReadFile(app_.ProgramFolder + "default.macro", text))
+            platform::WriteFileAtomically(local, text, 0644);
+    }
+    if (platform::FileExists(name)) {
+        LoadMacroSet(name);
+        OpenFileName = SaveFileName = name;
+    }
+    app_.frmMain->btnSaveMacros.SetEnabled(false);
+}
+
+void Macros::SelectMacroSetForMode(int modeClass, const std::string& wanted) {
+    if (modeClass != kModeCW && modeClass != kModeData) return;
+    if (wanted == CurrentMacroFile) return;
+    // The radio state still holds the old mode class while it changes.
+    LoadMacroSet(wanted, modeClass);
+    // The set on the buttons is now the file's own: nothing is left to save, and
+    // saving must not write this set over the one that was edited.
+    app_.frmMain->btnSaveMacros.SetEnabled(false);
+}
+
+void Macros::btnOpenMacrosClick() {
+    ui::FileDialog dlg;
+    dlg.Title = "Open macro set";
+    dlg.DefaultExt = ".macro";
+    dlg.Filter = "Macro set (*.macro)|*.macro";
+    dlg.FileName = OpenFileName;
+    if (!app_.UI.OpenDialog(dlg) || !platform::FileExists(dlg.FileName)) return;
+    OpenFileName = dlg.FileName;
+    LoadMacroSet(dlg.FileName);
+    SaveFileName = dlg.FileName;
+    app_.frmMain->btnSaveMacros.SetEnabled(false);
+}
+
+void Macros::btnSaveMacrosClick() {
+    ui::FileDialog dlg;
+    dlg.Title = "Save macro set as";
+    dlg.DefaultExt = ".macro";
+    dlg.Filter = "Macro file (*.macro)|*.macro";
+    dlg.FileName = SaveFileName;
+    if (!app_.UI.SaveDialog(dlg)) return;
+    SaveFileName = dlg.FileName;
+    if (!SaveMacroSet(dlg.FileName)) return;
+    OpenFileName = dlg.FileName;
+    app_.frmMain->btnSaveMacros.SetEnabled(false);
+}
+
+void Macros::MacroClick(int tag) {
+    if (!app_.Link.Connected && !app_.FldigiActive()) return;
+    ExpandMacro(app_, Text(tag));
+}
+
+void Macros::MacroMouseUp(int tag, ui::MouseButton button) {
+    if (button != ui::MouseButton::Right || tag < 1 || tag > kMacroCount || !app_.frmMacro) return;
+    ui::Button& b = app_.frmMain->Macro(tag);
+    std::string caption = b.Caption(), hint = b.Hint(), text = Text(tag);
+    const std::string key = tag <= 12 ? fmt::format("F{}", tag) : std::string();
+    if (!app_.frmMacro->EditMacro(caption, key, hint, text)) return;
+    b.SetCaption(caption);
+    b.SetHint(hint);
+    SetText(tag, text);
+    SetBold(tag, StartsSending(text));
+    app_.frmMain->btnSaveMacros.SetEnabled(true);
+}
+
+// ---------------------------------------------------------------------------
+// The repeat countdown
+
+void Macros::mr_TimerTimer() {
+    if (ExpansionDepth > 0) return;  // a prompt of an expansion is open
+    --RepeatSeconds;
+    if (RepeatSeconds <= 0) {
+        app_.frmMain->mr_Timer.SetEnabled(false);
+        if (!RepeatText.empty()) {
+            app_.frmMain->StatusBar.SetCaption("");
+            ExpandMacro(app_, RepeatText);
+        }
+        return;
+    }
+    app_.ShowStatus(fmt::format("Repeating macro in {} seconds. Esc to abort.", RepeatSeconds), 5);
+}
+
+void Macros::RestartRepeatIfPending() {
+    if (RepeatSeconds >= 1 && !RepeatText.empty()) app_.frmMain->mr_Timer.SetEnabled(true);
+}
+
+bool Macros::StopRepeat() {
+    ui::Timer& timer = app_.frmMain->mr_Timer;
+    if (!timer.Enabled() && RepeatSeconds <= 0) return false;
+    timer.SetEnabled(false);
+    RepeatSeconds = 0;
+    RepeatText.clear();
+    return true;
+}
+
+}  // namespace terminal
+
+void Tarvo::LoadDefaultMacros() { MacroSet->LoadDefaultMacros(); }
+bool Tarvo::MacroSetModified() const { return frmMain && frmMain->btnSaveMacros.Enabled(); }
+std::string Tarvo::CurrentMacroFile() const { return MacroSet ? MacroSet->CurrentMacroFile : std::string(); }
+void Tarvo::SelectMacroSetForMode(int modeClass, const std::string& wantedFile) {
+    MacroSet->SelectMacroSetForMode(modeClass, wantedFile);
+}
+void Tarvo::RestartMacroRepeatIfPending() { MacroSet->RestartRepeatIfPending(); }
+bool Tarvo::AbortMacroRepeat() { return MacroSet && MacroSet->StopRepeat(); }

@@ -1,0 +1,76 @@
+// The transmit path: the queue of bytes for the radio's transmit buffer, the
+// paced transmit step of the main tick, starting, ending and aborting a
+// transmission, and the typing box with its keys.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ui/types.h"
+
+class Tarvo;
+
+namespace terminal {
+
+// Mode classes as the radio state keeps them.
+inline constexpr int kModeNone = 0;
+inline constexpr int kModeVoice = 1;
+inline constexpr int kModeCW = 2;
+inline constexpr int kModeData = 3;
+
+// Sending states.
+inline constexpr int kIdle = 0;
+inline constexpr int kSending = 1;
+inline constexpr int kStopping = 2;
+
+// The CW error signal queued by a backspace with nothing left to take back.
+inline constexpr char kErrorSignal[] = " EEEEEEEE  ";
+
+// Whether a byte may be queued as it stands in a mode class (and, for data,
+// the data sub-mode: 2 is FSK D, that is RTTY).
+bool IsSendable(unsigned char b, int modeClass, int dataSubMode);
+
+// Replaces each prosign written as a word (" AR ", " AS ", " BT ", " KN ",
+// " SK ", " VE ", any case) by the radio's own character for it, keeping the
+// spaces around, then removes the space after every "+". When marks is given
+// it receives one flag per byte of the result: set where a prosign character
+// stands.
+std::string ProsignSubstitution(const std::string& text, std::vector<bool>* marks = nullptr);
+
+// CW cut numbers: every '9' becomes 'N' and every '0' becomes 'T'.
+std::string CutNumbers(std::string text);
+
+class Transmitter {
+public:
+    explicit Transmitter(Tarvo& app) : app_(app) {}
+
+    // Once per main tick, after the serial read and before the poll.
+    void TransmitStep();
+    // Winds up a transmission whose end marker reached the front.
+    void EndTransmission();
+    // The start/stop button.
+    void StartOrStop();
+    // Stops everything at once.
+    void AbortSending();
+    // The clear button of the typing box.
+    void btnClearTxClick();
+    // The bytes that end a transmission in the queue, for the current mode.
+    std::string EndBytes() const;
+
+    // The typing box.
+    void TypeAheadKeyDown(ui::Key& key, ui::ShiftState shift);
+    // Queues the typed character and decides what the box shows; 0 swallows it.
+    void TypeAheadKeyPress(char32_t& ch);
+    void TypeAheadKeyUp(ui::Key& key, ui::ShiftState shift);
+    // Queues one typed character; returns false when the key is to be swallowed.
+    bool QueueTypedCharacter(char32_t ch);
+
+    // Whether the radio itself modulates in the current mode (CW, or data on a
+    // K3/KX3 with its own modem).
+    bool RadioSends() const;
+
+private:
+    Tarvo& app_;
+};
+
+}  // namespace terminal
