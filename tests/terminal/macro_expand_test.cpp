@@ -188,4 +188,31 @@ TEST_F(Expand, ActionCodes) {
     EXPECT_EQ(macros().RepeatSeconds, 0);
 }
 
+TEST_F(Expand, ContactCodesStartEndAndLogTheContact) {
+    Mode(2);
+    terminal::ExpandMacro(*app, "^s%c DE %m^x^r^t");
+    EXPECT_TRUE(app->QsoInProgress());
+    EXPECT_FALSE(main().edTime.Text().empty());
+    EXPECT_TRUE(app->Terminal.EndQsoAfterSending);
+    app->Radio.RadioBufferState = 2;
+    Tick(2);  // the text goes out, then the radio reports its buffer empty
+    port.Input = "KY2;";
+    Tick();
+    EXPECT_EQ(app->Terminal.SendState, 0);
+    EXPECT_EQ(main().StatusBar.Caption().rfind("QSO ended at ", 0), 0u) << main().StatusBar.Caption();
+
+    main().edFreq.SetText("14.025");
+    main().cbMode.SetText("CW");
+    main().edRSTr.SetText("599");
+    terminal::ExpandMacro(*app, "TU^l");
+    EXPECT_TRUE(ui.Messages.empty()) << ui.LastMessage();
+    const std::string log = home.Read("tarvo/tarvo.log");
+    EXPECT_NE(log.find(";EF2GH;"), std::string::npos) << log;
+    EXPECT_FALSE(app->QsoInProgress());
+    EXPECT_EQ(main().edCall.Text(), "");  // a new contact
+    terminal::ExpandMacro(*app, "^l");   // no call: nothing to log
+    EXPECT_EQ(home.Read("tarvo/tarvo.log"), log);
+    EXPECT_TRUE(ui.Messages.empty()) << ui.LastMessage();
+}
+
 }  // namespace
