@@ -256,6 +256,9 @@ TEST_F(ContactEntry, SaveIsEnabledWhenEveryNeededFieldHoldsText) {
 TEST_F(ContactEntry, FrequencyAndModeComeFromTheRadioWhenConnected) {
     StartWith("");
     TfrmMain& f = main();
+    ASSERT_EQ(f.cbMode.Count(), 70);
+    EXPECT_EQ(f.cbMode.Item(3), "BPSK31");
+    EXPECT_EQ(f.cbMode.Item(69), "VOI");
     app->Radio.FrequencyKHz = 7030.2L;
     f.lbMode.SetCaption("CW");
     app->FillFreqAndMode();

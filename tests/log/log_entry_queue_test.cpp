@@ -108,6 +108,25 @@ TEST_F(LogEntryQueue, TestMessagesAndOtherTypes) {
     EXPECT_EQ(log().RecordCount(), 1u);
 }
 
+TEST_F(LogEntryQueue, LongMessagesAreCutAndOneMessageIsTakenATick) {
+    StartWith("");
+    // Cut at 1024 bytes: the notes field loses its end marker and with it
+    // its value.
+    Send(Fields({"CALL:G4XYZ", "NOTES:" + std::string(2000, 'x')}));
+    Tick();
+    EXPECT_EQ(main().edCall.Text(), "G4XYZ");
+    EXPECT_EQ(main().edNotes.Text(), "");
+
+    // One message a tick: the second waits for the next one.
+    Send(Fields({"CALL:DL1ABC", "MHZ:14.070", "MODE:CW", "TX:599", "RX:599"}));
+    Send(Fields({"CALL:TEST"}));
+    Tick();
+    EXPECT_EQ(log().RecordCount(), 1u);
+    EXPECT_NE(main().StatusBar.Caption(), "IPC communication is working");
+    Tick();
+    EXPECT_EQ(main().StatusBar.Caption(), "IPC communication is working");
+}
+
 TEST_F(LogEntryQueue, ReportsStartAndSaveAContact) {
     StartWith("<My_Call Value=\"DL9TST\"/>");
     Send(Fields({"CALL:dl1abc", "MHZ:14.07", "MODE:PSK31", "TX:599", "RX:579", "DATE:05 Apr 2012", "TIME:0930",
