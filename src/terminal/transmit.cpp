@@ -30,21 +30,26 @@ bool IsSendable(unsigned char b, int modeClass, int dataSubMode) {
 }
 
 std::string ProsignSubstitution(const std::string& text, std::vector<bool>* marks) {
-    static const struct { const char* word; char ch; } kProsigns[] = {
-        {" AR ", '+'}, {" AS ", '%'}, {" BT ", '='}, {" KN ", '('}, {" SK ", '*'}, {" VE ", '!'}};
-    std::string s = text;
-    std::string upper = text;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    std::vector<bool> m(s.size(), false);
-    for (const auto& p : kProsigns) {
-        size_t pos = upper.find(p.word);
-        while (pos != std::string::npos) {
+    static const struct { char a, b, ch; } kProsigns[] = {
+        {'A', 'R', '+'}, {'A', 'S', '%'}, {'B', 'T', '='}, {'K', 'N', '('}, {'S', 'K', '*'}, {'V', 'E', '!'}};
+    auto up = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
+    // One pass: a replaced word can never form another, and the space after it
+    // may begin the next one, so this is the same as replacing each prosign in turn.
+    std::string s;
+    std::vector<bool> m;
+    s.reserve(text.size());
+    m.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        s += text[i];
+        m.push_back(false);
+        if (text[i] != ' ' || i + 3 >= text.size() || text[i + 3] != ' ') continue;
+        for (const auto& p : kProsigns) {
+            if (up(text[i + 1]) != p.a || up(text[i + 2]) != p.b) continue;
             // The two letters become one character; the spaces on both sides stay.
-            s.replace(pos + 1, 2, 1, p.ch);
-            upper.replace(pos + 1, 2, 1, p.ch);
-            m.erase(m.begin() + static_cast<long>(pos) + 1);
-            m[pos + 1] = true;
-            pos = upper.find(p.word, pos + 1);
+            s += p.ch;
+            m.push_back(true);
+            i += 2;
+            break;
         }
     }
     // Every "+ " becomes "+", in one pass over the text.
