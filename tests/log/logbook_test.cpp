@@ -99,6 +99,40 @@ TEST_F(Logbook, ASaveAppendsWhileTheFileIsAsWrittenAndRewritesOtherwise) {
     EXPECT_EQ(log().RecordCount(), 4u);
 }
 
+TEST_F(Logbook, AFailedWriteKeepsTheRecordForTheNextWrite) {
+    StartWith("");
+    log().SetLogFileName(home.File("no/such/folder/tarvo.log"));
+    FillValidContact("G4XYZ");
+    app->SaveContact();
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Type, ui::MsgType::Error);
+    EXPECT_NE(ui.LastMessage().find("no/such/folder/tarvo.log"), std::string::npos);
+    EXPECT_EQ(log().RecordCount(), 1u);
+    EXPECT_EQ(main().edCall.Text(), "G4XYZ");  // the save stopped there
+    EXPECT_FALSE(entry().SavingRecord);
+
+    log().SetLogFileName(LogPath());
+    FillValidContact("W1AW");
+    app->SaveContact();
+    EXPECT_EQ(logbook::SplitFileLines(LogText()).size(), 2u);
+}
+
+TEST_F(Logbook, AReplacedRecordIsWrittenAndCheckedAsChanged) {
+    StartWith("", RecordLine("DL1ABC", "20120101100000") + "\n" + RecordLine("G4XYZ", "20120102100000") + "\n",
+              true);
+    logbook::TLogItems r = logbook::SplitLogLine(log().Lines()[0]);
+    r[logbook::field::Call] = "K1ABC";
+    r[logbook::field::Name] = "Al;";
+    ASSERT_TRUE(log().ReplaceRecord(0, r).ok);
+    EXPECT_TRUE(log().LogChanged);
+    EXPECT_EQ(LogText(), logbook::LogFileText(log().Lines()));
+    EXPECT_EQ(logbook::SplitLogLine(log().Lines()[0])[logbook::field::Name], "Al");
+    const logbook::CheckSettings cs;
+    EXPECT_EQ(log().CheckCall("DL1ABC", "20m", "CW", {}, cs).WorkedText, "");
+    EXPECT_EQ(log().CheckCall("K1ABC", "20m", "CW", {}, cs).PrevName, "Al");
+    EXPECT_EQ(log().CountryOf(0)->CountryKeys, "NA;United States;K1;");
+}
+
 TEST_F(Logbook, ReSortKeepsEveryRecordAndTheUnsortedCopy) {
     const std::string a = RecordLine("DL1ABC", "20120103100000");
     const std::string b = RecordLine("G4XYZ", "201201021000");
