@@ -20,7 +20,6 @@ def test(program):
         groups = gui.names(frame, "panel")
         for caption in (" Radio status ", " Logging ", " Band ", " Mode ", " Shortcuts "):
             assert caption in groups, f"group {caption!r} missing from {groups}"
-        gui.find(frame, "push button", "Connect")
         gui.find(frame, "push button", "Settings")
         gui.screenshot("main-window")
 

@@ -125,11 +125,15 @@ private:
         }
     }
 
-    // The control that has the keyboard focus, or the form itself.
+    // The control that has the keyboard focus, or the form itself; its caret
+    // and selection are reported first.
     Control* KeyTarget() {
         GtkWidget* focus = gtk_window_get_focus(Window());
         if (WidgetPeer* p = focus ? WidgetPeer::FromWidget(focus) : nullptr)
-            if (p->GetControl().OwnerForm() == &form_) return &p->GetControl();
+            if (p != this && p->GetControl().OwnerForm() == &form_) {
+                p->ReportState();
+                return &p->GetControl();
+            }
         return &form_;
     }
 

@@ -173,6 +173,7 @@ gboolean WidgetPeer::OnButtonPress(GtkWidget*, GdkEventButton* ev, WidgetPeer* s
     Guarded("mouse button", [&] {
         Control& c = self->control_;
         if (!c.Enabled()) return;
+        self->ReportState();
         int x, y;
         self->ToControl(ev->x_root, ev->y_root, x, y);
         ShiftState s = ShiftOfState(ev->state) | ButtonBit(ev->button);
@@ -198,6 +199,7 @@ gboolean WidgetPeer::OnButtonRelease(GtkWidget*, GdkEventButton* ev, WidgetPeer*
         bool wasPressed = self->pressed_;
         self->pressed_ = false;
         if (!c.Enabled()) return;
+        self->ReportState();
         int x, y;
         self->ToControl(ev->x_root, ev->y_root, x, y);
         ShiftState s = ShiftOfState(ev->state);

@@ -40,6 +40,9 @@ public:
     void Changed(Prop what, int index) final;
     // Puts the peer into its parent and applies every property.
     void Attach();
+    // Tells the model what the person changed that the widget does not signal
+    // (caret and selection), before a mouse or key event reaches the handlers.
+    virtual void ReportState() {}
 
     // The peer of a widget or of its nearest ancestor that has one.
     static WidgetPeer* FromWidget(GtkWidget* w);

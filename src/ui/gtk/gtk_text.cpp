@@ -1,4 +1,6 @@
 // Text controls: Edit (GtkEntry), Memo (GtkTextView) and ComboBox.
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,20 @@ protected:
         }
     }
 
+public:
+    void ReportState() override {
+        auto& e = static_cast<Edit&>(control_);
+        GtkEditable* ed = GTK_EDITABLE(outer_);
+        if (e.Text() != gtk_entry_get_text(GTK_ENTRY(ed))) return;  // within an edit
+        gint s = 0, end = 0;
+        if (!gtk_editable_get_selection_bounds(ed, &s, &end)) s = end = gtk_editable_get_position(ed);
+        if (s == e.SelStart() && end - s == e.SelLength()) return;
+        pushing_ = true;
+        e.SetSelStart(s);
+        e.SetSelLength(end - s);
+        pushing_ = false;
+    }
+
 private:
     static void OnChanged(GtkEditable* ed, EditPeer* self) {
         if (self->Quiet() || self->backend_.TearingDown()) return;
@@ -92,18 +108,7 @@ private:
     }
     static void OnCursor(GObject*, GParamSpec*, EditPeer* self) {
         if (self->Quiet() || self->backend_.TearingDown()) return;
-        Guarded("edit box", [&] {
-            auto& e = static_cast<Edit&>(self->control_);
-            GtkEditable* ed = GTK_EDITABLE(self->outer_);
-            if (e.Text() != gtk_entry_get_text(GTK_ENTRY(ed))) return;  // within an edit
-            gint s = 0, end = 0;
-            if (!gtk_editable_get_selection_bounds(ed, &s, &end)) s = end = gtk_editable_get_position(ed);
-            if (s == e.SelStart() && end - s == e.SelLength()) return;
-            self->pushing_ = true;
-            e.SetSelStart(s);
-            e.SetSelLength(end - s);
-            self->pushing_ = false;
-        });
+        Guarded("edit box", [&] { self->ReportState(); });
     }
     bool pushing_ = false;
 };
@@ -141,11 +146,16 @@ protected:
             if (what == Prop::Text) ApplyText(index);
             break;
         case Prop::Selection: {
-            GtkTextIter it, cur;
-            if (m.SelStart() < 0) gtk_text_buffer_get_end_iter(buffer_, &it);
-            else gtk_text_buffer_get_iter_at_offset(buffer_, &it, m.SelStart());
-            gtk_text_buffer_get_iter_at_mark(buffer_, &cur, gtk_text_buffer_get_insert(buffer_));
-            if (!gtk_text_iter_equal(&it, &cur)) gtk_text_buffer_place_cursor(buffer_, &it);
+            // The selection runs from SelStart; the caret stands at its end.
+            GtkTextIter a, b;
+            if (m.SelStart() < 0) gtk_text_buffer_get_end_iter(buffer_, &a);
+            else gtk_text_buffer_get_iter_at_offset(buffer_, &a, m.SelStart());
+            b = a;
+            gtk_text_iter_forward_chars(&b, std::max(0, m.SelLength()));
+            int start = 0, length = 0;
+            Selection(start, length);
+            if (start != gtk_text_iter_get_offset(&a) || length != gtk_text_iter_get_offset(&b) - start)
+                gtk_text_buffer_select_range(buffer_, &b, &a);
             break;
         }
         case Prop::Scroll: gtk_text_view_scroll_mark_onscreen(GTK_TEXT_VIEW(main_), end_); break;
@@ -153,7 +163,24 @@ protected:
         }
     }
 
+public:
+    void ReportState() override {
+        int start = 0, length = 0;
+        Selection(start, length);
+        static_cast<Memo&>(control_).PeerSetSelection(start, length);
+    }
+
 private:
+    // The buffer's selection as a start offset and a length in characters.
+    void Selection(int& start, int& length) const {
+        GtkTextIter a, b;
+        gtk_text_buffer_get_iter_at_mark(buffer_, &a, gtk_text_buffer_get_insert(buffer_));
+        gtk_text_buffer_get_iter_at_mark(buffer_, &b, gtk_text_buffer_get_selection_bound(buffer_));
+        int x = gtk_text_iter_get_offset(&a), y = gtk_text_iter_get_offset(&b);
+        start = std::min(x, y);
+        length = std::abs(x - y);
+    }
+
     void ApplyOptions() {
         auto& m = static_cast<Memo&>(control_);
         GtkTextView* v = GTK_TEXT_VIEW(main_);
@@ -205,16 +232,15 @@ private:
             std::string text = t;
             g_free(t);
             self->shown_ = text.empty() ? 0 : gtk_text_buffer_get_line_count(b);
+            // The caret has moved with the edit already: handlers of OnChange read it.
+            self->ReportState();
             static_cast<Memo&>(self->control_).PeerSetText(text);
         });
     }
-    static void OnMarkSet(GtkTextBuffer* b, GtkTextIter* it, GtkTextMark* mark, MemoPeer* self) {
-        if (self->Quiet() || self->backend_.TearingDown() || mark != gtk_text_buffer_get_insert(b)) return;
-        Guarded("memo", [&] {
-            auto& m = static_cast<Memo&>(self->control_);
-            int off = gtk_text_iter_get_offset(it);
-            if (off != m.SelStart()) m.SetSelStart(off);
-        });
+    static void OnMarkSet(GtkTextBuffer* b, GtkTextIter*, GtkTextMark* mark, MemoPeer* self) {
+        if (self->Quiet() || self->backend_.TearingDown()) return;
+        if (mark != gtk_text_buffer_get_insert(b) && mark != gtk_text_buffer_get_selection_bound(b)) return;
+        Guarded("memo", [&] { self->ReportState(); });
     }
 
     GtkTextBuffer* buffer_ = nullptr;
