@@ -1,6 +1,7 @@
 // Macro sets: the file format and its round trip, untidy files, the buttons,
 // the editor, the open and save buttons, the default set at start, the choice
 // of a set by mode class and the repeat countdown.
+#include "terminal/macro_expand.h"
 #include "terminal/macro_form.h"
 #include "terminal/macros.h"
 #include "terminal/terminal_state.h"
@@ -103,6 +104,13 @@ TEST_F(MacroSets, TheShippedSetLoadsWithBoldStartButtons) {
     }
     EXPECT_EQ(named, terminal::kMacroCount);
     EXPECT_TRUE(main().Macro(1).GetFont().Bold);
+
+    // Its report macro uses the prosigns as the radio sends them.
+    Mode(2);
+    main().edCall.SetText("EF2GH");
+    terminal::ExpandMacro(*app, macros().Text(3));
+    EXPECT_NE(queue().find("CALL = UR RST 599 5NN =   HW? +EF2GH DE MYCALL ( "), std::string::npos) << queue();
+    EXPECT_EQ(queue().back(), terminal::kEndMarker);
 }
 
 TEST_F(MacroSets, OpenAndSaveButtons) {
