@@ -79,7 +79,7 @@ TEST_F(RadioTest, AbortCharactersEmptyTheBuffer) {
 
 TEST_F(RadioTest, AutoInfoFollowsTransmitFromKeyedText) {
     Make(Cw(10));
-    Send("AI1;");
+    EXPECT_EQ(Send("AI1;"), "IF00014070000     +000000 0003000001 ;");
     EXPECT_EQ(Send("KY AB;"), "IF00014070000     +000000 0013000001 ;");
     EXPECT_EQ(Wait(150ms), "");
     EXPECT_EQ(Wait(100ms), "IF00014070000     +000000 0003000001 ;");

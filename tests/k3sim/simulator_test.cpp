@@ -45,7 +45,7 @@ TEST_F(SimulatorTest, AutoInfoReportsChangesFromCommandsAndControls) {
     EXPECT_EQ(ReadToSync(port_), "");
 
     port_.Write("AI1;");
-    EXPECT_EQ(ReadToSync(port_), "");
+    EXPECT_EQ(ReadToSync(port_), "IF00007030000     +000000 0002000001 ;") << "an initial report";
     EXPECT_EQ(sim_->AiLevel(), 1);
     sim_->SetFrequency(7040000);
     EXPECT_EQ(ReadToSync(port_), "IF00007040000     +000000 0002000001 ;");
@@ -138,12 +138,18 @@ TEST_F(SimulatorTest, KeyedTextDrainsAndTheBufferStateFollows) {
     const auto deadline = std::chrono::steady_clock::now() + 3s;
     while (std::chrono::steady_clock::now() < deadline) {
         port_.Write("KY;");
-        const std::string r = ReadUntil(port_, [](const std::string& t) {
-            return EndsWith(t, "KY0;") || EndsWith(t, "KY1;") || EndsWith(t, "KY2;");
+        // The answer, with whatever the radio reports by itself around it.
+        char state = 0;
+        const std::string r = ReadUntil(port_, [&](const std::string& t) {
+            for (char c : {'0', '1', '2'}) {
+                if (t.find(std::string("KY") + c + ";") != std::string::npos) state = c;
+            }
+            return state != 0;
         });
         all += r;
-        if (r.size() >= 4) states += r[r.size() - 2];
-        if (EndsWith(r, "KY2;")) break;
+        ASSERT_NE(state, 0) << r;
+        states += state;
+        if (state == '2') break;
         std::this_thread::sleep_for(20ms);
     }
     // Full, then below three quarters, then empty with the last character sent.
@@ -153,7 +159,8 @@ TEST_F(SimulatorTest, KeyedTextDrainsAndTheBufferStateFollows) {
     ASSERT_NE(firstZero, std::string::npos) << states;
     EXPECT_EQ(states.find_first_not_of('1'), firstZero) << states;
     EXPECT_EQ(states.find_first_not_of('0', firstZero), states.size() - 1) << states;
-    // Back to receive, reported by itself before the last buffer answer.
+    // Back to receive, reported by itself.
+    all += ReadToSync(port_);
     EXPECT_NE(all.find("IF00014070000     +000000 0003000001 ;"), std::string::npos) << all;
     EXPECT_EQ(Ask("TQ;"), "TQ0;");
     EXPECT_EQ(sim_->KyBuffer(), "");

@@ -200,8 +200,16 @@ void Radio::Handle(const std::string& command) {
         else if (p == "0") SetPowerOn(false);
         else ok = p == "1";
     } else if (code == "AI") {
-        if (p.empty()) Reply("AI" + std::to_string(ai_) + ";");
-        else flag(0, 3, ai_);
+        if (p.empty()) {
+            Reply("AI" + std::to_string(ai_) + ";");
+        } else {
+            flag(0, 3, ai_);
+            // Turning auto-info on gives an initial report.
+            if (ok && ai_ >= 1) {
+                lastIf_ = IfReply();
+                Reply(lastIf_);
+            }
+        }
     } else if (code == "FA" || code == "FB") {
         long long& vfo = code == "FA" ? vfoA_ : vfoB_;
         if (p.empty()) Reply(code + Pad(vfo, 11) + ";");
