@@ -83,6 +83,18 @@ TEST(SerialPortTest, TalksToTheSimulatedRadio) {
     port.Write("PS;");
     EXPECT_EQ(ReadUntil(port, [](const std::string& s) { return s == "PS1;"; }), "PS1;");
     EXPECT_FALSE(port.Failed());
+
+    // One program at a time on a port.
+    SerialPort other;
+    EXPECT_FALSE(other.Open(sim.DevicePath()));
+    EXPECT_EQ(other.LastError(), "opening " + sim.DevicePath() + ": the device is in use by another program");
+
+    // Closing and opening again, as a disconnect and a new connect do.
+    port.Close();
+    ASSERT_TRUE(port.Open(sim.DevicePath())) << port.LastError();
+    ASSERT_TRUE(port.Configure(38400));
+    port.Write("PS;");
+    EXPECT_EQ(ReadUntil(port, [](const std::string& s) { return s == "PS1;"; }), "PS1;");
 }
 
 TEST(SerialPortTest, ARadioThatGoesAwayFailsThePortUntilItIsReopened) {
