@@ -64,10 +64,9 @@ protected:
         Tick();
     }
 
-    void TearDown() override {
-        app.reset();
-        logbook::RemoveQueue(queueKey);
-    }
+    void TearDown() override { app.reset(); }
+    // Here rather than in TearDown, which tests may replace.
+    ~AppFixture() override { logbook::RemoveQueue(queueKey); }
 
     // A log-entry queue of this test's own, so that parallel runs never meet.
     static int NewQueueKey() {
