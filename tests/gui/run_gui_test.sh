@@ -2,7 +2,7 @@
 # Runs one window check: PROGRAM under a private X server (Xvfb) and a private
 # D-Bus session with the accessibility bridge, driven by TEST.py through AT-SPI.
 # Usage: run_gui_test.sh PROGRAM TEST.py
-# Exits with the test's status; 77 when Xvfb cannot start.
+# Exits with the test's status (1 when Xvfb cannot start).
 set -uo pipefail
 
 if [ $# -ne 2 ]; then
@@ -39,7 +39,7 @@ done
 if [ -z "$display" ]; then
   echo "Xvfb did not start:" >&2
   cat "$work/xvfb.log" >&2
-  exit 77
+  exit 1
 fi
 
 mkdir -p "$work/home"

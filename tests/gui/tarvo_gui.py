@@ -206,6 +206,27 @@ def names(root, role):
     return [acc.name for acc in find_all(root, role)]
 
 
+def extents(acc):
+    e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return e.x, e.y, e.width, e.height
+
+
+def field_below(root, caption, role="text", timeout=5.0):
+    """The control (an edit box by default) that stands under the label with
+    the caption: left edges within 3 pixels, the nearest one below it."""
+    label = find(root, "label", caption, timeout)
+    lx, ly, _, lh = extents(label)
+
+    def nearest():
+        best = None
+        for acc in find_all(root, role):
+            x, y, _, _ = extents(acc)
+            if abs(x - lx) <= 3 and y >= ly + lh - 2 and (best is None or y < best[0]):
+                best = (y, acc)
+        return best[1] if best else None
+    return wait_for(f"{role} under {caption!r}", nearest, timeout)
+
+
 def cell(table, row, col):
     """The text of one table cell (row 0 is the first row under the header)."""
     return table.queryTable().getAccessibleAt(row, col).name

@@ -192,7 +192,9 @@ private:
         if (gtk_text_view_get_wrap_mode(v) != wrap) gtk_text_view_set_wrap_mode(v, wrap);
         GtkPolicyType h = m.ScrollBars && !m.WordWrap ? GTK_POLICY_AUTOMATIC : GTK_POLICY_NEVER;
         GtkPolicyType vp = m.ScrollBars ? GTK_POLICY_AUTOMATIC : GTK_POLICY_NEVER;
-        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(outer_), h, vp);
+        GtkPolicyType ch = GTK_POLICY_NEVER, cv = GTK_POLICY_NEVER;
+        gtk_scrolled_window_get_policy(GTK_SCROLLED_WINDOW(outer_), &ch, &cv);
+        if (ch != h || cv != vp) gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(outer_), h, vp);
     }
 
     // Appending or changing one line touches only that line; anything else
