@@ -125,9 +125,9 @@ std::string SerialPort::ReadAvailable() {
         }
         if (got < 0 && errno == EINTR) continue;
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-        // In raw mode (VMIN 0, VTIME 0) a drained terminal reads 0, not EAGAIN.
+        // With VMIN 1 end of file means a hang-up; bytes that came before it
+        // are handed over first and the next call finds the hang-up.
         if (got == 0 && !out.empty()) break;
-        // End of file on a terminal in non-blocking mode means a hang-up;
         // EIO and ENXIO mean the device is gone.
         Fail("reading from", got == 0 ? 0 : errno);
         break;
