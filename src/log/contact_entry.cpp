@@ -1,7 +1,9 @@
 #include "log/contact_entry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <limits>
 
 #include <fmt/printf.h>
 
@@ -53,6 +55,14 @@ std::tm UtcTm(DateTime t) {
     return tm;
 }
 
+std::string DateMessage() {
+    return fmt::sprintf("Date format invalid. Use format YYYY%cMM%cDD", kDateSeparator, kDateSeparator);
+}
+std::string TimeMessage() { return fmt::sprintf("Time format invalid. Use format HH%cMM", kTimeSeparator); }
+std::string FreqMessage() {
+    return fmt::sprintf("Frequency format invalid. Use format 9%c999 (MHz)", kDecimalSeparator);
+}
+
 }  // namespace
 
 const std::vector<std::string>& EntryModes() {
@@ -75,6 +85,12 @@ DateTime SystemUtcNow() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     return DateTimeFromUnix(static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9);
+}
+
+DateTime EntryDateTime(std::string_view date, int minutes) {
+    return MakeDateTime(static_cast<int>(TextToInt(date.substr(0, 4), 0)),
+                        static_cast<int>(TextToInt(date.substr(5, 2), 0)),
+                        static_cast<int>(TextToInt(date.substr(8, 2), 0)), minutes);
 }
 
 DateTime MakeDateTime(int year, int month, int day, int minutes) {
@@ -252,12 +268,12 @@ void ContactEntry::SaveContact() {
     v.Notes = f.edNotes.Text();
 
     if (!IsValidDate(v.Date))
-        return ErrorBox(fmt::sprintf("Date format invalid. Use format YYYY%cMM%cDD", kDateSeparator, kDateSeparator));
+        return ErrorBox(DateMessage());
     if (!IsValidTime(v.Time))
-        return ErrorBox(fmt::sprintf("Time format invalid. Use format HH%cMM", kTimeSeparator));
+        return ErrorBox(TimeMessage());
     if (!IsValidCall(v.Call)) return ErrorBox("Callsign invalid");
     if (!IsValidFreq(v.Freq, 5))
-        return ErrorBox(fmt::sprintf("Frequency format invalid. Use format 9%c999 (MHz)", kDecimalSeparator));
+        return ErrorBox(FreqMessage());
     if (!IsValidReport(v.RstSent, v.Mode)) return ErrorBox("RSTS invalid");
     if (!IsValidReport(v.RstRcvd, v.Mode)) return ErrorBox("RSTR invalid");
 
@@ -381,7 +397,7 @@ void ContactEntry::edDateExit() {
     TfrmMain& f = *app_.frmMain;
     const std::string& t = f.edDate.Text();
     if (t.empty() || IsValidDate(t)) return;
-    ErrorBox(fmt::sprintf("Date format invalid. Use format YYYY%cMM%cDD", kDateSeparator, kDateSeparator));
+    ErrorBox(DateMessage());
     FocusLater(f.edDate);
 }
 
@@ -390,16 +406,14 @@ void ContactEntry::edTimeExit() {
     const std::string t = f.edTime.Text();
     if (t.empty()) return;
     if (!IsValidTime(t)) {
-        ErrorBox(fmt::sprintf("Time format invalid. Use format HH%cMM", kTimeSeparator));
+        ErrorBox(TimeMessage());
         FocusLater(f.edTime);
         return;
     }
     const std::string& d = f.edDate.Text();
     if (!IsValidDate(d)) return;
     const int minutes = static_cast<int>(TextToInt(t.substr(0, 2), 0) * 60 + TextToInt(t.substr(3, 2), 0));
-    QsoStartedAt = MakeDateTime(static_cast<int>(TextToInt(d.substr(0, 4), 0)),
-                                static_cast<int>(TextToInt(d.substr(5, 2), 0)),
-                                static_cast<int>(TextToInt(d.substr(8, 2), 0)), minutes);
+    QsoStartedAt = EntryDateTime(d, minutes);
     QsoEndedAt = QsoStartedAt;
 }
 
@@ -411,7 +425,7 @@ void ContactEntry::edFreqExit() {
         f.edFreq.SetText(fmt::sprintf("%5.3f", *v));
         return;
     }
-    ErrorBox(fmt::sprintf("Frequency format invalid. Use format 9%c999 (MHz)", kDecimalSeparator));
+    ErrorBox(FreqMessage());
     FocusLater(f.edFreq);
 }
 

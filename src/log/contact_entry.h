@@ -27,6 +27,8 @@ DateTime SystemUtcNow();
 // The UTC clock days of a date "yyyy-mm-dd" (checked by the caller) and a
 // time of day in minutes.
 DateTime MakeDateTime(int year, int month, int day, int minutes);
+// The same from an entry date "yyyy-mm-dd" that passed IsValidDate.
+DateTime EntryDateTime(std::string_view date, int minutes);
 std::string FormatEntryDate(DateTime t);  // yyyy-mm-dd
 std::string FormatEntryTime(DateTime t);  // hh:nn
 // Whole seconds from start to end, the fraction dropped.

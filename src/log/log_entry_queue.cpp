@@ -236,10 +236,7 @@ void LogEntryQueue::Apply(const LogEntryFields& in) {
     // The day of the times: the entry's date, else today's (UTC).
     auto onEntryDate = [&](int minutes) {
         const std::string& d = f.edDate.Text();
-        if (IsValidDate(d))
-            return MakeDateTime(static_cast<int>(TextToInt(d.substr(0, 4), 0)),
-                                static_cast<int>(TextToInt(d.substr(5, 2), 0)),
-                                static_cast<int>(TextToInt(d.substr(8, 2), 0)), minutes);
+        if (IsValidDate(d)) return EntryDateTime(d, minutes);
         const DateTime now = entry.UtcNow();
         return std::floor(now) + minutes / 1440.0;
     };
