@@ -200,7 +200,7 @@ void ReplyParser::HandlePS() {
     app_.LoadShortcuts();
 }
 
-void ReplyParser::SetTransmitting(bool tx, bool restartRepeatForAllModels) {
+void ReplyParser::SetTransmitting(bool tx) {
     TfrmMain& f = *app_.frmMain;
     app_.Radio.Transmitting = tx;
     ui::Font font = f.lbTxRx.GetFont();
@@ -210,7 +210,7 @@ void ReplyParser::SetTransmitting(bool tx, bool restartRepeatForAllModels) {
     } else {
         f.lbTxRx.SetCaption("RX");
         font.Colour = ui::clGreen;
-        if (restartRepeatForAllModels || app_.Settings.RadioModel == 0) app_.RestartMacroRepeatIfPending();
+        app_.RestartMacroRepeatIfPending();
     }
     f.lbTxRx.SetFont(font);
 }
@@ -220,7 +220,9 @@ void ReplyParser::HandleIF(const std::string& r) {
     RadioState& s = app_.Radio;
 
     const int tx = DigitAt(r, 29, 0);
-    if ((tx == 1) != s.Transmitting) SetTransmitting(tx == 1, false);
+    // With auto-info the radio reports the return to receive in "IF" before any
+    // "TQ" poll sees it, so the repeat restarts here for every model.
+    if ((tx == 1) != s.Transmitting) SetTransmitting(tx == 1);
 
     s.RxVfo = DigitAt(r, 31, -1);
 
@@ -383,7 +385,7 @@ void ReplyParser::HandleTQ(const std::string& r) {
     const int d = DigitAt(r, 3, -1);
     if (d < 0) return;
     if ((d == 1) == app_.Radio.Transmitting) return;
-    SetTransmitting(d == 1, true);
+    SetTransmitting(d == 1);
     app_.Terminal.ParseWindow.clear();
 }
 

@@ -58,7 +58,7 @@ private:
     void HandleDT(const std::string& r);
     void HandleKS(const std::string& r);
     void HandleTB(const std::string& r);
-    void SetTransmitting(bool tx, bool restartRepeatForAllModels);
+    void SetTransmitting(bool tx);
     void ClassChange(int from, int to);
     void SelectLogMode();
     bool K3Family() const;
