@@ -121,8 +121,10 @@ void TfrmMain::PlaceControls() {
     btnSaveMacros.SetHint("Save macro set");
 
     Place(GroupBox5, 640, 72, 152, 128);
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 16; ++i) {
         Place(*btnB[static_cast<size_t>(i)], 6 + (i % 4) * 36, 16 + (i / 4) * 26, 34, 24);
+        btnB[static_cast<size_t>(i)]->Tag = 20;  // the small font: "160m" fits the button
+    }
 
     Place(GroupBox6, 640, 200, 152, 78);
     int m = 0;

@@ -133,7 +133,9 @@ TEST_F(MainWindow, StatusButtonsMakeRoomForTheClusterButtonOnlyWithAUsableHostAn
         const int roll = f.btnRollUp.Left();
         EXPECT_EQ(f.btnDXCluster.Visible(), c.shown) << c.host << ":" << c.port;
         const int shift = c.shown ? 20 : 0;
-        if (c.shown) EXPECT_EQ(f.btnDXCluster.Left(), roll - 20);
+        if (c.shown) {
+            EXPECT_EQ(f.btnDXCluster.Left(), roll - 20);
+        }
         EXPECT_FALSE(f.btnFldigi.Visible());
         EXPECT_EQ(f.btnProp.Left(), roll - 20 - shift);
         EXPECT_EQ(f.bmpIPC.Left(), roll - 40 - shift);
