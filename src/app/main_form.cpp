@@ -49,10 +49,10 @@ void TfrmMain::PlaceControls() {
     Place(*this, 0, 0, 798, 520);
 
     Place(GroupBox1, 8, 8, 784, 64);
-    Place(btnConnect, 8, 16, 80, 28);
-    Place(btnSettings, 94, 16, 80, 28);
-    Place(pnDisplay, 184, 4, 592, 52);
-    Place(imgDisplayBkg, 0, 0, 592, 52);
+    Place(btnConnect, 8, 16, 90, 28);
+    Place(btnSettings, 102, 16, 80, 28);
+    Place(pnDisplay, 188, 4, 588, 52);
+    Place(imgDisplayBkg, 0, 0, 588, 52);
     imgDisplayBkg.Stretch = true;
     imgDisplayBkg.PictureName = "display";
     Place(lbTime, 12, 16, 80, 20);
@@ -96,21 +96,22 @@ void TfrmMain::PlaceControls() {
     for (ui::Button* b : {&btnLogStart, &btnLogNew, &btnLogEnd, &btnLogSave}) b->Tag = 20;
 
     Place(GroupBox3, 8, 278, 624, 96);
-    Place(RxPanel, 8, 16, 520, 72);
+    Place(RxPanel, 8, 16, 512, 72);
     RxPanel.ReadOnly = true;
-    Place(btnClearRx, 536, 14, 80, 22);
-    Place(cbRxUpperCase, 536, 38, 84, 18);
-    Place(btnSpot, 536, 64, 80, 22);
-    Place(WaterfallPanel, 328, 16, 200, 72);
+    Place(btnClearRx, 528, 14, 88, 22);
+    Place(cbRxUpperCase, 528, 38, 94, 18);
+    Place(btnSpot, 528, 64, 88, 22);
+    Place(WaterfallPanel, 320, 16, 200, 72);
     Place(WaterfallDisplay, 0, 0, 200, 72);
-    Place(cbPSK31AFC, 536, 56, 44, 18);
-    Place(cbTXLock, 536, 72, 84, 18);
+    Place(cbPSK31AFC, 528, 56, 44, 18);
+    Place(cbTXLock, 528, 72, 90, 18);
 
     Place(GroupBox4, 8, 374, 624, 160);
-    Place(TypeAhead, 8, 16, 520, 66);
-    Place(btnTxRx, 536, 14, 80, 24);
-    Place(btnClearTx, 536, 42, 80, 22);
-    Place(cbCWUpperCase, 536, 66, 84, 18);
+    Place(TypeAhead, 8, 16, 512, 66);
+    Place(btnTxRx, 528, 14, 88, 24);
+    btnTxRx.Tag = 20;
+    Place(btnClearTx, 528, 42, 88, 22);
+    Place(cbCWUpperCase, 528, 66, 94, 18);
     for (int i = 0; i < 16; ++i) {
         int row = i / 8, col = i % 8;
         Place(*btnMacro[static_cast<size_t>(i)], 8 + col * 66, 88 + row * 28, 64, 26);
