@@ -119,13 +119,16 @@ TEST_F(Bands, DataTuneKeepsTheChosenSubMode) {
     // and reports so while the tune runs; the chosen sub-mode comes back after.
     port.Writes.clear();
     port.Input = IfReply("00014070000", 6, 0, 0);
-    WriteClock clock(*this);
-    app->Bands->TuneRadio("14.070", 6, "");
-    EXPECT_EQ(port.Writes, (std::vector<std::string>{"FA00014070000;", "MD6;", "DT3;"}));
-    ui.Advance(10);
-    ASSERT_GE(clock.at.size(), 3u);
-    EXPECT_NEAR(static_cast<double>(clock.at[2] - clock.at[1]), 500, 10);
-    EXPECT_EQ(app->Radio.DataSubMode, 3);
+    {
+        // The probe timer belongs to this window: it must go before the reconnect below.
+        WriteClock clock(*this);
+        app->Bands->TuneRadio("14.070", 6, "");
+        EXPECT_EQ(port.Writes, (std::vector<std::string>{"FA00014070000;", "MD6;", "DT3;"}));
+        ui.Advance(10);
+        ASSERT_GE(clock.at.size(), 3u);
+        EXPECT_NEAR(static_cast<double>(clock.at[2] - clock.at[1]), 500, 10);
+        EXPECT_EQ(app->Radio.DataSubMode, 3);
+    }
 
     // A K2 has no sub-modes to restore; an empty frequency sends only the extra commands.
     ConnectWith(Radio("Elecraft K2"));
