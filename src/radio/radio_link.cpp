@@ -165,10 +165,11 @@ void RadioLink::ReceiveStep() {
     if (app_.Link.TraceOn && app_.frmTrace) app_.frmTrace->TraceLine("<- " + data);
     std::string& buf = app_.Link.ReceiveBuffer;
     buf += data;
-    // A radio that never sends ";" must not make the buffer grow for ever:
-    // keep the newest bytes, which is where the next complete reply will be.
-    if (buf.size() > kReceiveBufferCap) buf.erase(0, buf.size() - kReceiveBufferCap);
     if (app_.Link.ParserEnabled) {
+        // A radio that never sends ";" must not make the buffer grow for ever:
+        // keep the newest bytes, which is where the next complete reply will be.
+        // (Not while the parser runs below us: it holds a place in the buffer.)
+        if (buf.size() > kReceiveBufferCap) buf.erase(0, buf.size() - kReceiveBufferCap);
         app_.Link.ParserEnabled = false;
         try {
             parser_->ParseReplies();

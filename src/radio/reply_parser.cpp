@@ -43,10 +43,10 @@ char Substitute(char c) {
 
 }  // namespace
 
-size_t FrameLength(const std::string& buf, bool countedTB) {
+size_t FrameLength(std::string_view buf, bool countedTB) {
     if (countedTB && buf.size() >= 2 && buf[0] == 'T' && buf[1] == 'B') {
         if (buf.size() < 6) return 0;
-        const int count = NumberAt(buf, 4, 5, 0);
+        const int count = NumberAt(std::string(buf.substr(0, 5)), 4, 5, 0);
         // Cut at the announced length even when fewer bytes have arrived.
         return std::min(buf.size(), static_cast<size_t>(std::max(count, 0)) + 6);
     }
@@ -141,13 +141,16 @@ bool ReplyParser::K3Family() const { return IsK3Family(app_.Settings.RadioModel)
 void ReplyParser::ParseReplies() {
     std::string& buf = app_.Link.ReceiveBuffer;
     if (buf.size() < 3) return;
+    // Frames are consumed by moving an offset; the buffer is trimmed once at
+    // the end, so a long burst costs no repeated moves of what remains.
+    size_t pos = 0;
     for (;;) {
         const bool counted = K3Family() &&
                              (app_.Radio.ModeClass == 2 || (app_.Radio.ModeClass == 3 && app_.Settings.Use_K3_DSP));
-        const size_t len = FrameLength(buf, counted);
-        if (len == 0) return;
-        const std::string reply = buf.substr(0, len - 1);
-        buf.erase(0, len);
+        const size_t len = FrameLength(std::string_view(buf).substr(pos), counted);
+        if (len == 0) break;
+        const std::string reply = buf.substr(pos, len - 1);
+        pos += len;
         if (reply.size() >= 2) {
             try {
                 Handle(reply);
@@ -155,8 +158,9 @@ void ReplyParser::ParseReplies() {
                 // A reply that cannot be handled is dropped; the link goes on.
             }
         }
-        if (reply.empty()) return;
+        if (reply.empty()) break;
     }
+    buf.erase(0, pos);
 }
 
 void ReplyParser::Handle(const std::string& r) {

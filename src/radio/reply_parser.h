@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 class Tarvo;
 
@@ -12,7 +13,7 @@ namespace radio {
 
 // Length of the first frame of buf (0: no complete frame yet). With countedTB
 // a buffer starting with "TB" is a text reply whose length its count gives.
-size_t FrameLength(const std::string& buf, bool countedTB);
+size_t FrameLength(std::string_view buf, bool countedTB);
 
 // The digit at a 1-based position of a reply, or def when there is none.
 int DigitAt(const std::string& reply, size_t pos, int def);
