@@ -25,7 +25,8 @@ enum class Kind {
 // the change concerns one only, -1 for all.
 enum class Prop {
     Bounds, Visible, Enabled, Caption, Hint, Font, Color, Text, Checked, Items, ItemIndex,
-    Cells, Selection, ReadOnly, Picture, Structure, Scroll, Focus
+    Cells, Selection, ReadOnly, Picture, Structure, Scroll, Focus,
+    RowCount  // a grid's rows were added or removed at the end; columns and other rows unchanged
 };
 
 class Peer {

@@ -421,10 +421,13 @@ void StringGrid::SetColCount(int n) {
 
 void StringGrid::SetRowCount(int n) {
     n = std::max(n, 0);
+    if (n == RowCount()) return;
     cells_.resize(static_cast<size_t>(n), std::vector<std::string>(static_cast<size_t>(col_count_)));
     if (row_ >= n) row_ = n - 1;
     if (top_row_ >= n) top_row_ = std::max(FixedRows, n - 1);
-    if (!updating_) Notify(Prop::Structure);
+    // Only the end changed: a peer can add or drop those rows instead of
+    // rebuilding a long list.
+    if (!updating_) Notify(Prop::RowCount);
 }
 
 static const std::string kEmpty;

@@ -54,6 +54,7 @@ protected:
             ScheduleRefill();
             break;
         case Prop::Cells: ApplyCells(index); break;
+        case Prop::RowCount: ApplyRowCount(); break;
         case Prop::Selection:
             if (!refill_source_) ApplySelection();
             break;
@@ -172,6 +173,23 @@ private:
         ApplyHeaders();
         ApplySelection();
         ApplyTop();
+    }
+
+    // Rows added or removed at the end: the store follows without a rebuild.
+    void ApplyRowCount() {
+        if (refill_source_ || !store_) {
+            ScheduleRefill();
+            return;
+        }
+        const int want = DataRows();
+        GtkTreeIter it;
+        while (rows_ > want) {
+            if (!gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store_), &it, nullptr, rows_ - 1)) break;
+            gtk_list_store_remove(store_, &it);
+            --rows_;
+        }
+        for (int r = FirstRow() + rows_; rows_ < want; ++r, ++rows_) SetValues(&it, r, true);
+        if (rows_ != want) ScheduleRefill();
     }
 
     void ApplyCells(int row) {
