@@ -41,6 +41,18 @@ if [ -z "$display" ]; then
   cat "$work/xvfb.log" >&2
   exit 1
 fi
+# The number can come before the server takes clients; wait until it does.
+ready=""
+for _ in $(seq 100); do
+  if xdpyinfo -display ":$display" >/dev/null 2>&1; then ready=1; break; fi
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$ready" ]; then
+  echo "Xvfb on :$display takes no clients:" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
 
 mkdir -p "$work/home"
 unset NO_AT_BRIDGE

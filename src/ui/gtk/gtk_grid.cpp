@@ -207,24 +207,8 @@ private:
             SetValues(&it, row, false);
     }
 
-    int Selected() const {
-        GtkTreeModel* m = nullptr;
-        GtkTreeIter it;
-        if (!gtk_tree_selection_get_selected(selection_, &m, &it)) return -1;
-        GtkTreePath* p = gtk_tree_model_get_path(m, &it);
-        int row = gtk_tree_path_get_indices(p)[0];
-        gtk_tree_path_free(p);
-        return row;
-    }
-
-    int TopVisible() const {
-        GtkTreePath *a = nullptr, *b = nullptr;
-        if (!gtk_tree_view_get_visible_range(GTK_TREE_VIEW(main_), &a, &b)) return -1;
-        int row = gtk_tree_path_get_indices(a)[0];
-        gtk_tree_path_free(a);
-        gtk_tree_path_free(b);
-        return row;
-    }
+    int Selected() const { return SelectedRow(selection_); }
+    int TopVisible() const { return FirstVisibleRow(GTK_TREE_VIEW(main_)); }
 
     void ApplySelection() {
         if (!store_) return;

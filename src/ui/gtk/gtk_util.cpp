@@ -108,4 +108,23 @@ void ApplyBackground(GtkWidget* w, Color c, bool base) {
     else gtk_widget_modify_bg(w, GTK_STATE_NORMAL, pc);
 }
 
+int SelectedRow(GtkTreeSelection* selection) {
+    GtkTreeModel* m = nullptr;
+    GtkTreeIter it;
+    if (!gtk_tree_selection_get_selected(selection, &m, &it)) return -1;
+    GtkTreePath* p = gtk_tree_model_get_path(m, &it);
+    int row = gtk_tree_path_get_indices(p)[0];
+    gtk_tree_path_free(p);
+    return row;
+}
+
+int FirstVisibleRow(GtkTreeView* view) {
+    GtkTreePath *a = nullptr, *b = nullptr;
+    if (!gtk_tree_view_get_visible_range(view, &a, &b)) return -1;
+    int row = gtk_tree_path_get_indices(a)[0];
+    gtk_tree_path_free(a);
+    gtk_tree_path_free(b);
+    return row;
+}
+
 }  // namespace ui::gtk

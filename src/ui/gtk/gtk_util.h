@@ -46,4 +46,9 @@ void ApplyFont(GtkWidget* w, const Font& f, bool textColour);
 // Applies a background colour: bg for windowed widgets, base for text widgets.
 void ApplyBackground(GtkWidget* w, Color c, bool base);
 
+// Row of a one-level list's selection, or -1 when nothing is selected.
+int SelectedRow(GtkTreeSelection* selection);
+// Row at the top of a list view's visible range, or -1.
+int FirstVisibleRow(GtkTreeView* view);
+
 }  // namespace ui::gtk
