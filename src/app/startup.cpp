@@ -123,9 +123,8 @@ void Tarvo::ApplyFonts() {
         with(f.btnConnect, [&](ui::Font& x) { x = custom; x.Bold = true; });
         f.sgLog.SetFont(custom);
         for (auto& b : f.btnMacro) with(*b, [&](ui::Font& x) { x.Name = custom.Name; x.Size = custom.Size; });
-        if (frmTrace) frmTrace->SetFont(custom);
-        if (frmBand) frmBand->SetFont(custom);
-        if (frmShortcut) frmShortcut->SetFont(custom);
+        for (ui::Form* w : Windows())
+            if (w != frmMain.get()) w->SetFont(custom);
     }
 }
 

@@ -9,7 +9,10 @@ namespace ui {
 
 Control::Control(Control* parent, std::string name, Kind kind)
     : name_(std::move(name)), kind_(kind), parent_(parent) {
-    if (parent_) parent_->AddChild(this);
+    if (parent_) {
+        parent_->AddChild(this);
+        font_ = parent_->font_;
+    }
 }
 
 Control::~Control() {
@@ -77,9 +80,17 @@ void Control::SetHint(const std::string& v) {
 }
 
 void Control::SetFont(const ui::Font& f) {
-    if (f == font_) return;
-    font_ = f;
-    Notify(Prop::Font);
+    parent_font_ = false;
+    InheritFont(f);
+}
+
+void Control::InheritFont(const ui::Font& f) {
+    if (!(f == font_)) {
+        font_ = f;
+        Notify(Prop::Font);
+    }
+    for (Control* c : children_)
+        if (c->parent_font_) c->InheritFont(f);
 }
 
 void Control::SetColor(Color c) {

@@ -82,7 +82,10 @@ public:
     void SetShowHint(bool v) { show_hint_ = v; }
 
     const ui::Font& GetFont() const { return font_; }
+    // Sets this control's own font; children that still follow their parent's
+    // font (ParentFont) take it too, as in the classic widget sets.
     void SetFont(const ui::Font& f);
+    bool ParentFont() const { return parent_font_; }
     Color GetColor() const { return color_; }
     void SetColor(Color c);
 
@@ -118,6 +121,7 @@ protected:
 private:
     friend class Form;
     void AddChild(Control* c) { children_.push_back(c); }
+    void InheritFont(const ui::Font& f);
     void RemoveChild(Control* c);
 
     std::string name_;
@@ -128,6 +132,7 @@ private:
     bool visible_ = true;
     bool enabled_ = true;
     bool show_hint_ = true;
+    bool parent_font_ = true;
     std::string caption_, hint_;
     ui::Font font_;
     Color color_ = clDefault;

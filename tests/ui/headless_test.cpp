@@ -42,6 +42,20 @@ TEST(HeadlessControls, CheckBoxFromCodeFiresClickOnlyOnChange) {
     EXPECT_FALSE(cb.Checked());
 }
 
+TEST(HeadlessControls, ChildrenFollowTheirParentsFontUntilGivenTheirOwn) {
+    ui::HeadlessApplication app;
+    ui::Form form(app, "f");
+    ui::GroupBox group(form, "g");
+    ui::Label inner(group, "inner");
+    ui::Label own(group, "own");
+    own.SetFont({"Mono", 9, true});
+    form.SetFont({"Sans", 11});
+    EXPECT_EQ(inner.GetFont(), (ui::Font{"Sans", 11}));
+    EXPECT_EQ(own.GetFont(), (ui::Font{"Mono", 9, true}));
+    ui::Label later(group, "later");
+    EXPECT_EQ(later.GetFont(), (ui::Font{"Sans", 11}));
+}
+
 TEST(HeadlessInput, KeyPreviewSeesKeysFirstAndMaySwallowThem) {
     ui::HeadlessApplication app;
     ui::Form form(app, "f");
