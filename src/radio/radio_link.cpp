@@ -99,6 +99,8 @@ void RadioLink::ConnectRadio() {
     app_.Link.TraceOn = app_.Config.ConfigGetBoolean("Settings", "Comm_Trace", false);
     app_.Link.PollingDisabled = false;
 
+    // A port whose device went away is opened afresh (a re-plugged adapter).
+    if (port_->IsOpen() && port_->Failed()) port_->Close();
     if (!port_->IsOpen()) {
         const std::string name = app_.ComPortName();
         if (!port_->Open(platform::DeviceForComPort(name))) {
