@@ -148,6 +148,12 @@ void Radio::Advance(Clock::time_point now) {
             }
         }
     }
+    if (o_.cannedContact) {
+        // The meter follows the band: each calling station has its own strength
+        // while its text comes in, band noise in the pauses.
+        const bool hearing = DecodeRunning() && pauseDone_ && scriptPos_ > 0;
+        meter_ = hearing ? 3 + static_cast<int>((cannedIndex_ * 5) % 7) : 1;
+    }
     ReportChanges();
 }
 

@@ -35,7 +35,7 @@ struct Options {
     double decodeCharsPerSecond = 6;  // how fast scripted received text is "decoded"
     std::size_t kyBufferSize = 24;    // characters the transmit buffer holds
     std::vector<std::string> decodedText;  // received text, released in order
-    bool cannedContact = false;  // an endless stream of believable contacts
+    bool cannedContact = false;  // an endless stream of believable contacts (the meter follows it)
     long long frequencyHz = 14070000;
     int mode = 2;  // the radio's mode number (1 LSB, 2 USB, 3 CW, 6 DATA ...)
     int dataSubMode = 0;
