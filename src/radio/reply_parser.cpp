@@ -77,11 +77,12 @@ int NumberAt(const std::string& reply, size_t from, size_t to, int def) {
 
 int ReplyCode(const std::string& reply) {
     if (reply.size() < 2) return 0;
-    const char two[3] = {static_cast<char>(std::toupper(static_cast<unsigned char>(reply[0]))),
-                         static_cast<char>(std::toupper(static_cast<unsigned char>(reply[1]))), 0};
-    const char* p = std::strstr(kCodes, two);
-    if (!p) return 0;
-    const int pos = static_cast<int>(p - kCodes) + 1;
+    // Both letters are looked for as they are: a NUL byte must not shorten the key.
+    const char two[2] = {static_cast<char>(std::toupper(static_cast<unsigned char>(reply[0]))),
+                         static_cast<char>(std::toupper(static_cast<unsigned char>(reply[1])))};
+    const size_t at = std::string_view(kCodes).find(std::string_view(two, 2));
+    if (at == std::string_view::npos) return 0;
+    const int pos = static_cast<int>(at) + 1;
     return pos % 2 == 1 ? pos : 0;
 }
 

@@ -24,7 +24,8 @@ TEST(ReplyFraming, FrameLengthFollowsSemicolonsAndTextCounts) {
 TEST(ReplyFraming, CodesMustStandAtTheirOwnPlaceInTheTable) {
     struct Case { std::string reply; int code; };
     const Case cases[] = {{"PS1", 1},  {"if000", 3}, {"TB000", 23}, {"FB00014", 0},
-                          {"SI", 0},   {"ST", 0},    {"XX", 0},     {"D", 0}};
+                          {"SI", 0},   {"ST", 0},    {"XX", 0},     {"D", 0},
+                          {std::string("P\0", 2), 0}, {std::string("\0S", 2), 0}, {std::string("I\0", 2), 0}};
     for (const Case& c : cases) EXPECT_EQ(radio::ReplyCode(c.reply), c.code) << c.reply;
 }
 
