@@ -100,7 +100,7 @@ public:
     ui::Button btnAM{GroupBox6, "btnAM", "AM"};
     ui::Button btnFM{GroupBox6, "btnFM", "FM"};
     ui::Button btnCW{GroupBox6, "btnCW", "CW"};
-    ui::Button btnCWR{GroupBox6, "btnCWR", "CW-R"};
+    ui::Button btnCWR{GroupBox6, "btnCWR", "CWR"};
     ui::Button btnData{GroupBox6, "btnData", "DATA"};
     ui::GroupBox GroupBox7{*this, "GroupBox7", " Shortcuts "};
     ui::ListBox lbShortcuts{GroupBox7, "lbShortcuts"};

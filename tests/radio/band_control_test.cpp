@@ -209,6 +209,13 @@ TEST_F(Bands, ModeButtonsAndTheSpotKey) {
         EXPECT_EQ(port.Writes, c.sent) << c.settings << " " << (main().*c.button).Name();
     }
 
+    const std::pair<ui::Button TfrmMain::*, const char*> captions[] = {
+        {&TfrmMain::btnLSB, "LSB"}, {&TfrmMain::btnUSB, "USB"}, {&TfrmMain::btnFM, "FM"},
+        {&TfrmMain::btnAM, "AM"},   {&TfrmMain::btnCW, "CW"},   {&TfrmMain::btnCWR, "CWR"},
+        {&TfrmMain::btnData, "DATA"}, {&TfrmMain::btnSpot, "Spot"},
+    };
+    for (const auto& [button, caption] : captions) EXPECT_EQ((main().*button).Caption(), caption);
+
     // Not connected, nothing goes out.
     StartWith(k3);
     port.Open = true;
