@@ -147,7 +147,10 @@ void RadioLink::DisconnectRadio() {
     if (app_.Settings.Contest_mode)
         app_.Config.ConfigSetString("Settings", "Contest_exchange", f.edExchs.Text());
 
+    // The clock keeps running while disconnected: only the radio's labels go idle.
+    const std::string clock = f.lbTime.Caption();
     app_.ShowIdleDisplay();
+    f.lbTime.SetCaption(clock);
     app_.Radio.FrequencyText.clear();
     app_.Radio.ModeClass = 0;
     for (ui::Control* c : std::initializer_list<ui::Control*>{&f.WaterfallPanel, &f.btnSpot, &f.cbRxUpperCase,

@@ -92,6 +92,7 @@ TEST_F(Link, InitialisationAndShutdownPerModel) {
         EXPECT_EQ(main().btnConnect.Caption(), "Connect");
         EXPECT_EQ(main().StatusBar.Caption(), "Disconnected");
         EXPECT_EQ(main().lbFreq.Caption(), "--.---");
+        EXPECT_NE(main().lbTime.Caption(), "--:--:--");
         EXPECT_FALSE(port.Open);
     }
 }
