@@ -50,7 +50,7 @@ private:
     std::unique_ptr<ReplyParser> parser_;
 };
 
-// Display text of a "COM n" name or a device path.
+// The K3 and the KX3 share their command set and reply formats.
 bool IsK3Family(int radioModel);
 
 }  // namespace radio
