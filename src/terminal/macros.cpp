@@ -25,6 +25,11 @@ std::string ReplaceAll(std::string s, const std::string& from, const std::string
 
 std::string Element(int i) { return fmt::format("Macro{:02}", i); }
 
+// The macro dialogs open in the data folder, named without its trailing "/".
+std::string DialogFolder(const std::string& dataFolder) {
+    return dataFolder.size() > 1 && dataFolder.back() == '/' ? dataFolder.substr(0, dataFolder.size() - 1) : dataFolder;
+}
+
 }  // namespace
 
 MacroEntries ReadMacroFile(const std::string& file) {
@@ -151,6 +156,7 @@ void Macros::btnOpenMacrosClick() {
     dlg.Title = "Open macro set";
     dlg.DefaultExt = ".macro";
     dlg.Filter = "Macro set (*.macro)|*.macro";
+    dlg.InitialDir = DialogFolder(app_.DataFolder);
     dlg.FileName = OpenFileName;
     if (!app_.UI.OpenDialog(dlg) || !platform::FileExists(dlg.FileName)) return;
     OpenFileName = dlg.FileName;
@@ -164,6 +170,7 @@ void Macros::btnSaveMacrosClick() {
     dlg.Title = "Save macro set as";
     dlg.DefaultExt = ".macro";
     dlg.Filter = "Macro file (*.macro)|*.macro";
+    dlg.InitialDir = DialogFolder(app_.DataFolder);
     dlg.FileName = SaveFileName;
     if (!app_.UI.SaveDialog(dlg)) return;
     SaveFileName = dlg.FileName;

@@ -155,6 +155,15 @@ TEST_F(MainWindow, CloseQueryAsksAboutUnsavedMacros) {
     EXPECT_FALSE(main().Visible());
 }
 
+TEST_F(MainWindow, MacroDialogsOpenInTheDataFolder) {
+    Start();
+    main().btnOpenMacros.Click();
+    main().btnSaveMacros.SetEnabled(true);
+    main().btnSaveMacros.Click();
+    ASSERT_EQ(ui.FileDialogs.size(), 2u);
+    for (const ui::FileDialog& d : ui.FileDialogs) EXPECT_EQ(d.InitialDir, home.Folder() + "tarvo") << d.Title;
+}
+
 TEST_F(MainWindow, RotaryKnobKeysNeedTheSettingAConnectionAndCtrlAlt) {
     Start(Conf("<Com_Port Value=\"/dev/ttyFAKE\"/><Enable_PowerMate Value=\"True\"/>"
                "<Radio Value=\"Elecraft K3\"/>"));
