@@ -248,3 +248,50 @@ TEST_F(CountryAtStart, MissingDataWarnsAndShippedDataGivesTheOwnPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+class MainWindowFonts : public test_support::AppFixture {};
+
+TEST_F(MainWindowFonts, TheStoredFontReachesLabelsButtonsAndTheOtherWindows) {
+    struct Case { std::string conf; std::string name; int size, small; };
+    const Case cases[] = {
+        {"", "", 0, 7},
+        {"<Font Name=\"DejaVu Serif\" Size=\"11\"/>", "DejaVu Serif", 11, 10},
+        {"<Font Name=\"DejaVu Serif\"/>", "DejaVu Serif", 8, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.conf);
+        app.reset();
+        std::filesystem::remove_all(home.File("tarvo"));
+        Start(c.conf.empty() ? std::string() : Conf(c.conf));
+        TfrmMain& f = main();
+        EXPECT_EQ(app->CustomFontName, c.name);
+        EXPECT_EQ(f.GetFont().Size, c.size);
+
+        EXPECT_EQ(f.lbCall.GetFont().Size, c.small);    // logging group: small
+        EXPECT_EQ(f.lbCall.GetFont().Name, c.name);
+        EXPECT_EQ(f.lbMode.GetFont().Size, c.size);     // display panel: window size
+        EXPECT_EQ(f.StatusBar.GetFont().Name, c.name);
+        EXPECT_EQ(f.btnLogSave.GetFont().Size, c.small);  // tag 20
+        EXPECT_EQ(f.btnLogSave.GetFont().Name, c.name);
+        EXPECT_TRUE(f.btnRollUp.GetFont().Bold);
+        EXPECT_EQ(f.btnRollUp.GetFont().Size, c.small);
+
+        EXPECT_EQ(f.lbFreq.GetFont().Size, 12);
+        EXPECT_TRUE(f.lbFreq.GetFont().Bold);
+        EXPECT_EQ(f.lbFreq2.GetFont().Size, 10);
+        EXPECT_EQ(f.lbRIT.GetFont().Colour, ui::clRed);
+        EXPECT_EQ(f.lbSplit.GetFont().Colour, ui::clRed);
+        EXPECT_TRUE(f.lbTxRx.GetFont().Bold);
+        EXPECT_EQ(f.cbMode.GetFont().Size, c.small);
+        EXPECT_EQ(f.cbMode.Height(), f.edFreq.Height());
+
+        EXPECT_EQ(f.btnConnect.GetFont().Bold, !c.name.empty());
+        EXPECT_EQ(f.Macro(1).GetFont().Name, c.name);
+        EXPECT_EQ(f.sgLog.GetFont().Name, c.name);
+        for (ui::Form* w : app->Windows()) EXPECT_EQ(w->GetFont().Name, c.name) << w->Name();
+    }
+}
+
+}  // namespace
