@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "receive_pane.h"
+#include "terminal/macros.h"
 
 namespace receive_test {
 namespace {
@@ -223,9 +224,15 @@ TEST_F(ReceivePane, TheParserTakesTheCallOfACq) {
     StartWith("<Auto_Parse Value=\"True\"/>");
     Receive("CQ CQ DE AB");
     EXPECT_EQ(main().edCall.Text(), "");
+    // A macro repeat armed for the next countdown gives way to the answer.
+    app->MacroSet->RepeatSeconds = 3;
+    app->MacroSet->RepeatText = "CQ";
     Receive("1CD AB1CD K\r\n");
     EXPECT_EQ(main().edCall.Text(), "AB1CD");
     EXPECT_TRUE(main().txLookup.Visible());
+    EXPECT_EQ(app->MacroSet->RepeatSeconds, 0);
+    EXPECT_EQ(app->MacroSet->RepeatText, "");
+    EXPECT_EQ(main().StatusBar.Caption(), "Countdown aborted");
 
     // A call already entered stays.
     Receive("CQ DE EF2GH EF2GH K ");
