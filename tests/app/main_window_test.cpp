@@ -50,6 +50,19 @@ TEST_F(MainWindow, ABrokenConfigurationFileStopsTheProgramAndIsLeftAsItWas) {
     }
 }
 
+TEST_F(MainWindow, ADataFolderThatCannotBeMadeStopsTheProgram) {
+    home.Write("tarvo", "a file where the folder should be");
+    Start();
+    EXPECT_FALSE(created);
+    EXPECT_EQ(app->ExitCode(), 0);
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Text, "Unable to create data folder in " + home.Folder() + "tarvo/");
+    EXPECT_EQ(ui.Messages[0].Type, ui::MsgType::Error);
+    EXPECT_EQ(ui.Messages[0].Caption, "Tarvo");
+    app->Shutdown();
+    EXPECT_EQ(home.Read("tarvo"), "a file where the folder should be");
+}
+
 TEST_F(MainWindow, AConfigurationBesideTheProgramMakesItPortable) {
     programDir.Write("contest.conf", "<?xml version=\"1.0\"?><CONFIG/>");
     Start({}, {"--simulate", "contest"});
