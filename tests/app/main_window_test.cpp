@@ -212,6 +212,25 @@ TEST_F(MainWindow, CloseQueryAsksAboutUnsavedMacros) {
     EXPECT_FALSE(main().Visible());
 }
 
+TEST_F(MainWindow, ClosingDisconnectsAndWritesTheRememberedSettings) {
+    Start(Conf("<Com_Port Value=\"/dev/ttyFAKE\"/><Radio Value=\"Elecraft K3\"/>"));
+    TfrmMain& f = main();
+    ConnectAndAnswer();
+    ASSERT_TRUE(app->Link.Connected);
+    f.btnRollUp.Click();
+    f.cbRxUpperCase.SetChecked(true);
+    f.cbCWUpperCase.SetChecked(true);
+    const std::uint64_t before = ui.TickCount();
+    EXPECT_TRUE(f.Close());
+    EXPECT_FALSE(app->Link.Connected);
+    EXPECT_GE(ui.TickCount() - before, 1000u);
+    EXPECT_TRUE(app->Config.ConfigGetBoolean("Settings", "CW_Uppercase_1", false));
+    EXPECT_TRUE(app->Config.ConfigGetBoolean("Settings", "CW_Uppercase_2", false));
+    EXPECT_EQ(app->Config.ConfigGetInteger("Settings", "FormState", -1), 1);
+    EXPECT_EQ(app->Config.ConfigGetAttributeInteger("Settings", "WindowPos", "WindowState", -1), 0);
+    EXPECT_EQ(app->Config.ConfigGetAttributeInteger("Settings", "WindowPos", "Left", -1), f.Left());
+}
+
 TEST_F(MainWindow, MacroDialogsOpenInTheDataFolder) {
     Start();
     main().btnOpenMacros.Click();
