@@ -47,7 +47,11 @@ bool Tarvo::Create() {
 
     const ui::ScreenInfo screen = UI.Screen();
     if (screen.PixelsPerInchX != 96 || screen.PixelsPerInchY != 96) {
+        // The main window's place was restored in screen pixels; scaling it
+        // again would move the window a little further at every start.
+        const int left = frmMain->Left(), top = frmMain->Top();
         for (ui::Form* f : Windows()) app::ScaleForm(*f, screen.PixelsPerInchX, screen.PixelsPerInchY);
+        frmMain->SetBounds(left, top, frmMain->Width(), frmMain->Height());
     }
     return true;
 }

@@ -371,3 +371,22 @@ TEST_F(MainWindowFonts, TheStoredFontReachesLabelsButtonsAndTheOtherWindows) {
 }
 
 }  // namespace
+
+namespace {
+
+class Scaling : public test_support::AppFixture {};
+
+TEST_F(Scaling, WindowsGrowWithTheScreenButTheRestoredPlaceStays) {
+    ui.ScreenData.PixelsPerInchX = 120;
+    ui.ScreenData.PixelsPerInchY = 120;
+    Start(Conf("<WindowPos Left=\"200\" Top=\"100\"/>"));
+    ASSERT_TRUE(created);
+    EXPECT_EQ(main().Left(), 200);
+    EXPECT_EQ(main().Top(), 100);
+    EXPECT_EQ(main().GroupBox5.Left(), 800);  // 640 at 96 dpi
+    main().Close();
+    app->Shutdown();
+    EXPECT_NE(home.Read("tarvo/tarvo.conf").find("Left=\"200\""), std::string::npos);
+}
+
+}  // namespace
