@@ -363,10 +363,10 @@ void ContactEntry::CheckWorkedBefore(const std::string& call, const std::string&
         app_.UI.MessageDlg("QSO before!", app_.UI.Title, ui::MsgType::Information, ui::mbOK);
         if (s.Contest_mode) {
             f.edCall.SetText("");
-            f.edCall.SetFocus();
+            FocusLater(f.edCall);
         }
     } else if (s.Contest_mode) {
-        f.edExchr.SetFocus();
+        FocusLater(f.edExchr);
     }
 }
 

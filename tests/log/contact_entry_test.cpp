@@ -322,8 +322,10 @@ TEST_F(ContactEntry, InContestModeADuplicateClearsTheCall) {
     EXPECT_EQ(ui.LastMessage(), "QSO before!");
     EXPECT_NE(f.StatusBar.Caption().find("Worked on 20m CW (2012-01-01 10:00)"), std::string::npos);
     EXPECT_EQ(f.edCall.Text(), "");
+    ui.ProcessMessages();  // the focus moves once the exit that ran the check is over
     EXPECT_EQ(f.ActiveControl(), &f.edCall);
     app->CheckWorkedBefore("G4XYZ", "20m", "CW");
+    ui.ProcessMessages();
     EXPECT_EQ(f.ActiveControl(), &f.edExchr);
 }
 
