@@ -110,6 +110,8 @@ std::string FormatEntryTime(DateTime t) {
 }
 
 long long DurationSeconds(DateTime start, DateTime end) {
+    // One end unset (a queue message with only an end time) would give decades.
+    if (start == 0 || end == 0) return 0;
     const double ms = std::round((end - start) * 86400000.0);
     return static_cast<long long>(std::trunc(ms / 1000.0));
 }

@@ -93,6 +93,14 @@ TEST_F(ContactEntry, ALoggedContactBecomesOneRecordLine) {
     EXPECT_EQ(second[logbook::field::Freq], "14070000");
 }
 
+TEST(ContactDuration, WholeSecondsAndZeroWhenEitherEndIsUnset) {
+    const double day = 46000.5;  // some moment, in days
+    EXPECT_EQ(logbook::DurationSeconds(day, day + 125.7 / 86400), 125);
+    EXPECT_EQ(logbook::DurationSeconds(0, 0), 0);
+    EXPECT_EQ(logbook::DurationSeconds(0, day), 0);  // only an end time came from the queue
+    EXPECT_EQ(logbook::DurationSeconds(day, 0), 0);
+}
+
 TEST(ContactSerial, CountsUpWithAtLeastThreeOrFourDigits) {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
         {"001", "002"}, {"0999", "1000"}, {"999", "1000"}, {"9", "010"}, {"1000", "1001"},
