@@ -26,8 +26,10 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# Xvfb picks a free display and writes its number to the descriptor.
-Xvfb -nolisten tcp -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
+# Xvfb picks a free display and writes its number to the descriptor. Without
+# -noreset the server resets whenever its last client leaves (the readiness
+# probe below, a daemon of the accessibility bus) and refuses connections meanwhile.
+Xvfb -nolisten tcp -noreset -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 display=""
 for _ in $(seq 100); do
