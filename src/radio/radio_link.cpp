@@ -83,9 +83,8 @@ void RadioLink::ResetRadioState() {
     r = RadioState{};
     r.DataSubMode = subMode;
     r.Transmitting = true;
-    int watts = 0;
-    app::ParseInteger(app_.Config.ConfigGetString("Settings", "Power", "10"), watts);
-    r.PowerWatts = watts;
+    r.PowerWatts = app::PowerWattsOf(app_.Config.ConfigGetString(app::kSettingsSection, "Power",
+                                                                    app::defaults::Power));
     app_.OnRadioStateReset();
     app_.Link.KnobStep = 2;
     app_.Link.StatusHold = kHoldForever;

@@ -45,7 +45,7 @@ void TfrmTrace::TraceLine(const std::string& text) {
     if (!Visible()) return;
     const std::string line = TraceEscape(text);
     lbTrace.AddItem(line);
-    const int px = lbTrace.Count() > 0 ? 7 * static_cast<int>(line.size()) + 8 : 0;
+    const int px = 7 * static_cast<int>(line.size()) + 8;  // the list's text width estimate
     if (px > lbTrace.ScrollWidth()) lbTrace.SetScrollWidth(px);
     lbTrace.SetItemIndex(lbTrace.Count() - 1);
     const double secs = static_cast<double>(app_.UI.TickCount() - start_tick_) / 1000.0;
