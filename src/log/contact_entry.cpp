@@ -310,7 +310,9 @@ void ContactEntry::SaveContact() {
     }
 
     app_.ShowStatus("QSO saved to log.", kStatusTicks);
-    if (grid.RowCount() > 4) grid.SetTopRow(grid.RowCount() - 4);
+    // The top visible row is row count - 4 counted under the header: the
+    // three newest contacts, the saved one last, are in view.
+    if (grid.RowCount() > 4) grid.SetTopRow(grid.RowCount() - 3);
     QsoInProgress = false;
     app_.UI.Delay(50);
     SavingRecord = false;
