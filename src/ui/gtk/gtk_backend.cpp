@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cmath>
 #include <condition_variable>
+#include <string>
 
 #include "ui/form.h"
 #include "ui/gtk/gtk_peer.h"
@@ -19,6 +20,16 @@ GtkBackend::GtkBackend(int& argc, char**& argv) : main_thread_(std::this_thread:
     // gtk_init adopts the user's locale; numbers are read and written with "."
     // whatever the locale says.
     std::setlocale(LC_NUMERIC, "C");
+    // The forms are laid out in pixels for 96 dpi and the classic widget
+    // set's default font: the same face and resolution whatever the desktop
+    // says, or captions outgrow their controls. An operator's own font
+    // choice still applies to the controls it is given to.
+    GtkSettings* settings = gtk_settings_get_default();
+    const std::string font = std::string(kDefaultFontFamily) + " " + std::to_string(kDefaultFontSize);
+    g_object_set(settings, "gtk-font-name", font.c_str(), nullptr);
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(settings), "gtk-xft-dpi"))
+        g_object_set(settings, "gtk-xft-dpi", 96 * 1024, nullptr);
+    gdk_screen_set_resolution(gdk_screen_get_default(), 96.0);
     // Forms are laid out at fixed design sizes: buttons and entries give their
     // text the room a classic widget set gives it, not GTK's wider padding.
     gtk_rc_parse_string(
@@ -32,8 +43,15 @@ GtkBackend::GtkBackend(int& argc, char**& argv) : main_thread_(std::this_thread:
         "style \"tarvo-compact-entry\" {\n"
         "  GtkEntry::inner-border = { 1, 1, 1, 1 }\n"
         "}\n"
+        "style \"tarvo-grid-header\" {\n"
+        "  GtkWidget::focus-line-width = 0\n"
+        "  ythickness = 0\n"
+        "}\n"
         "class \"GtkButton\" style \"tarvo-compact-button\"\n"
-        "class \"GtkEntry\" style \"tarvo-compact-entry\"\n");
+        "class \"GtkEntry\" style \"tarvo-compact-entry\"\n"
+        // A grid's header row is as high as its text, so that the rows
+        // below get the room the design gives them.
+        "widget_class \"*GtkTreeView.GtkButton\" style \"tarvo-grid-header\"\n");
 }
 
 GtkBackend::~GtkBackend() {

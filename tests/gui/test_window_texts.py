@@ -1,0 +1,227 @@
+"""Every text the operator sees fits its control: the real program with the
+default font and the simulated radio connected, with logs of 0, 1, 3 and
+100,000 contacts. Each showing control's text is measured with Pango at the
+font the control reports and compared with the room the control has; the
+characters as GTK placed them must lie inside the control (a caption drawn
+from the middle of its button is as cut as one that is too long). The log
+grid shows its header and three rows, the newest contact last."""
+
+import os
+import re
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gi  # noqa: E402
+
+gi.require_version("Pango", "1.0")
+gi.require_version("PangoCairo", "1.0")
+from gi.repository import Pango, PangoCairo  # noqa: E402
+import pyatspi  # noqa: E402
+
+import sample_log  # noqa: E402
+import tarvo_gui as gui  # noqa: E402
+
+CONF = ('<?xml version="1.0" encoding="utf-8"?>\n'
+        '<CONFIG><Settings><Comm_Trace Value="True"/></Settings></CONFIG>\n')
+MAIN = re.compile(r"Tarvo - connected to .*")
+TRACE = "Communications Trace"
+ROW_HEIGHT = 18
+
+# The pixels a control keeps from its text's room, left and right together
+# (the backend's compact styles): button frame and focus line, entry frame and
+# inner border, a grid cell's padding, a header's frame, the mode list's arrow.
+INSET = {"push button": 4, "text": 6, "table cell": 4, "table column header": 2, "combo box": 28,
+         "label": 0}
+
+_context = PangoCairo.FontMap.get_default().create_context()
+PangoCairo.context_set_resolution(_context, 96)
+
+
+def text_width(text, attrs):
+    desc = Pango.FontDescription()
+    desc.set_family(attrs.get("family-name") or "Sans")
+    desc.set_size(int(float(attrs.get("size", "8")) * Pango.SCALE))
+    desc.set_weight(Pango.Weight(int(attrs.get("weight", "400"))))
+    layout = Pango.Layout.new(_context)
+    layout.set_font_description(desc)
+    layout.set_text(text, -1)
+    return layout.get_pixel_size()[0]
+
+
+def attributes(acc):
+    try:
+        pairs = acc.queryText().getDefaultAttributes().split(";")
+    except NotImplementedError:
+        return {}
+    return dict(p.split(":", 1) for p in pairs if ":" in p)
+
+
+def shown_text(acc):
+    """The control's text and where GTK put its first and last character."""
+    try:
+        t = acc.queryText()
+    except NotImplementedError:
+        return acc.name, None
+    n = t.characterCount
+    text = t.getText(0, n)
+    if n == 0:
+        return text, None
+    first = t.getCharacterExtents(0, pyatspi.DESKTOP_COORDS)
+    last = t.getCharacterExtents(n - 1, pyatspi.DESKTOP_COORDS)
+    return text, (first[0], last[0] + last[2])
+
+
+def problems_of(acc, role, font_attrs=None):
+    """What is wrong with one control's text, or nothing."""
+    text, placed = shown_text(acc)
+    if not text or not text.strip():
+        return []
+    x, y, w, h = gui.extents(acc)
+    where = f"{role} {text!r} at {x},{y} ({w}x{h})"
+    attrs = font_attrs or attributes(acc)
+    need = text_width(text, attrs)
+    found = []
+    if role == "check box":
+        # The text starts after the box; the room is what is left of the control.
+        room = x + w - 1 - placed[0] if placed else w - 21
+    else:
+        room = w - INSET.get(role, 0)
+    if need > room:
+        found.append(f"{where}: needs {need} pixels at {attrs.get('size')} pt, has {room}")
+    if placed and (placed[0] < x or placed[1] > x + w):
+        found.append(f"{where}: drawn from x {placed[0]} to {placed[1]}, outside the control")
+    return found
+
+
+def visible_cells(table):
+    """The header cells and the cells of the rows in view, read by position
+    (a long grid has far too many cells to walk)."""
+    tx, ty, tw, th = gui.extents(table)
+    t = table.queryTable()
+    headers = [t.getColumnHeader(c) for c in range(t.nColumns)]
+    header_h = max(gui.extents(hd)[3] for hd in headers)
+    rows = []
+    comp = table.queryComponent()
+    yy = ty + header_h + ROW_HEIGHT // 2
+    while yy < ty + th:
+        row = []
+        for hd in headers:
+            hx, _, hw, _ = gui.extents(hd)
+            cx = hx + hw // 2
+            if cx >= tx + tw:
+                cx = hx + 4  # a column that runs past the grid's edge
+            if cx >= tx + tw:
+                break
+            cell = comp.getAccessibleAtPoint(cx, yy, pyatspi.DESKTOP_COORDS)
+            if cell is not None and cell.getRoleName() == "table cell":
+                row.append(cell)
+        if row:
+            rows.append(row)
+        yy += ROW_HEIGHT
+    return headers, header_h, rows
+
+
+def check_window(frame):
+    found = []
+    grids = []
+
+    def walk(acc):
+        for i in range(acc.childCount):
+            c = acc.getChildAtIndex(i)
+            if c is None or not c.getState().contains(pyatspi.STATE_SHOWING):
+                continue
+            role = c.getRoleName()
+            if role == "table":
+                grids.append(c)
+                continue
+            if role == "text" and not c.getState().contains(pyatspi.STATE_SINGLE_LINE):
+                continue  # text panes wrap and scroll
+            if role == "combo box":
+                # The list reports no font: it has the one of its field's label.
+                label = gui.find(frame, "label", "Mode")
+                found.extend(problems_of(c, role, attributes(label)))
+            elif role in INSET or role == "check box":
+                found.extend(problems_of(c, role))
+            if role != "combo box":
+                walk(c)
+
+    walk(frame)
+    for table in grids:
+        headers, _, rows = visible_cells(table)
+        for hd in headers:
+            found.extend(problems_of(hd, "table column header"))
+        for row in rows:
+            for cell in row:
+                found.extend(problems_of(cell, "table cell"))
+    return found, grids
+
+
+def log_grid_rows(frame):
+    """The log grid's header height and the texts of its rows in view."""
+    tables = [t for t in gui.find_all(frame, "table") if t.getState().contains(pyatspi.STATE_SHOWING)]
+    table = max(tables, key=lambda t: t.queryTable().nColumns)
+    _, y, _, h = gui.extents(table)
+    headers, header_h, rows = visible_cells(table)
+    full = [[c.name for c in r] for r in rows if sum(gui.extents(r[0])[1::2]) <= y + h]
+    return header_h, h, full
+
+
+def run(program, count, lines):
+    home = tempfile.mkdtemp(prefix=f"home-{count}-", dir=gui.ARTIFACTS)
+    os.makedirs(os.path.join(home, "tarvo"))
+    with open(os.path.join(home, "tarvo", "tarvo.conf"), "w") as f:
+        f.write(CONF)
+    if count:
+        with open(os.path.join(home, "tarvo", "tarvo.log"), "w") as f:
+            f.writelines(line + "\n" for line in lines[:count])
+    with gui.Program(program, args=["--simulate"], home=home) as p:
+        frame = p.wait_frame("Tarvo - not connected")
+        gui.click(frame, "Connect")
+        frame = p.wait_frame(MAIN)
+        trace = p.wait_frame(TRACE)
+        # A contact being entered: date, time, reports, the radio's frequency
+        # and mode, a call and the longest mode name.
+        gui.click(frame, "Log start")
+        call = gui.field_below(frame, "Call")
+        call.queryEditableText().setTextContents("DL1ABC")
+        combo = gui.find(frame, "combo box")
+        menu = combo.getChildAtIndex(0)
+        modes = [menu.getChildAtIndex(i).name for i in range(menu.childCount)]
+        longest = max(range(len(modes)), key=lambda i: text_width(modes[i], {"size": "7"}))
+        combo.querySelection().selectChild(longest)
+        gui.wait_for("the mode", lambda: combo.name == modes[longest])
+        gui.wait_for("the date", lambda: re.fullmatch(r"\d{4}-\d\d-\d\d", gui.text_of(gui.field_below(frame, "Date"))))
+        time.sleep(1.2)  # two ticks of the main timer: clock, meter and status line settle
+        gui.screenshot(f"window-{count}")
+
+        found = []
+        for window in (frame, trace):
+            problems, _ = check_window(window)
+            found.extend(problems)
+        found = [f"with {count} contacts: {p}" for p in found]
+
+        header_h, height, rows = log_grid_rows(frame)
+        if header_h + 3 * ROW_HEIGHT > height:
+            found.append(f"header {header_h} and three rows of {ROW_HEIGHT} overflow the grid's {height} pixels")
+        shown = min(count, 3)
+        calls = [r[4] for r in rows if len(r) > 4]
+        if len(calls) < shown:
+            found.append(f"with {count} contacts the grid shows {len(calls)} whole rows: {calls}")
+        elif count and calls[shown - 1] != lines[count - 1].split(";")[1]:
+            found.append(f"with {count} contacts the newest ({lines[count - 1].split(';')[1]}) is not "
+                         f"the last row in view: {calls}")
+        return found
+
+
+def test(program):
+    lines = sample_log.write_log(os.path.join(gui.ARTIFACTS, "sample.log"), 100000)
+    found = []
+    for count in (0, 1, 3, 100000):
+        found.extend(run(program, count, lines))
+    assert not found, "\n  ".join([""] + found)
+
+
+if __name__ == "__main__":
+    sys.exit(gui.main(test))
