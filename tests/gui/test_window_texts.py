@@ -158,6 +158,38 @@ def check_window(frame):
     return found, grids
 
 
+def gray_pixels(shot, x, y, w, h):
+    """Rows of gray levels (0 black .. 255 white) of a part of a screenshot."""
+    import subprocess
+    raw = subprocess.run(["/usr/bin/convert", shot, "-crop", f"{w}x{h}+{x}+{y}", "+repage",
+                          "-colorspace", "Gray", "-depth", "8", "gray:-"],
+                         capture_output=True, timeout=20, check=True).stdout
+    return [raw[r * w:(r + 1) * w] for r in range(h)]
+
+
+def check_drawn_captions(frame, shot):
+    """The ink of every button caption on the screen lies where GTK says the
+    caption is: a caption drawn with a stale size is off to one side."""
+    found = []
+    for b in gui.find_all(frame, "push button"):
+        if not b.getState().contains(pyatspi.STATE_SHOWING):
+            continue
+        text, placed = shown_text(b)
+        if not text.strip() or not placed:
+            continue
+        x, y, w, h = gui.extents(b)
+        rows = gray_pixels(shot, x + 2, y + 2, w - 4, h - 4)
+        background = sorted(rows[len(rows) // 2])[len(rows[0]) // 2]
+        ink = [c for c in range(w - 4) if any(r[c] < background - 50 for r in rows)]
+        if not ink:
+            continue
+        left, right = x + 2 + ink[0], x + 2 + ink[-1] + 1
+        if left < placed[0] - 2 or right > placed[1] + 2:
+            found.append(f"push button {text!r} at {x},{y} ({w}x{h}): its caption is drawn from x "
+                         f"{left} to {right}, GTK places it from {placed[0]} to {placed[1]}")
+    return found
+
+
 def log_grid_rows(frame):
     """The log grid's header height and the texts of its rows in view."""
     tables = [t for t in gui.find_all(frame, "table") if t.getState().contains(pyatspi.STATE_SHOWING)]
@@ -178,6 +210,10 @@ def run(program, count, lines):
             f.writelines(line + "\n" for line in lines[:count])
     with gui.Program(program, args=["--simulate"], home=home) as p:
         frame = p.wait_frame("Tarvo - not connected")
+        # As the window first shows, with nothing over it.
+        gui.wait_for("the loaded log", lambda: log_grid_rows(frame)[2] or not count)
+        time.sleep(0.5)
+        found = check_drawn_captions(frame, gui.screenshot(f"start-{count}"))
         gui.click(frame, "Connect")
         frame = p.wait_frame(MAIN)
         trace = p.wait_frame(TRACE)
@@ -196,7 +232,6 @@ def run(program, count, lines):
         time.sleep(1.2)  # two ticks of the main timer: clock, meter and status line settle
         gui.screenshot(f"window-{count}")
 
-        found = []
         for window in (frame, trace):
             problems, _ = check_window(window)
             found.extend(problems)
