@@ -200,6 +200,25 @@ def log_grid_rows(frame):
     return header_h, h, full
 
 
+# Editors opened from the main window: the button, the mouse button that opens
+# the editor from it, and the editor's title (band buttons work while connected).
+MACRO_EDITOR = ("CQ", 3, "Edit macro")
+BAND_EDITOR = ("20m", 2, "Edit Band")
+
+
+def check_editors(p, frame, *editors):
+    found = []
+    for caption, mouse, title in editors:
+        gui.click_at(*gui.centre(gui.find(frame, "push button", caption)), button=mouse)
+        editor = p.wait_frame(title)
+        time.sleep(0.3)
+        problems, _ = check_window(editor)
+        found.extend(f"{title}: {problem}" for problem in problems)
+        gui.click(editor, "Cancel")
+        p.wait_no_frame(title)
+    return found
+
+
 def run(program, count, lines):
     home = tempfile.mkdtemp(prefix=f"home-{count}-", dir=gui.ARTIFACTS)
     os.makedirs(os.path.join(home, "tarvo"))
@@ -214,6 +233,8 @@ def run(program, count, lines):
         gui.wait_for("the loaded log", lambda: log_grid_rows(frame)[2] or not count)
         time.sleep(0.5)
         found = check_drawn_captions(frame, gui.screenshot(f"start-{count}"))
+        if count == 0:
+            found.extend(check_editors(p, frame, MACRO_EDITOR))
         gui.click(frame, "Connect")
         frame = p.wait_frame(MAIN)
         trace = p.wait_frame(TRACE)
@@ -235,6 +256,8 @@ def run(program, count, lines):
         for window in (frame, trace):
             problems, _ = check_window(window)
             found.extend(problems)
+        if count == 0:
+            found.extend(check_editors(p, frame, BAND_EDITOR))
         found = [f"with {count} contacts: {p}" for p in found]
 
         header_h, height, rows = log_grid_rows(frame)
