@@ -3,6 +3,7 @@
 #include "ftp_server.h"
 #include "log/log_backup.h"
 #include "logbook_support.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST_F(Logbook, ASaveAppendsWhileTheFileIsAsWrittenAndRewritesOtherwise) {
     EXPECT_EQ(log().RecordCount(), 4u);
 }
 
-TEST_F(Logbook, AFailedWriteKeepsTheRecordForTheNextWrite) {
+TEST_F(Logbook, AFailedWriteLeavesTheListAsTheFileIs) {
     StartWith("");
     log().SetLogFileName(home.File("no/such/folder/tarvo.log"));
     FillValidContact("G4XYZ");
@@ -107,14 +108,39 @@ TEST_F(Logbook, AFailedWriteKeepsTheRecordForTheNextWrite) {
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_EQ(ui.Messages[0].Type, ui::MsgType::Error);
     EXPECT_NE(ui.LastMessage().find("no/such/folder/tarvo.log"), std::string::npos);
-    EXPECT_EQ(log().RecordCount(), 1u);
+    EXPECT_EQ(log().RecordCount(), 0u);
+    EXPECT_EQ(main().sgLog.RowCount(), 1);
     EXPECT_EQ(main().edCall.Text(), "G4XYZ");  // the save stopped there
     EXPECT_FALSE(entry().SavingRecord);
 
     log().SetLogFileName(LogPath());
-    FillValidContact("W1AW");
     app->SaveContact();
-    EXPECT_EQ(logbook::SplitFileLines(LogText()).size(), 2u);
+    EXPECT_EQ(logbook::SplitFileLines(LogText()).size(), 1u);
+    EXPECT_EQ(log().RecordCount(), 1u);
+}
+
+TEST_F(Logbook, ASaveRetriedAfterAFullDiskLogsTheContactOnce) {
+    const std::string first = RecordLine("DL1ABC", "20120101100000") + "\n";
+    StartWith("", first, true);
+    FillValidContact("G4XYZ");
+    {
+        test_support::FileSizeLimit full(first.size() + 10);
+        main().btnLogSave.Click();
+    }
+    ASSERT_EQ(Texts(ui::MsgType::Error).size(), 1u);
+    EXPECT_EQ(LogText(), first);
+    EXPECT_EQ(log().RecordCount(), 1u);
+    EXPECT_EQ(main().edCall.Text(), "G4XYZ");
+
+    // Space was freed; Save again.
+    main().btnLogSave.Click();
+    EXPECT_EQ(Texts(ui::MsgType::Error).size(), 1u);
+    const logbook::LogList lines = logbook::SplitFileLines(LogText());
+    ASSERT_EQ(lines.size(), 2u) << LogText();
+    EXPECT_EQ(lines[0] + "\n", first);
+    EXPECT_EQ(logbook::SplitLogLine(lines[1])[logbook::field::Call], "G4XYZ");
+    EXPECT_EQ(log().RecordCount(), 2u);
+    EXPECT_EQ(main().sgLog.RowCount(), 3);
 }
 
 TEST_F(Logbook, AReplacedRecordIsWrittenAndCheckedAsChanged) {
