@@ -1,4 +1,6 @@
 // The main window's creation, show, close and destroy steps.
+#include <ctime>
+
 #include <fmt/format.h>
 
 #include "app/data_folder.h"
@@ -65,6 +67,7 @@ void Tarvo::MainWindowCreate() {
         return;
     }
     config_open_ = true;
+    platform::RemoveStaleTemporaries(paths.ConfigFile, std::time(nullptr));
     ShortcutsFileName = paths.ShortcutsFileName;
     app::RestoreWindowPos(Config, kSection, "WindowPos", f);
 }

@@ -1,4 +1,7 @@
+#include <chrono>
+#include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "ftp_server.h"
 #include "log/log_backup.h"
@@ -141,6 +144,54 @@ TEST_F(Logbook, ASaveRetriedAfterAFullDiskLogsTheContactOnce) {
     EXPECT_EQ(logbook::SplitLogLine(lines[1])[logbook::field::Call], "G4XYZ");
     EXPECT_EQ(log().RecordCount(), 2u);
     EXPECT_EQ(main().sgLog.RowCount(), 3);
+}
+
+TEST_F(Logbook, StaleTemporaryFilesOfAKilledRewriteAreRemovedAtStart) {
+    namespace fs = std::filesystem;
+    fs::create_directories(home.File("tarvo/elsewhere"));
+    home.Write("tarvo/elsewhere/target", "kept");
+    struct File {
+        std::string name;
+        bool removed;
+        enum { Old, New, OtherUser, Folder, Link } kind = Old;
+    };
+    const File files[] = {
+        {"tarvo.log.Ab3xYz", true},
+        {"tarvo.bak.Q1w2E3", true},
+        {"tarvo.conf.zzzzzz", true},
+        {"tarvo.log.Ab3xY", false},          // too short
+        {"tarvo.log.Ab3xYz9", false},        // too long
+        {"tarvo.log.Ab-xYz", false},         // not a mkstemp letter
+        {"tarvo.logAb3xYz", false},          // no dot
+        {"other.log.Ab3xYz", false},         // not one of our files
+        {"tarvo.log.Fresh1", false, File::New},
+        {"tarvo.log.Nobody", false, File::OtherUser},
+        {"tarvo.log.Folder", false, File::Folder},
+        {"tarvo.log.Linked", false, File::Link},
+    };
+    const bool root = ::geteuid() == 0;
+    const auto now = fs::file_time_type::clock::now();
+    for (const File& f : files) {
+        const std::string path = home.File("tarvo/" + f.name);
+        if (f.kind == File::Folder) fs::create_directory(path);
+        else if (f.kind == File::Link) fs::create_symlink(home.File("tarvo/elsewhere/target"), path);
+        else home.Write("tarvo/" + f.name, "half a log");
+        if (f.kind == File::OtherUser && root) {
+            ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0);
+        }
+        // Written by an earlier run; the fresh one by a run still going.
+        if (f.kind != File::Link)
+            fs::last_write_time(path, now + (f.kind == File::New ? std::chrono::hours(1) : -std::chrono::hours(1)));
+    }
+    const std::string logText = RecordLine("DL1ABC", "20120101100000") + "\n";
+    StartWith("", logText, true);
+    for (const File& f : files) {
+        if (f.kind == File::OtherUser && !root) continue;  // cannot be made without root
+        EXPECT_EQ(!fs::exists(fs::symlink_status(home.File("tarvo/" + f.name))), f.removed) << f.name;
+    }
+    EXPECT_EQ(LogText(), logText);
+    EXPECT_EQ(home.Read("tarvo/elsewhere/target"), "kept");
+    EXPECT_EQ(log().RecordCount(), 1u);
 }
 
 TEST_F(Logbook, AReplacedRecordIsWrittenAndCheckedAsChanged) {
