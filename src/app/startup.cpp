@@ -62,7 +62,7 @@ void Tarvo::MainWindowCreate() {
     }
     app::StoreResult opened = Config.ConfigOpen(paths.ConfigFile);
     if (!opened) {
-        ErrorBox(fmt::format("Unable to open configuration file {}", paths.ConfigFile));
+        ErrorBox(fmt::format("Unable to open configuration file {}\n{}", paths.ConfigFile, opened.error));
         UI.Terminate(0);
         return;
     }
