@@ -191,6 +191,8 @@ void RadioLink::ReceiveStep() {
             throw;
         }
         app_.Link.ParserEnabled = true;
+        // At most one re-ask a tick, however long the burst was.
+        if (parser_->TakeDisplayRequest()) SendCommand("DS;");
     }
 }
 
