@@ -23,9 +23,11 @@ void Tarvo::CreateLogbook() {
 
 void Tarvo::LoadLogIfPresent() {
     // What rewrites of an earlier run left when it was killed before their rename.
-    const std::time_t start = std::time(nullptr);
-    platform::RemoveStaleTemporaries(Settings.Log_File, start);
-    platform::RemoveStaleTemporaries(logbook::BackupFileName(Settings.Log_File), start);
+    if (!Settings.Log_File.empty()) {
+        const std::time_t start = std::time(nullptr);
+        platform::RemoveStaleTemporaries(Settings.Log_File, start);
+        platform::RemoveStaleTemporaries(logbook::BackupFileName(Settings.Log_File), start);
+    }
     Log->SetLogFileName(Settings.Log_File);
     if (platform::FileExists(Settings.Log_File)) Log->LoadLog();
 }
