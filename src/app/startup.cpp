@@ -50,6 +50,7 @@ void Tarvo::MainWindowCreate() {
     if (!Args.ExePath.empty()) env.ExePath = Args.ExePath;
     const app::AppPaths paths = app::DecidePaths(env, Args.Words);
     ProgramFolder = paths.ProgramFolder;
+    ShippedFiles = paths.ShippedFiles;
     ConfigFileName = paths.ConfigFileName;
     DataFolder = paths.DataFolder;
 
