@@ -51,7 +51,10 @@ TEST_F(BandsOnTheAir, BandButtonsPutTheRadioOnTheBandInTheRightMode) {
     EXPECT_EQ(sim().Mode(), 3);
 
     main().Band(3).Click();  // 60 m goes to USB
-    ASSERT_TRUE(TickUntil([&] { return sim().Mode() == 2 && main().lbFreq2.Caption() == "500"; }));
+    // The radio reports the new frequency before the new mode: wait for both reports.
+    ASSERT_TRUE(TickUntil([&] {
+        return sim().Mode() == 2 && main().lbFreq2.Caption() == "500" && app->Radio.RadioMode == 2;
+    }));
     EXPECT_EQ(sim().Frequency(), 5403500);
     EXPECT_EQ(main().lbFreq.Caption(), "5.403");
     EXPECT_EQ(app->Radio.RadioMode, 2);
