@@ -10,14 +10,7 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsLetter(char c) { return IsUpper(c) || (c >= 'a' && c <= 'z'); }
 char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
 
 // from_chars takes a '-' but no '+'; a '+' must be followed by the number.
 bool StripPlusSign(std::string_view& s) {
@@ -55,16 +48,6 @@ long long TextToInt(std::string_view text, long long fallback) {
     return value;
 }
 
-std::optional<double> TextToFloat(std::string_view text) {
-    text = TrimBlanks(text);
-    if (!StripPlusSign(text)) return std::nullopt;
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 int CurrentUtcYear() {
     using namespace std::chrono;
     const year_month_day ymd{floor<days>(system_clock::now())};
@@ -84,12 +67,6 @@ bool IsValidTime(std::string_view text) {
            InRange(TextToInt(text.substr(3, 2), -1), 0, 59);
 }
 
-bool IsValidFreq(std::string_view text, std::size_t minLength) {
-    if (text.find(kDecimalSeparator) == std::string_view::npos || text.size() < minLength)
-        return false;
-    return TextToFloat(text).value_or(0) > 0.1;
-}
-
 bool IsValidReport(std::string_view report, std::string_view mode) {
     if (mode == "JT65" || mode == "ROS" || mode == "OPERA")
         return InRange(TextToInt(report, -99), -30, 50);
@@ -100,7 +77,12 @@ bool IsValidReport(std::string_view report, std::string_view mode) {
 
 bool IsValidLocator(std::string_view text) {
     if (text.size() != 4 && text.size() != 6) return false;
-    if (!IsLetter(text[0]) || !IsLetter(text[1]) || !IsDigit(text[2]) || !IsDigit(text[3]))
+    // The 18 fields of longitude and of latitude are A to R.
+    auto isField = [](char c) {
+        const char u = ToUpper(c);
+        return u >= 'A' && u <= 'R';
+    };
+    if (!isField(text[0]) || !isField(text[1]) || !IsDigit(text[2]) || !IsDigit(text[3]))
         return false;
     if (text.size() == 6) {
         for (char c : text.substr(4)) {

@@ -17,8 +17,8 @@ constexpr std::uint64_t kProgressEveryMs = 100;
 
 }  // namespace
 
-Logbook::Logbook(ui::Application& ui, ui::StringGrid& sgLog, ui::Label& statusBar, int& statusHold)
-    : ui_(ui), grid_(sgLog), status_(statusBar), status_hold_(statusHold) {}
+Logbook::Logbook(ui::Application& ui, ui::StringGrid& sgLog, ui::StatusLine& status)
+    : ui_(ui), grid_(sgLog), status_(status) {}
 
 Logbook::~Logbook() {
     if (grid_.RowSource() == &rows_) grid_.SetRowSource(nullptr);
@@ -52,7 +52,7 @@ void Logbook::SetLogFileName(const std::string& name) {
     file_ = {};
 }
 
-void Logbook::SetStatus(const std::string& text) { status_.SetCaption(text); }
+void Logbook::SetStatus(const std::string& text) { status_.Show(text); }
 
 void Logbook::ShowWriteError(const platform::WriteResult& r) {
     ui_.MessageDlg(r.error, ui_.Title, ui::MsgType::Error, ui::mbOK);
@@ -152,6 +152,7 @@ platform::WriteResult Logbook::WriteLog() {
 platform::WriteResult Logbook::AddRecord(const std::string& line) {
     lines_.push_back(line);
     index_.AddRecord(SplitLogLine(line), Countries);
+    const bool wasChanged = LogChanged;
     LogChanged = true;
     platform::WriteResult r;
     if (FileUnchanged()) {
@@ -161,7 +162,13 @@ platform::WriteResult Logbook::AddRecord(const std::string& line) {
     } else {
         r = WriteLog();
     }
-    if (!r.ok) ShowWriteError(r);
+    if (!r.ok) {
+        // Neither write leaves the record in the file.
+        lines_.pop_back();
+        index_.RemoveLast();
+        LogChanged = wasChanged;
+        ShowWriteError(r);
+    }
     return r;
 }
 

@@ -14,6 +14,7 @@
 #include "log/log_record.h"
 #include "platform/atomic_file.h"
 #include "ui/controls.h"
+#include "ui/status_line.h"
 
 namespace ui {
 class Application;
@@ -23,9 +24,8 @@ namespace logbook {
 
 class Logbook {
 public:
-    // The grid and the status line belong to the main window; statusHold is
-    // the link's StatusHold.
-    Logbook(ui::Application& ui, ui::StringGrid& sgLog, ui::Label& statusBar, int& statusHold);
+    // The grid and the status line belong to the main window.
+    Logbook(ui::Application& ui, ui::StringGrid& sgLog, ui::StatusLine& status);
     ~Logbook();
     Logbook(const Logbook&) = delete;
     Logbook& operator=(const Logbook&) = delete;
@@ -56,7 +56,8 @@ public:
     // Adds one record line to the list, the index and the file and sets
     // LogChanged. When the file is known to hold exactly the list, the line
     // is appended; otherwise the whole list is written. A failed write shows
-    // its error; the record stays in the list and the next write has it.
+    // its error and takes the record back out, so that the list stays what
+    // the file holds and a retried save adds it once.
     platform::WriteResult AddRecord(const std::string& line);
     // Replaces record i, rewrites the file and sets LogChanged.
     platform::WriteResult ReplaceRecord(std::size_t i, const TLogItems& items);
@@ -94,8 +95,7 @@ private:
 
     ui::Application& ui_;
     ui::StringGrid& grid_;
-    ui::Label& status_;
-    int& status_hold_;
+    ui::StatusLine& status_;
     std::string log_file_name_;
     LogList lines_;
     LogIndex index_;

@@ -3,20 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
-#include <vector>
 
+#include "radio/radio_state.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 
-class Tarvo;
+namespace radio { class RadioLink; }
 
 // A received or sent text as the trace shows it: control and non-ASCII bytes spelled out.
 std::string TraceEscape(const std::string& bytes);
 
 class TfrmTrace : public ui::Form {
 public:
-    explicit TfrmTrace(Tarvo& app);
+    TfrmTrace(ui::Application& ui, radio::RadioLink& link, radio::LinkState& linkState);
 
     ui::ListBox lbTrace{*this, "lbTrace"};
     ui::CheckBox cbDisablePolling{*this, "cbDisablePolling", "Disable Polling"};
@@ -24,11 +25,16 @@ public:
     ui::Edit edTestCmd{*this, "edTestCmd"};
     ui::Button cbSave{*this, "cbSave", "Save"};
 
+    // The trace keeps this many of the newest lines; once older ones are
+    // dropped, the window's first line says so.
+    static constexpr int kTraceLines = 20000;
+
     // Clears the trace, remembers the start and shows the window.
     void StartTrace();
     // Adds a line while the window is showing.
     void TraceLine(const std::string& text);
-    const std::vector<std::string>& TraceLog() const { return log_; }
+    // The kept lines with their times, as saving writes them.
+    const std::deque<std::string>& TraceLog() const { return log_; }
 
     void edTestCmdKeyPress(char32_t& ch);
     void cbDisablePollingClick();
@@ -36,7 +42,10 @@ public:
     void FormClose();
 
 private:
-    Tarvo& app_;
-    std::vector<std::string> log_;
+    ui::Application& ui_;
+    radio::RadioLink& link_;
+    radio::LinkState& link_state_;
+    std::deque<std::string> log_;
+    bool dropped_ = false;  // the list's first line is the notice
     std::uint64_t start_tick_ = 0;
 };

@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -31,23 +33,57 @@ TEST_F(MainWindow, FirstRunCreatesTheDataFolderAndWritesTheConfigurationAtTheEnd
 }
 
 TEST_F(MainWindow, ABrokenConfigurationFileStopsTheProgramAndIsLeftAsItWas) {
-    for (const std::string bad : {"", "this is not xml", "<?xml version=\"1.0\"?><OTHER/>"}) {
+    const std::string path = home.Folder() + "tarvo/tarvo.conf";
+    struct Case {
+        std::string text;
+        std::string reason;  // on the message's second line
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"this is not xml", ""},
+        {"<?xml version=\"1.0\"?><OTHER/>", "wrong root element"},
+        {"<folder>", std::strerror(EISDIR)},  // a folder in the file's place
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         ui.Messages.clear();
-        std::filesystem::create_directories(home.File("tarvo"));
-        {
-            std::ofstream(home.File("tarvo/tarvo.conf"), std::ios::trunc) << bad;
-        }
         app.reset();
+        std::filesystem::remove_all(home.File("tarvo"));
+        std::filesystem::create_directories(home.File("tarvo"));
+        if (c.text == "<folder>") std::filesystem::create_directory(path);
+        else std::ofstream(path, std::ios::trunc) << c.text;
         Start();
         EXPECT_FALSE(created);
         EXPECT_EQ(app->ExitCode(), 0);
         ASSERT_FALSE(ui.Messages.empty());
-        EXPECT_EQ(ui.Messages.back().Text,
-                  "Unable to open configuration file " + home.Folder() + "tarvo/tarvo.conf");
+        const std::string& text = ui.Messages.back().Text;
+        const std::size_t nl = text.find('\n');
+        ASSERT_NE(nl, std::string::npos) << text;
+        EXPECT_EQ(text.substr(0, nl), "Unable to open configuration file " + path);
+        EXPECT_GT(text.size(), nl + 1) << "a reason follows";
+        EXPECT_NE(text.find(c.reason, nl + 1), std::string::npos) << text;
         EXPECT_EQ(ui.Messages.back().Type, ui::MsgType::Error);
         app->Shutdown();
-        EXPECT_EQ(home.Read("tarvo/tarvo.conf"), bad);
+        if (c.text != "<folder>") {
+            EXPECT_EQ(home.Read("tarvo/tarvo.conf"), c.text);
+        }
     }
+}
+
+TEST_F(MainWindow, AConfigurationThatCannotBeSavedAtTheEndIsReported) {
+    Start();
+    ASSERT_TRUE(created);
+    EXPECT_TRUE(main().Close());
+    // The data folder went away and a file took its name: no temporary file can be made.
+    std::filesystem::remove_all(home.File("tarvo"));
+    home.Write("tarvo", "not a folder");
+    ui.Messages.clear();
+    app->Shutdown();
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    const std::string& text = ui.Messages[0].Text;
+    EXPECT_EQ(ui.Messages[0].Type, ui::MsgType::Error);
+    EXPECT_NE(text.find(home.Folder() + "tarvo/tarvo.conf"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::strerror(ENOTDIR)), std::string::npos) << text;
 }
 
 TEST_F(MainWindow, ADataFolderThatCannotBeMadeStopsTheProgram) {
@@ -258,7 +294,7 @@ TEST_F(MainWindow, RotaryKnobKeysNeedTheSettingAConnectionAndCtrlAlt) {
     EXPECT_EQ(port.Writes[0], "UP2;");
     ui::PressKey(f.edCall, ui::VK_UP, ui::ssCtrl | ui::ssAlt);
     EXPECT_EQ(f.StatusBar.Caption(), "PowerMate step size: 50Hz");
-    EXPECT_EQ(app->Link.StatusHold, 5);
+    EXPECT_EQ(app->Status->Hold(), 5);
     ui::PressKey(f.edCall, ui::VK_UP, ui::ssCtrl | ui::ssAlt);
     ui::PressKey(f.edCall, ui::VK_UP, ui::ssCtrl | ui::ssAlt);
     EXPECT_EQ(f.StatusBar.Caption(), "PowerMate step size: 10Hz");  // wrapped from 4 to 1
@@ -273,19 +309,19 @@ TEST_F(MainWindow, RunProgramPassesShellMetacharactersAsPlainWords) {
     programDir.Write("echoargs.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + out + "\n");
     ::chmod(script.c_str(), 0755);
 
-    EXPECT_TRUE(app->shell().RunProgram(script, "  x; rm -rf ~  $(id) `id` *  "));
+    EXPECT_TRUE(app->Shell->RunProgram(script, "  x; rm -rf ~  $(id) `id` *  "));
     std::string got;
     for (int i = 0; i < 200 && got.empty(); ++i) {
         ::usleep(10000);
         platform::ReadFile(out, got);
     }
     EXPECT_EQ(got, "x;\nrm\n-rf\n~\n$(id)\n`id`\n*\n");
-    EXPECT_FALSE(app->shell().RunProgram(programDir.File("missing"), "a"));
+    EXPECT_FALSE(app->Shell->RunProgram(programDir.File("missing"), "a"));
 }
 
 TEST_F(MainWindow, OpenUrlWithoutABrowserWarns) {
     Start();
-    app->shell().OpenUrl("https://example.org/call?entry=DL1ABC");
+    app->Shell->OpenUrl("https://example.org/call?entry=DL1ABC");
     ASSERT_FALSE(ui.Messages.empty());
     EXPECT_EQ(ui.Messages.back().Text, "Web browser not specified in Settings -> Misc");
     EXPECT_EQ(ui.Messages.back().Type, ui::MsgType::Warning);
@@ -308,7 +344,7 @@ class CountryAtStart : public test_support::AppFixture {};
 
 TEST_F(CountryAtStart, MissingDataWarnsAndShippedDataGivesTheOwnPosition) {
     Start();
-    EXPECT_FALSE(app->CountryDataLoaded());
+    EXPECT_FALSE(app->Countries.CountryDataLoaded());
     EXPECT_EQ(main().StatusBar.Caption(), "Warning: Country/prefix data not found");
     app.reset();
 
@@ -317,10 +353,10 @@ TEST_F(CountryAtStart, MissingDataWarnsAndShippedDataGivesTheOwnPosition) {
     programDir.Write("wf1b.dat", cty);
     std::filesystem::remove_all(home.File("tarvo"));
     Start(Conf("<My_Locator Value=\"KP20\"/>"));
-    EXPECT_TRUE(app->CountryDataLoaded());
+    EXPECT_TRUE(app->Countries.CountryDataLoaded());
     EXPECT_NE(main().StatusBar.Caption(), "Warning: Country/prefix data not found");
-    EXPECT_NEAR(app->OwnLatitude, 60.5, 0.6);
-    EXPECT_NEAR(app->OwnLongitude, -25.0, 1.1);  // east of Greenwich is negative
+    EXPECT_NEAR(app->OwnPosition.Latitude, 60.5, 0.6);
+    EXPECT_NEAR(app->OwnPosition.Longitude, -25.0, 1.1);  // east of Greenwich is negative
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <sys/ipc.h>
 #include <sys/msg.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "logbook_support.h"
 
@@ -86,6 +88,36 @@ TEST_F(LogEntryQueue, TheQueueIsOwnersOnlyAndShowsItsIcon) {
     EXPECT_EQ(ds.msg_perm.mode & 0777, 0600u);
 }
 
+TEST_F(LogEntryQueue, AQueueMadeByAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    // Another user makes the queue first, open to all, and hands it to us,
+    // keeping the creator's rights.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        const int id = ::msgget(queueKey, IPC_CREAT | IPC_EXCL | 0666);
+        if (id < 0) ::_exit(3);
+        msqid_ds ds{};
+        if (::msgctl(id, IPC_STAT, &ds) != 0) ::_exit(4);
+        ds.msg_perm.uid = 0;
+        ::_exit(::msgctl(id, IPC_SET, &ds) == 0 ? 0 : 5);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    StartWith("");
+    EXPECT_FALSE(app->LogQueue->IsOpen());
+    EXPECT_FALSE(main().bmpIPC.Visible());
+    EXPECT_NE(main().StatusBar.Caption().find("another user"), std::string::npos) << main().StatusBar.Caption();
+    // The program goes on without the queue: what arrives there is not applied.
+    Send(Fields({"CALL:G4XYZ"}));
+    Tick(2);
+    EXPECT_EQ(main().edCall.Text(), "");
+}
+
 TEST_F(LogEntryQueue, TestMessagesAndOtherTypes) {
     StartWith("");
     Send(Fields({"CALL:test", "MHZ:14.070"}));
@@ -101,7 +133,7 @@ TEST_F(LogEntryQueue, TestMessagesAndOtherTypes) {
     EXPECT_TRUE(ui.Messages.empty());
 
     // With a contact in progress the same message saves it.
-    app->StartContact();
+    app->Entry->StartContact();
     FillValidContact();
     Send("CALL:TEST");
     Tick();
@@ -147,7 +179,7 @@ TEST_F(LogEntryQueue, ReportsStartAndSaveAContact) {
     EXPECT_EQ(r[logbook::field::Grid], "JO62qm");
     EXPECT_EQ(r[logbook::field::Notes], "via queue");
     EXPECT_EQ(LogText(), log().Lines()[0] + "\n");
-    EXPECT_FALSE(app->QsoInProgress());
+    EXPECT_FALSE(app->Entry->QsoInProgress);
     EXPECT_EQ(main().edCall.Text(), "");
 }
 
@@ -165,7 +197,7 @@ TEST_F(LogEntryQueue, AMessageWithoutReportsFillsTheEntryAndChecksTheCall) {
     EXPECT_EQ(main().edFreq.Text(), "14.070");  // an invalid value changes nothing
 
     // A mode not in the list selects none; a wrong save shows its message.
-    app->StartContact();
+    app->Entry->StartContact();
     main().edFreq.SetText("");
     Send(Fields({"MODE:XYZ", "CALL:K1ABC"}));
     Tick();
