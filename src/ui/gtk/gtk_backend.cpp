@@ -20,16 +20,13 @@ GtkBackend::GtkBackend(int& argc, char**& argv) : main_thread_(std::this_thread:
     // gtk_init adopts the user's locale; numbers are read and written with "."
     // whatever the locale says.
     std::setlocale(LC_NUMERIC, "C");
-    // The forms are laid out in pixels for 96 dpi and the classic widget
-    // set's default font: the same face and resolution whatever the desktop
-    // says, or captions outgrow their controls. An operator's own font
-    // choice still applies to the controls it is given to.
-    GtkSettings* settings = gtk_settings_get_default();
+    // The forms are laid out in pixels for the classic widget set's default
+    // font at 96 dpi (another resolution scales them and the fonts alike):
+    // the same face whatever the desktop's theme says, or captions outgrow
+    // their controls. An operator's own font still applies to the controls
+    // it is given to.
     const std::string font = std::string(kDefaultFontFamily) + " " + std::to_string(kDefaultFontSize);
-    g_object_set(settings, "gtk-font-name", font.c_str(), nullptr);
-    if (g_object_class_find_property(G_OBJECT_GET_CLASS(settings), "gtk-xft-dpi"))
-        g_object_set(settings, "gtk-xft-dpi", 96 * 1024, nullptr);
-    gdk_screen_set_resolution(gdk_screen_get_default(), 96.0);
+    g_object_set(gtk_settings_get_default(), "gtk-font-name", font.c_str(), nullptr);
     // Forms are laid out at fixed design sizes: buttons and entries give their
     // text the room a classic widget set gives it, not GTK's wider padding.
     gtk_rc_parse_string(
