@@ -2,6 +2,8 @@
 // GTK_MODULES: it writes the monotonic time at which a tree view with
 // TARVO_PROBE_COLUMNS columns is first drawn with TARVO_PROBE_ROWS rows in
 // its model, to the file TARVO_PROBE_OUT. The program itself is unchanged.
+// GTK 2's headers warn against today's GLib about their own declarations.
+#define GLIB_DISABLE_DEPRECATION_WARNINGS
 #include <gtk/gtk.h>
 
 #include <cstdio>
