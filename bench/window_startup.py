@@ -73,7 +73,8 @@ def one_run(program, probe, display, count, log_text, work):
         with open(os.path.join(home, "tarvo", "tarvo.log"), "w") as f:
             f.write(log_text)
     mark = os.path.join(home, "grid-drawn")
-    env = {k: v for k, v in os.environ.items() if k not in ("GTK_MODULES", "DBUS_SESSION_BUS_ADDRESS")}
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("GTK_MODULES", "DBUS_SESSION_BUS_ADDRESS")}
     env.update(DISPLAY=display, HOME=home, NO_AT_BRIDGE="1", GTK_MODULES=probe,
                TARVO_PROBE_ROWS=str(count), TARVO_PROBE_COLUMNS=str(LOG_COLUMNS),
                TARVO_PROBE_OUT=mark)

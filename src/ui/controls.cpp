@@ -475,7 +475,8 @@ std::vector<std::string>& StringGrid::OwnRow(int row) {
 std::string StringGrid::Cell(int col, int row) const {
     if (row < 0 || row >= RowCount() || col < 0 || col >= col_count_) return {};
     const auto& texts = RowTexts(row);
-    return static_cast<size_t>(col) < texts.size() ? texts[static_cast<size_t>(col)] : std::string();
+    const auto c = static_cast<size_t>(col);
+    return c < texts.size() ? texts[c] : std::string();
 }
 
 std::vector<std::string> StringGrid::Row(int row) const {

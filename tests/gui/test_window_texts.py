@@ -192,7 +192,8 @@ def check_drawn_captions(frame, shot):
 
 def log_grid_rows(frame):
     """The log grid's header height and the texts of its rows in view."""
-    tables = [t for t in gui.find_all(frame, "table") if t.getState().contains(pyatspi.STATE_SHOWING)]
+    tables = [t for t in gui.find_all(frame, "table")
+              if t.getState().contains(pyatspi.STATE_SHOWING)]
     table = max(tables, key=lambda t: t.queryTable().nColumns)
     _, y, _, h = gui.extents(table)
     headers, header_h, rows = visible_cells(table)
@@ -249,7 +250,8 @@ def run(program, count, lines):
         longest = max(range(len(modes)), key=lambda i: text_width(modes[i], {"size": "7"}))
         combo.querySelection().selectChild(longest)
         gui.wait_for("the mode", lambda: combo.name == modes[longest])
-        gui.wait_for("the date", lambda: re.fullmatch(r"\d{4}-\d\d-\d\d", gui.text_of(gui.field_below(frame, "Date"))))
+        date = gui.field_below(frame, "Date")
+        gui.wait_for("the date", lambda: re.fullmatch(r"\d{4}-\d\d-\d\d", gui.text_of(date)))
         time.sleep(1.2)  # two ticks of the main timer: clock, meter and status line settle
         gui.screenshot(f"window-{count}")
 
@@ -262,15 +264,44 @@ def run(program, count, lines):
 
         header_h, height, rows = log_grid_rows(frame)
         if header_h + 3 * ROW_HEIGHT > height:
-            found.append(f"header {header_h} and three rows of {ROW_HEIGHT} overflow the grid's {height} pixels")
+            found.append(f"header {header_h} and three rows of {ROW_HEIGHT} overflow "
+                         f"the grid's {height} pixels")
         shown = min(count, 3)
         calls = [r[4] for r in rows if len(r) > 4]
         if len(calls) < shown:
             found.append(f"with {count} contacts the grid shows {len(calls)} whole rows: {calls}")
         elif count and calls[shown - 1] != lines[count - 1].split(";")[1]:
-            found.append(f"with {count} contacts the newest ({lines[count - 1].split(';')[1]}) is not "
+            newest = lines[count - 1].split(";")[1]
+            found.append(f"with {count} contacts the newest ({newest}) is not "
                          f"the last row in view: {calls}")
+        if count >= 3:
+            found.extend(save_contact(frame, count))
         return found
+
+
+def save_contact(frame, count):
+    """A save adds one row and leaves the saved contact last in view."""
+    # The entry's "MHz" label, not the radio display's.
+    label = max((lb for lb in gui.find_all(frame, "label") if lb.name == "MHz"),
+                key=lambda lb: gui.extents(lb)[1])
+    lx, ly, _, lh = gui.extents(label)
+    freq = min((t for t in gui.find_all(frame, "text")
+                if abs(gui.extents(t)[0] - lx) <= 3 and gui.extents(t)[1] >= ly + lh - 2),
+               key=lambda t: gui.extents(t)[1])
+    freq.queryEditableText().setTextContents("14.070")
+    save = min((b for b in gui.find_all(frame, "push button") if b.name == "Save"),
+               key=lambda b: gui.extents(b)[1])
+    gui.wait_for("the Save button", lambda: save.getState().contains(pyatspi.STATE_SENSITIVE))
+    gui.do_action(save)
+    try:
+        gui.wait_for("the saved contact in view",
+                     lambda: (log_grid_rows(frame)[2] or [[""] * 5])[-1][4] == "DL1ABC")
+    except gui.GuiError:
+        gui.screenshot(f"save-{count}")
+        return [f"with {count} contacts, after a save the grid shows "
+                f"{[r[4] for r in log_grid_rows(frame)[2]]}"]
+    rows = log_grid_rows(frame)[2]
+    return [] if len(rows) >= 3 else [f"after a save with {count} contacts the grid shows {rows}"]
 
 
 def test(program):

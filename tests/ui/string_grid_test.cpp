@@ -17,7 +17,8 @@ public:
     int Count() const override { return n_; }
     void Cells(int i, std::vector<std::string>& cells) const override {
         ++asked;
-        for (int c = 0; c < 3; ++c) cells.push_back(prefix + "r" + std::to_string(i) + "c" + std::to_string(c));
+        for (int c = 0; c < 3; ++c)
+            cells.push_back(prefix + "r" + std::to_string(i) + "c" + std::to_string(c));
     }
     mutable int asked = 0;
     std::string prefix;
@@ -62,7 +63,7 @@ TEST_F(Grid, RowsComeFromTheSourceWhenTheyAreRead) {
     EXPECT_EQ(rows.asked, 1);  // a row read cell by cell is asked for once
     EXPECT_EQ(grid.Row(100000), (std::vector<std::string>{"r99999c0", "r99999c1", "r99999c2"}));
     EXPECT_EQ(grid.Row(100001), (std::vector<std::string>{"", "", ""}));
-    EXPECT_EQ(grid.Cell(3, 5), "");  // no such column
+    EXPECT_EQ(grid.Cell(3, 5), "");       // no such column
     EXPECT_EQ(grid.Cell(0, 100002), "");  // no such row
 
     grid.SetRowSource(nullptr);
@@ -80,7 +81,8 @@ TEST_F(Grid, OwnTextsStandBeforeTheSourcesAndChangesReachThePeer) {
     grid.SetCell(1, 3, "x");  // the other cells keep the source's texts
     EXPECT_EQ(grid.Row(3), (std::vector<std::string>{"r2c0", "x", "r2c2"}));
     grid.SetCell(0, 4, "r3c0");  // unchanged: no copy, no notice
-    EXPECT_EQ((std::vector<std::pair<ui::Prop, int>>{{ui::Prop::Cells, 2}, {ui::Prop::Cells, 3}}), peer->seen);
+    EXPECT_EQ((std::vector<std::pair<ui::Prop, int>>{{ui::Prop::Cells, 2}, {ui::Prop::Cells, 3}}),
+              peer->seen);
 
     // The source's texts change under a row: read once more after the refresh.
     EXPECT_EQ(grid.Cell(0, 5), "r4c0");
@@ -96,8 +98,9 @@ TEST_F(Grid, OwnTextsStandBeforeTheSourcesAndChangesReachThePeer) {
     peer->seen.clear();
     grid.SetRowCount(2);
     grid.SetRowCount(11);
-    EXPECT_EQ((std::vector<std::pair<ui::Prop, int>>{{ui::Prop::RowCount, -1}, {ui::Prop::RowCount, -1}}),
-              peer->seen);
+    EXPECT_EQ(
+        (std::vector<std::pair<ui::Prop, int>>{{ui::Prop::RowCount, -1}, {ui::Prop::RowCount, -1}}),
+        peer->seen);
     EXPECT_EQ(grid.Cell(0, 2), "new r1c0");
 }
 

@@ -25,7 +25,8 @@ GtkBackend::GtkBackend(int& argc, char**& argv) : main_thread_(std::this_thread:
     // the same face whatever the desktop's theme says, or captions outgrow
     // their controls. An operator's own font still applies to the controls
     // it is given to.
-    const std::string font = std::string(kDefaultFontFamily) + " " + std::to_string(kDefaultFontSize);
+    const std::string font =
+        std::string(kDefaultFontFamily) + " " + std::to_string(kDefaultFontSize);
     g_object_set(gtk_settings_get_default(), "gtk-font-name", font.c_str(), nullptr);
     // Forms are laid out at fixed design sizes: buttons and entries give their
     // text the room a classic widget set gives it, not GTK's wider padding.

@@ -3,6 +3,7 @@
 // the header. Rows have the grid's row height and columns a fixed width, so
 // the view lays out only what it shows and even a long log costs little.
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "ui/controls.h"
@@ -23,6 +24,10 @@ namespace {
 // draws it again). Run after it, everything is measured.
 constexpr gint kViewSyncPriority = G_PRIORITY_HIGH_IDLE + 15;
 
+// More rows than this added or removed at once rebuild the view's rows
+// instead of signalling them one by one.
+constexpr int kRowsSignalled = 256;
+
 class StringGridPeer : public WidgetPeer {
 public:
     StringGridPeer(GtkBackend& b, Control& c) : WidgetPeer(b, c) {
@@ -31,7 +36,8 @@ public:
         // the design height gives to rows (the log grid holds its header and
         // three rows); columns wider than the grid scroll sideways with the
         // keyboard and with Shift and the mouse wheel.
-        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(sw), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(sw), GTK_POLICY_NEVER,
+                                       GTK_POLICY_AUTOMATIC);
         gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(sw), GTK_SHADOW_NONE);
         GtkWidget* view = gtk_tree_view_new();
         gtk_tree_view_set_rules_hint(GTK_TREE_VIEW(view), TRUE);
@@ -64,17 +70,17 @@ protected:
     }
     void Apply(Prop what, int index) override {
         switch (what) {
-        case Prop::Structure:
-            ApplyColumns();
-            Schedule(kRefill);
-            break;
-        case Prop::Cells: ApplyCells(index); break;
-        case Prop::RowCount: ApplyRowCount(); break;
-        case Prop::Selection: Schedule(kSelect); break;
-        case Prop::Scroll:
-            if (!pushing_) Schedule(kScroll);
-            break;
-        default: WidgetPeer::Apply(what, index);
+            case Prop::Structure:
+                ApplyColumns();
+                Schedule(kRefill);
+                break;
+            case Prop::Cells: ApplyCells(index); break;
+            case Prop::RowCount: ApplyRowCount(); break;
+            case Prop::Selection: Schedule(kSelect); break;
+            case Prop::Scroll:
+                if (!pushing_) Schedule(kScroll);
+                break;
+            default: WidgetPeer::Apply(what, index);
         }
     }
 
@@ -106,7 +112,8 @@ private:
             renderers_.clear();
             for (int c = 0; c < n; ++c) {
                 GtkCellRenderer* r = gtk_cell_renderer_text_new();
-                GtkTreeViewColumn* col = gtk_tree_view_column_new_with_attributes("", r, "text", c, nullptr);
+                GtkTreeViewColumn* col =
+                    gtk_tree_view_column_new_with_attributes("", r, "text", c, nullptr);
                 gtk_tree_view_column_set_sizing(col, GTK_TREE_VIEW_COLUMN_FIXED);
                 gtk_tree_view_column_set_resizable(col, TRUE);
                 gtk_tree_view_append_column(v, col);
@@ -130,7 +137,8 @@ private:
         const int h = Grid().DefaultRowHeight;
         if (h <= 0) return;
         gint separator = 0, focus = 0;
-        gtk_widget_style_get(main_, "vertical-separator", &separator, "focus-line-width", &focus, nullptr);
+        gtk_widget_style_get(main_, "vertical-separator", &separator, "focus-line-width", &focus,
+                             nullptr);
         const int cell = std::max(1, h - separator - 2 * focus);
         for (GtkCellRenderer* r : renderers_) {
             gint w = 0, cur = 0;
@@ -158,7 +166,8 @@ private:
 
     void Schedule(unsigned what) {
         pending_ |= what;
-        if (!sync_source_) sync_source_ = g_idle_add_full(kViewSyncPriority, SyncLater, this, nullptr);
+        if (!sync_source_)
+            sync_source_ = g_idle_add_full(kViewSyncPriority, SyncLater, this, nullptr);
     }
 
     static gboolean SyncLater(gpointer data) {
@@ -196,13 +205,14 @@ private:
         ApplyTop();
     }
 
-    // Rows added or removed at the end: the view follows row by row.
+    // Rows added or removed at the end: the view follows row by row, or
+    // takes a new model when that is cheaper.
     void ApplyRowCount() {
-        if (RefillPending() || !model_) {
+        const int want = DataRows();
+        if (RefillPending() || !model_ || std::abs(want - Rows()) > kRowsSignalled) {
             Schedule(kRefill);
             return;
         }
-        const int want = DataRows();
         while (Rows() > want) GridModelRemoveLastRow(model_);
         while (Rows() < want) GridModelAppendRow(model_);
     }
@@ -268,14 +278,17 @@ private:
     static gboolean OnWheel(GtkWidget*, GdkEventScroll* ev, StringGridPeer* self) {
         const bool shifted = (ev->state & GDK_SHIFT_MASK) != 0;
         int dir = 0;
-        if (ev->direction == GDK_SCROLL_LEFT || (shifted && ev->direction == GDK_SCROLL_UP)) dir = -1;
-        if (ev->direction == GDK_SCROLL_RIGHT || (shifted && ev->direction == GDK_SCROLL_DOWN)) dir = 1;
+        if (ev->direction == GDK_SCROLL_LEFT || (shifted && ev->direction == GDK_SCROLL_UP))
+            dir = -1;
+        if (ev->direction == GDK_SCROLL_RIGHT || (shifted && ev->direction == GDK_SCROLL_DOWN))
+            dir = 1;
         if (dir == 0) return FALSE;
         GtkAdjustment* h = gtk_tree_view_get_hadjustment(GTK_TREE_VIEW(self->main_));
         if (!h) return FALSE;
         const double step = std::max(1.0, gtk_adjustment_get_page_size(h) / 4);
         const double top = gtk_adjustment_get_upper(h) - gtk_adjustment_get_page_size(h);
-        gtk_adjustment_set_value(h, std::clamp(gtk_adjustment_get_value(h) + dir * step, 0.0, std::max(0.0, top)));
+        gtk_adjustment_set_value(
+            h, std::clamp(gtk_adjustment_get_value(h) + dir * step, 0.0, std::max(0.0, top)));
         return TRUE;
     }
 

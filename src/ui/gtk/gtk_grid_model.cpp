@@ -23,7 +23,8 @@ struct TarvoGridModelClass {
 void tarvo_grid_model_tree_model_init(GtkTreeModelIface* iface);
 
 G_DEFINE_TYPE_WITH_CODE(TarvoGridModel, tarvo_grid_model, G_TYPE_OBJECT,
-                        G_IMPLEMENT_INTERFACE(GTK_TYPE_TREE_MODEL, tarvo_grid_model_tree_model_init))
+                        G_IMPLEMENT_INTERFACE(GTK_TYPE_TREE_MODEL,
+                                              tarvo_grid_model_tree_model_init))
 
 TarvoGridModel* Self(GtkTreeModel* m) { return reinterpret_cast<TarvoGridModel*>(m); }
 
@@ -68,11 +69,11 @@ void GetValue(GtkTreeModel* m, GtkTreeIter* it, gint column, GValue* value) {
     if (!Valid(self, it) || !self->grid) return;
     ui::gtk::Guarded("grid", [&] {
         const ui::StringGrid& g = *self->grid;
-        const std::string text = g.Cell(column, std::max(0, g.FixedRows) + GPOINTER_TO_INT(it->user_data));
+        const std::string text =
+            g.Cell(column, std::max(0, g.FixedRows) + GPOINTER_TO_INT(it->user_data));
         if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
             g_value_set_string(value, text.c_str());
-        else
-            g_value_set_string(value, ui::gtk::ValidUtf8(text).c_str());
+        else g_value_set_string(value, ui::gtk::ValidUtf8(text).c_str());
     });
 }
 
@@ -95,7 +96,9 @@ gboolean IterNthChild(GtkTreeModel* m, GtkTreeIter* it, GtkTreeIter* parent, gin
     return SetIter(Self(m), it, parent ? -1 : n);
 }
 
-gboolean IterParent(GtkTreeModel* m, GtkTreeIter* it, GtkTreeIter*) { return SetIter(Self(m), it, -1); }
+gboolean IterParent(GtkTreeModel* m, GtkTreeIter* it, GtkTreeIter*) {
+    return SetIter(Self(m), it, -1);
+}
 
 void tarvo_grid_model_tree_model_init(GtkTreeModelIface* iface) {
     iface->get_flags = GetFlags;
