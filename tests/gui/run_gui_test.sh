@@ -64,7 +64,7 @@ mkdir -p "$TARVO_GUI_ARTIFACTS"
 
 # The session bus starts after DISPLAY is set: the accessibility daemons
 # inherit its environment. The test bounds its own waits; this is the last resort.
-DISPLAY=":$display" timeout -k 5 150 dbus-run-session -- \
+DISPLAY=":$display" timeout -k 5 "${TARVO_GUI_TIMEOUT:-150}" dbus-run-session -- \
   env GTK_MODULES=gail:atk-bridge /usr/bin/python3 "$test_script" "$program"
 status=$?
 if [ "$status" -ne 0 ] && [ -d "$TARVO_GUI_ARTIFACTS" ]; then
