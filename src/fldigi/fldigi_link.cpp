@@ -161,6 +161,8 @@ std::string FldigiLink::FldigiGetRx() {
     // A failed read is tried again next time rather than skipped.
     if (rpc_.RpcFault) return {};
     rxPos_ += length;
+    // fldigi answers a request beyond its text with one NUL byte.
+    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
     return text;
 }
 

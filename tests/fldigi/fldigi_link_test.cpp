@@ -193,6 +193,11 @@ TEST(FldigiLinkOps, GetRxFollowsTheLengthAndRestartsWhenItFalls) {
     b.link.FldigiClearRx();
     EXPECT_EQ(b.link.FldigiRxPos(), 0);
     EXPECT_EQ(b.fl.Rx, "");
+    // Just after a clear fldigi may report its old length and answer the read
+    // with one NUL byte.
+    b.fl.RxLength = 3;
+    EXPECT_EQ(b.link.FldigiGetRx(), "");
+    EXPECT_EQ(b.link.FldigiRxPos(), 3);
 }
 
 TEST(FldigiLinkOps, HugeJumpIsReadInBoundedPieces) {
