@@ -114,6 +114,7 @@ public:
     std::function<void(const std::string&)> OnModemName;      // CW or data: the modem shown
 
 private:
+    void Poll();
     unsigned Interval() const;
     void SetInterval(unsigned ms);
 
@@ -125,6 +126,7 @@ private:
     std::string version_;
     int rxPos_ = 0;
     std::vector<std::string> modemNames_;
+    bool polling_ = false;
 };
 
 }  // namespace fldigi

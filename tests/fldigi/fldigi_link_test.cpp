@@ -103,6 +103,7 @@ struct LinkBench {
                              [this] { return transmitting; }, [this] { return modeClass; },
                              [this] { return frequencyText; }}};
     std::vector<std::string> events;
+    unsigned waitInHandOver = 0;
 
     LinkBench() {
         Fl_Timer.OnTimer = [this] { link.Fl_TimerTimer(); };
@@ -113,6 +114,8 @@ struct LinkBench {
         };
         link.OnTransmitChanged = [this](bool t) {
             events.push_back(t ? "tx" : "rx");
+            // Ending a contact waits with Delay, which runs the timers that fall due.
+            if (waitInHandOver) ui.Delay(waitInHandOver);
             transmitting = t;
         };
         link.OnFrequency = [this](const fldigi::FrequencyDisplay& d) {
@@ -315,8 +318,10 @@ TEST(FldigiPoll, TransmitStateHandOverAndUseFldigiOff) {
     b.ui.Advance(1000);
     EXPECT_EQ(b.Take(), Calls{"mode BPSK31"}) << "told only when it changes";
     b.fl.Trx = "rx";
+    b.waitInHandOver = 2500;
     b.ui.Advance(1000);
-    EXPECT_EQ(b.Take(), (Calls{"rx", "mode BPSK31"}));
+    EXPECT_EQ(b.Take(), (Calls{"rx", "mode BPSK31"})) << "no poll inside the hand-over";
+    b.waitInHandOver = 0;
     b.modeClass = 1;  // voice: the modem name is not shown
     b.ui.Advance(1000);
     EXPECT_TRUE(b.Take().empty());
