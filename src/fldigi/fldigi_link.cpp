@@ -185,16 +185,9 @@ void FldigiLink::SetInterval(unsigned ms) { timer_.SetInterval(ms); }
 
 void FldigiLink::Started() { SetInterval(kWaitingInterval); }
 
+// The timer never fires inside its own handler, so a hand-over that waits
+// with Delay (ending a contact) sees no second poll.
 void FldigiLink::Fl_TimerTimer() {
-    // A handler below may wait with Delay, which runs due timers: no second
-    // poll inside the first.
-    if (polling_) return;
-    polling_ = true;
-    Poll();
-    polling_ = false;
-}
-
-void FldigiLink::Poll() {
     if (!FldigiRunning()) {
         if (Interval() == kAnsweringInterval) {
             SetInterval(kStoppedInterval);

@@ -114,7 +114,6 @@ public:
     std::function<void(const std::string&)> OnModemName;      // CW or data: the modem shown
 
 private:
-    void Poll();
     unsigned Interval() const;
     void SetInterval(unsigned ms);
 
@@ -126,7 +125,6 @@ private:
     std::string version_;
     int rxPos_ = 0;
     std::vector<std::string> modemNames_;
-    bool polling_ = false;
 };
 
 }  // namespace fldigi
