@@ -98,9 +98,14 @@ FrequencyDisplay FrequencyDisplayFor(double hz) {
     return d;
 }
 
-std::pair<std::string, std::string> SplitFldigiCommand(const std::string& text) {
+std::pair<std::string, std::string> SplitFldigiCommand(
+    const std::string& text, const std::function<bool(const std::string&)>& fileExists) {
     const std::size_t at = Upper(text).find(".EXE");
-    if (at == std::string::npos) return {text, {}};
+    if (at == std::string::npos) {
+        const std::size_t space = text.find(' ');
+        if (space == std::string::npos || fileExists(text)) return {text, {}};
+        return {text.substr(0, space), text.substr(space + 1)};
+    }
     const std::size_t end = at + 4;
     return {text.substr(0, end), end + 1 < text.size() ? text.substr(end + 1) : std::string()};
 }

@@ -57,8 +57,10 @@ FrequencyDisplay FrequencyDisplayFor(double hz);
 
 // The "Fldigi" setting: the program file and its arguments. A text holding
 // ".EXE" (any case) ends the file there and the arguments start after one
-// more character; otherwise the whole text is the file.
-std::pair<std::string, std::string> SplitFldigiCommand(const std::string& text);
+// more character. Otherwise the whole text is the file, unless no such file
+// exists: then the file ends at the first space ("/usr/bin/fldigi --wfall-only").
+std::pair<std::string, std::string> SplitFldigiCommand(
+    const std::string& text, const std::function<bool(const std::string&)>& fileExists);
 
 // --- the link
 

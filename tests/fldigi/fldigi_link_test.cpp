@@ -79,13 +79,18 @@ TEST(FldigiDisplay, FrequencyAndProgramSetting) {
     }
     EXPECT_EQ(fldigi::FrequencyDisplayFor(7035123.9).FrequencyKHz, 7035.123L);
 
-    using P = std::pair<std::string, std::string>;
-    EXPECT_EQ(fldigi::SplitFldigiCommand("/usr/bin/fldigi"), P("/usr/bin/fldigi", ""));
-    EXPECT_EQ(fldigi::SplitFldigiCommand("/usr/bin/fldigi --config-dir x"),
-              P("/usr/bin/fldigi --config-dir x", ""));
-    EXPECT_EQ(fldigi::SplitFldigiCommand("C:/fl/fldigi.exe --wfall-only"),
-              P("C:/fl/fldigi.exe", "--wfall-only"));
-    EXPECT_EQ(fldigi::SplitFldigiCommand("/opt/FLDIGI.EXE"), P("/opt/FLDIGI.EXE", ""));
+    // A folder with a space in its name holds one program file; others have none.
+    auto exists = [](const std::string& f) { return f == "/opt/my fldigi/fldigi"; };
+    const std::pair<const char*, std::pair<std::string, std::string>> commands[] = {
+        {"/usr/bin/fldigi", {"/usr/bin/fldigi", ""}},
+        {"/usr/bin/fldigi --config-dir /x y", {"/usr/bin/fldigi", "--config-dir /x y"}},
+        {"/opt/my fldigi/fldigi", {"/opt/my fldigi/fldigi", ""}},
+        {"C:/fl/fldigi.exe --wfall-only", {"C:/fl/fldigi.exe", "--wfall-only"}},
+        {"C:/Program Files/fl/FLDIGI.EXE", {"C:/Program Files/fl/FLDIGI.EXE", ""}},
+        {"", {"", ""}},
+    };
+    for (const auto& [text, want] : commands)
+        EXPECT_EQ(fldigi::SplitFldigiCommand(text, exists), want) << text;
 }
 
 // The link over the in-process fldigi, with the host's state as plain fields.
