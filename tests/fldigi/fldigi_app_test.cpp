@@ -211,4 +211,31 @@ TEST_F(FldigiApp, StartButtonRunsTheProgramOnce) {
     EXPECT_EQ(main().Fl_Timer.Interval(), 10000u);
 }
 
+TEST_F(FldigiApp, BesideAConnectedRadio) {
+    fl.Frequency = 7035000.0;
+    fl.Carrier = 1000;
+    StartWithFldigi("<Com_Port Value=\"COM 3\"/><Radio Value=\"Elecraft K3\"/><My_Call Value=\"AB1CD\"/>");
+    ConnectAndAnswer();
+    port.Input += "IF00014070000     +000000 0006000001 ;";  // 14.070 MHz, data
+    Tick();
+    ui.Advance(1200);
+    ASSERT_TRUE(app->Fldigi->FldigiActive());
+    EXPECT_EQ(main().Caption().rfind("Tarvo - connected to", 0), 0u) << main().Caption();
+    EXPECT_EQ(main().lbFreq.Caption(), "14.070") << "the radio's frequency stays";
+    EXPECT_TRUE(fl.CallsOf("main.get_frequency").empty());
+
+    // The log takes the radio's frequency plus fldigi's audio carrier.
+    app->Entry->FillFreqAndMode();
+    EXPECT_EQ(main().edFreq.Text(), "14.071");
+
+    // fldigi's return to receive also takes the radio back to receive.
+    fl.Trx = "tx";
+    ui.Advance(1000);
+    port.Writes.clear();
+    fl.Trx = "rx";
+    ui.Advance(1000);
+    EXPECT_NE(port.AllWritten().find("RX;"), std::string::npos) << port.AllWritten();
+    EXPECT_EQ(main().StatusBar.Caption(), "Transmission finished");
+}
+
 }  // namespace

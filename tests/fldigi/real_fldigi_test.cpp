@@ -63,6 +63,11 @@ TEST_F(RealFldigiLink, ModesTextFrequencyAndQuitting) {
     EXPECT_EQ(rpc.RpcCallInt(fldigi::kFldigiUrl, "modem.olivia.get_tones"), 16);
     // (Its bandwidth reads back as fldigi rounds it, not as set.)
 
+    // fldigi keeps the connection open: the poll's calls reuse it.
+    const std::string version = fldigi::RpcRequest("fldigi.version", "", "");
+    EXPECT_TRUE(http.Post(fldigi::kFldigiUrl, version, "text/xml").Completed);
+    EXPECT_EQ(http.Post(fldigi::kFldigiUrl, version, "text/xml").NewConnections, 0);
+
     link.FldigiSetFrequency(7035000.0);
     EXPECT_FALSE(rpc.RpcFault) << rpc.RpcFaultString;
     EXPECT_EQ(link.FldigiGetFrequency(), 7035000.0);
