@@ -40,6 +40,8 @@ namespace platform { class SerialPort; class HttpClient; }
 namespace fldigi { class FldigiLink; class FldigiModem; }
 namespace logbook { class Logbook; class ContactEntry; class LogEntryQueue; }
 namespace terminal { class Receiver; class Transmitter; class Macros; }
+namespace rigserver { class RigServer; }
+namespace app { class LinkedRig; }
 
 // What the program was started with.
 struct StartArgs {
@@ -131,6 +133,8 @@ public:
     std::unique_ptr<fldigi::RpcClient> FldigiRpc;
     std::unique_ptr<fldigi::FldigiLink> Fldigi;
     std::unique_ptr<fldigi::FldigiModem> FldigiModem;
+    std::unique_ptr<app::LinkedRig> SharedRig;
+    std::unique_ptr<rigserver::RigServer> RigServer;
 
     // The main timer's tick: every step of the program's own, in its order.
     void TimerTimer();
@@ -155,6 +159,9 @@ private:
     void CreateLog();
     void CreateTerminal();
     void CreateFldigi();
+    void CreateRigServer();
+    // Listens when Rig_Server is set; again after the settings change.
+    void StartRigServer();
     void WireMainWindow();
     void WireRadio();
     void WireLog();
