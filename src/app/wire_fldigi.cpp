@@ -31,7 +31,7 @@ void Tarvo::CreateFldigi() {
         [this] { return Link.Connected; },
         [this] { return Settings.Use_Fldigi; },
         [this] { return Radio.Transmitting; },
-        [this] { return static_cast<int>(Radio.ModeClass); },
+        [this] { return Radio.ModeClass; },
         [this] { return Radio.FrequencyText; },
     };
     Fldigi = std::make_unique<fldigi::FldigiLink>(*FldigiRpc, f.Fl_Timer, std::move(host));

@@ -225,8 +225,8 @@ void FldigiLink::Fl_TimerTimer() {
             if (d.FrequencyText != host_.FrequencyText() && OnFrequency) OnFrequency(d);
         }
     }
-    const int mc = host_.ModeClass();
-    if (mc == 2 || mc == 3) {
+    const radio::ModeClass mc = host_.ModeClass();
+    if (mc == radio::ModeClass::CW || mc == radio::ModeClass::Data) {
         const std::string name = FldigiGetModemName();
         if (!rpc_.RpcFault && OnModemName) OnModemName(name);
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fldigi/xmlrpc.h"
+#include "radio/radio_model.h"
 
 namespace ui { class Timer; }
 
@@ -71,7 +72,7 @@ public:
         std::function<bool()> Connected;         // the radio link is up
         std::function<bool()> UseFldigi;         // the setting Use_Fldigi
         std::function<bool()> Transmitting;      // the program's transmit state
-        std::function<int()> ModeClass;          // 0 none, 1 voice, 2 CW, 3 data
+        std::function<radio::ModeClass()> ModeClass;
         std::function<std::string()> FrequencyText;  // the frequency shown now
     };
 

@@ -101,7 +101,7 @@ struct LinkBench {
     fldigi_test::FakeFldigi fl;
     fldigi::RpcClient rpc{fl.Transport()};
     bool connected = false, useFldigi = true, transmitting = false;
-    int modeClass = 0;
+    radio::ModeClass modeClass = radio::ModeClass::None;
     std::string frequencyText;
     fldigi::FldigiLink link{rpc, Fl_Timer,
                             {[this] { return connected; }, [this] { return useFldigi; },
@@ -115,7 +115,7 @@ struct LinkBench {
         link.OnStopped = [this] { events.push_back("stopped"); };
         link.OnActive = [this] {
             events.push_back("active " + link.FldigiVersion());
-            modeClass = 3;
+            modeClass = radio::ModeClass::Data;
         };
         link.OnTransmitChanged = [this](bool t) {
             events.push_back(t ? "tx" : "rx");
@@ -327,7 +327,7 @@ TEST(FldigiPoll, TransmitStateHandOverAndUseFldigiOff) {
     b.ui.Advance(1000);
     EXPECT_EQ(b.Take(), (Calls{"rx", "mode BPSK31"})) << "no poll inside the hand-over";
     b.waitInHandOver = 0;
-    b.modeClass = 1;  // voice: the modem name is not shown
+    b.modeClass = radio::ModeClass::Voice;  // the modem name is not shown
     b.ui.Advance(1000);
     EXPECT_TRUE(b.Take().empty());
 

@@ -41,7 +41,7 @@ protected:
     bool stopped = false;
     fldigi::FldigiLink link{rpc, Fl_Timer,
                             {[] { return false; }, [] { return true; }, [] { return false; },
-                             [] { return 3; }, [] { return std::string(); }}};
+                             [] { return radio::ModeClass::Data; }, [] { return std::string(); }}};
 };
 
 TEST_F(RealFldigiLink, ModesTextFrequencyAndQuitting) {
