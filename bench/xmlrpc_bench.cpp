@@ -30,7 +30,8 @@ BENCHMARK(BM_ParseRxPiece)->Arg(64)->Arg(64 * 1024);
 void BM_AddTxRequest(benchmark::State& state) {
     const std::string text = "CQ CQ DE DL1ABC DL1ABC <&> K ";
     for (auto _ : state)
-        benchmark::DoNotOptimize(fldigi::RpcRequest("text.add_tx", fldigi::RpcStringParam(text, false), ""));
+        benchmark::DoNotOptimize(
+            fldigi::RpcRequest("text.add_tx", fldigi::RpcStringParam(text, false), ""));
 }
 BENCHMARK(BM_AddTxRequest);
 

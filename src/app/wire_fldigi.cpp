@@ -23,15 +23,13 @@ void Tarvo::CreateFldigi() {
         FldigiRpc = std::make_unique<fldigi::RpcClient>(Args.FldigiTransport);
     } else {
         // fldigi runs on this machine: a hung fldigi holds the window for a second at most.
-        FldigiHttp = std::make_unique<platform::HttpClient>(
-            platform::HttpOptions{.ConnectTimeoutMs = 500, .TotalTimeoutMs = 1000, .MaxBodyBytes = 1u << 20});
+        FldigiHttp = std::make_unique<platform::HttpClient>(platform::HttpOptions{
+            .ConnectTimeoutMs = 500, .TotalTimeoutMs = 1000, .MaxBodyBytes = 1u << 20});
         FldigiRpc = std::make_unique<fldigi::RpcClient>(fldigi::HttpTransport(*FldigiHttp));
     }
     fldigi::FldigiLink::Host host{
-        [this] { return Link.Connected; },
-        [this] { return Settings.Use_Fldigi; },
-        [this] { return Radio.Transmitting; },
-        [this] { return Radio.ModeClass; },
+        [this] { return Link.Connected; },      [this] { return Settings.Use_Fldigi; },
+        [this] { return Radio.Transmitting; },  [this] { return Radio.ModeClass; },
         [this] { return Radio.FrequencyText; },
     };
     Fldigi = std::make_unique<fldigi::FldigiLink>(*FldigiRpc, f.Fl_Timer, std::move(host));
@@ -65,7 +63,8 @@ void Tarvo::WireFldigi() {
             m.SetCaption("Tarvo - using Fldigi");
             Radio.ModeClass = radio::ModeClass::Data;
         }
-        Radio.PowerWatts = config::PowerWattsOf(Config.ConfigGetString(config::kSettingsSection, "Power", "10"));
+        Radio.PowerWatts =
+            config::PowerWattsOf(Config.ConfigGetString(config::kSettingsSection, "Power", "10"));
         Radio.Antenna = 1;
         Settings.AntennaNames[1] = Config.ConfigGetString(config::kSettingsSection, "Ant_1", "");
         Settings.AntennaNames[2] = Config.ConfigGetString(config::kSettingsSection, "Ant_2", "");
@@ -100,8 +99,10 @@ void Tarvo::WireFldigi() {
         if (m.cbMode.Text() != name) Entry->ModeShown(name);
     };
 
-    Bands->OnExternalModemMode.Subscribe([this](const std::string& mode) { Fldigi->SetFldigiMode(mode); });
-    Bands->OnExternalModemFrequency.Subscribe([this](double hz) { Fldigi->FldigiSetFrequency(hz); });
+    Bands->OnExternalModemMode.Subscribe(
+        [this](const std::string& mode) { Fldigi->SetFldigiMode(mode); });
+    Bands->OnExternalModemFrequency.Subscribe(
+        [this](double hz) { Fldigi->FldigiSetFrequency(hz); });
     Entry->ExternalModemCarrier = [this] { return Fldigi->FldigiGetCarrier(); };
     Entry->ExternalModemLogKHz = [this] { return Fldigi->FldigiGetLogFrequency(); };
     MacroSet->ExternalModemVersion = [this]() -> std::optional<std::string> {
@@ -116,8 +117,8 @@ void Tarvo::StartFldigiTimer() {
 
 void Tarvo::btnFldigiClick() {
     const std::string setting = Config.ConfigGetString(config::kSettingsSection, "Fldigi", "");
-    const auto [program, params] =
-        fldigi::SplitFldigiCommand(setting, [](const std::string& p) { return platform::FileExists(p); });
+    const auto [program, params] = fldigi::SplitFldigiCommand(
+        setting, [](const std::string& p) { return platform::FileExists(p); });
     if (program.empty() || !platform::FileExists(program) || Fldigi->FldigiRunning()) return;
     Radio.Transmitting = !Link.Connected;
     if (Shell->RunProgram(program, params)) Fldigi->Started();

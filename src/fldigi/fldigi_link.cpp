@@ -45,15 +45,15 @@ std::string FldigiModemFor(std::string_view mode) {
     const std::size_t at = kKeys.find(Upper(mode.substr(0, 2)));
     const std::size_t entry = at == std::string_view::npos || mode.size() < 2 ? 0 : (at + 1) / 2;
     switch (entry) {
-    case 1: return "RTTY";
-    case 2: return "BPSK" + std::string(FromFirstDigit(mode));
-    case 3: return "QPSK" + std::string(FromFirstDigit(mode));
-    case 4: {
-        const std::string_view d = FromFirstDigit(mode);
-        return d == "16" ? std::string("MFSK16") : "MFSK-" + std::string(d);
-    }
-    case 5: return "OLIVIA";
-    default: return "CW";
+        case 1: return "RTTY";
+        case 2: return "BPSK" + std::string(FromFirstDigit(mode));
+        case 3: return "QPSK" + std::string(FromFirstDigit(mode));
+        case 4: {
+            const std::string_view d = FromFirstDigit(mode);
+            return d == "16" ? std::string("MFSK16") : "MFSK-" + std::string(d);
+        }
+        case 5: return "OLIVIA";
+        default: return "CW";
     }
 }
 
@@ -68,8 +68,8 @@ std::string KnownModemName(const std::string& name, const std::vector<std::strin
 OliviaSettings OliviaSettingsFor(std::string_view mode) {
     OliviaSettings s;
     const std::size_t space = mode.find(' ');
-    const std::string_view rest = space == std::string_view::npos ? std::string_view()
-                                                                  : mode.substr(space + 1);
+    const std::string_view rest =
+        space == std::string_view::npos ? std::string_view() : mode.substr(space + 1);
     const std::size_t slash = rest.find('/');
     if (auto t = LeadingNumber(rest.substr(0, slash))) s.Tones = *t;
     if (slash != std::string_view::npos) {

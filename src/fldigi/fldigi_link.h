@@ -15,14 +15,16 @@
 #include "fldigi/xmlrpc.h"
 #include "radio/radio_model.h"
 
-namespace ui { class Timer; }
+namespace ui {
+class Timer;
+}
 
 namespace fldigi {
 
 inline constexpr const char* kFldigiUrl = "http://127.0.0.1:7362/RPC2";
 
 // The poll's intervals, which are also the link state.
-inline constexpr unsigned kWaitingInterval = 1200;   // not answered yet
+inline constexpr unsigned kWaitingInterval = 1200;  // not answered yet
 inline constexpr unsigned kAnsweringInterval = 1000;
 inline constexpr unsigned kStoppedInterval = 10000;  // stopped answering
 
@@ -48,11 +50,11 @@ std::string DisplayModemName(std::string_view name);
 
 // How the main window shows fldigi's dial frequency.
 struct FrequencyDisplay {
-    std::string FrequencyText;   // whole hertz, eleven digits with leading zeros
+    std::string FrequencyText;  // whole hertz, eleven digits with leading zeros
     long double FrequencyKHz = 0;
-    std::string DisplayText;     // MHz with six decimals, trimmed
-    std::string Freq;            // all but the last three characters
-    std::string Freq2;           // the last three characters
+    std::string DisplayText;  // MHz with six decimals, trimmed
+    std::string Freq;         // all but the last three characters
+    std::string Freq2;        // the last three characters
 };
 FrequencyDisplay FrequencyDisplayFor(double hz);
 
@@ -69,9 +71,9 @@ class FldigiLink {
 public:
     // What the poll reads of the rest of the program at each tick.
     struct Host {
-        std::function<bool()> Connected;         // the radio link is up
-        std::function<bool()> UseFldigi;         // the setting Use_Fldigi
-        std::function<bool()> Transmitting;      // the program's transmit state
+        std::function<bool()> Connected;     // the radio link is up
+        std::function<bool()> UseFldigi;     // the setting Use_Fldigi
+        std::function<bool()> Transmitting;  // the program's transmit state
         std::function<radio::ModeClass()> ModeClass;
         std::function<std::string()> FrequencyText;  // the frequency shown now
     };
@@ -110,11 +112,11 @@ public:
     void Fl_TimerTimer();
 
     // --- events of the poll, in the order of a tick
-    std::function<void()> OnStopped;            // fldigi stopped answering
-    std::function<void()> OnActive;             // the link became active
+    std::function<void()> OnStopped;              // fldigi stopped answering
+    std::function<void()> OnActive;               // the link became active
     std::function<void(bool)> OnTransmitChanged;  // fldigi's transmit state changed to this
     std::function<void(const FrequencyDisplay&)> OnFrequency;  // no radio: a new frequency
-    std::function<void(const std::string&)> OnModemName;      // CW or data: the modem shown
+    std::function<void(const std::string&)> OnModemName;       // CW or data: the modem shown
 
 private:
     unsigned Interval() const;

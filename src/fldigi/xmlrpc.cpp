@@ -242,12 +242,12 @@ std::string RpcEscape(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '\'': out += "&apos;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '\'': out += "&apos;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
         }
     }
     return out;
@@ -334,7 +334,8 @@ std::optional<std::string> Base64Decode(std::string_view text) {
 }
 
 std::string RpcStringParam(std::string_view text, bool asBase64) {
-    return asBase64 ? TypedParam("base64", Base64Encode(text)) : TypedParam("string", RpcEscape(text));
+    return asBase64 ? TypedParam("base64", Base64Encode(text))
+                    : TypedParam("string", RpcEscape(text));
 }
 
 std::string RpcIntParam(int value) { return TypedParam("i4", std::to_string(value)); }
@@ -346,7 +347,8 @@ std::string RpcDoubleParam(double value) {
 }
 
 std::string RpcRequest(std::string_view method, std::string_view first, std::string_view second) {
-    std::string doc = "<?xml version=\"1.0\"?><methodCall><methodName>%m</methodName>%p</methodCall>";
+    std::string doc =
+        "<?xml version=\"1.0\"?><methodCall><methodName>%m</methodName>%p</methodCall>";
     doc = Replace(std::move(doc), "%m", RpcEscape(method));
     std::string params;
     if (!first.empty()) {
@@ -374,7 +376,8 @@ RpcResponse RpcParseResponse(std::string_view body) {
         if (v.type != RpcValue::Type::Struct) return out;
         const RpcValue* code = v.Member("faultCode");
         const RpcValue* text = v.Member("faultString");
-        out.faultCode = code && code->type == RpcValue::Type::Int ? static_cast<int>(code->number) : 0;
+        out.faultCode =
+            code && code->type == RpcValue::Type::Int ? static_cast<int>(code->number) : 0;
         out.faultString = text && text->type == RpcValue::Type::String ? text->text : std::string();
         out.value = std::move(v);
         out.kind = RpcResponse::Kind::Fault;
@@ -398,7 +401,8 @@ std::string RpcParseString(std::string_view body) {
     const RpcResponse r = RpcParseResponse(body);
     if (r.kind != RpcResponse::Kind::Value) return {};
     const auto t = r.value.type;
-    return t == RpcValue::Type::String || t == RpcValue::Type::Base64 ? r.value.text : std::string();
+    return t == RpcValue::Type::String || t == RpcValue::Type::Base64 ? r.value.text
+                                                                      : std::string();
 }
 
 int RpcParseInt(std::string_view body) {

@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
-namespace platform { class HttpClient; }
+namespace platform {
+class HttpClient;
+}
 
 namespace fldigi {
 
@@ -36,10 +38,10 @@ std::string RpcRequest(std::string_view method, std::string_view first, std::str
 struct RpcValue {
     enum class Type { Nil, String, Base64, Int, Boolean, Double, DateTime, Struct, Array };
     Type type = Type::Nil;
-    std::string text;   // String: unescaped; Base64: decoded; numbers: their text
-    long long number = 0;  // Int, Boolean
-    double real = 0;       // Double
-    std::vector<RpcValue> items;                             // Array
+    std::string text;             // String: unescaped; Base64: decoded; numbers: their text
+    long long number = 0;         // Int, Boolean
+    double real = 0;              // Double
+    std::vector<RpcValue> items;  // Array
     std::vector<std::pair<std::string, RpcValue>> members;  // Struct
     const RpcValue* Member(std::string_view name) const;
 };
@@ -47,8 +49,8 @@ struct RpcValue {
 struct RpcResponse {
     enum class Kind { Value, Fault, Malformed };
     Kind kind = Kind::Malformed;
-    RpcValue value;       // Value: the result
-    int faultCode = 0;    // Fault
+    RpcValue value;     // Value: the result
+    int faultCode = 0;  // Fault
     std::string faultString;
 };
 
@@ -65,9 +67,8 @@ double RpcParseDouble(std::string_view body);
 // --- the client
 
 // Posts body to url; nullopt when the exchange did not complete. error tells why.
-using RpcTransport =
-    std::function<std::optional<std::string>(const std::string& url, const std::string& body,
-                                             std::string& error)>;
+using RpcTransport = std::function<std::optional<std::string>(
+    const std::string& url, const std::string& body, std::string& error)>;
 // A transport over the HTTP client: content type text/xml.
 RpcTransport HttpTransport(platform::HttpClient& http);
 
@@ -87,8 +88,8 @@ public:
     // Why the last request did not complete (for the trace), empty otherwise.
     std::string RpcLastError;
 
-    std::string RpcCall(const std::string& url, const std::string& method,
-                        const std::string& first, const std::string& second);
+    std::string RpcCall(const std::string& url, const std::string& method, const std::string& first,
+                        const std::string& second);
 
     std::string RpcCallString(const std::string& url, const std::string& method);
     std::string RpcCallStringParam(const std::string& url, const std::string& method,

@@ -83,8 +83,7 @@ HttpResponse HttpClient::Perform(const char* method, const std::string& url,
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, options_.TotalTimeoutMs);
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, options_.FollowRedirects ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE,
-                     static_cast<curl_off_t>(options_.MaxBodyBytes));
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.MaxBodyBytes));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(c, CURLOPT_MAXCONNECTS, 1L);

@@ -40,8 +40,7 @@ public:
     HttpOptions& Options() { return options_; }
 
     HttpResponse Post(const std::string& url, const std::string& body,
-                      const std::string& contentType,
-                      const std::vector<std::string>& headers = {});
+                      const std::string& contentType, const std::vector<std::string>& headers = {});
     HttpResponse Get(const std::string& url, const std::vector<std::string>& headers = {});
 
 private:

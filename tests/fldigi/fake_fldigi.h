@@ -19,12 +19,12 @@ struct FakeFldigi {
     std::string Trx = "rx";
     double Frequency = 14070000.0;
     std::string Modem = "BPSK31";
-    std::string Rx;                 // the receive pane
-    std::optional<int> RxLength;    // reported instead of Rx's size when set
+    std::string Rx;               // the receive pane
+    std::optional<int> RxLength;  // reported instead of Rx's size when set
     int Carrier = 1500;
     std::string LogFrequency = "14071.500";
-    std::vector<std::string> Names = {"CW", "MFSK8", "MFSK16", "MFSK32", "BPSK31", "BPSK63",
-                                      "BPSK63F", "RTTY", "OLIVIA", "QPSK31"};
+    std::vector<std::string> Names = {"CW",     "MFSK8",   "MFSK16", "MFSK32", "BPSK31",
+                                      "BPSK63", "BPSK63F", "RTTY",   "OLIVIA", "QPSK31"};
     // Every call as "method(arg,arg)", the arguments as their value text.
     std::vector<std::string> Calls;
 
@@ -85,7 +85,8 @@ private:
         auto arg = [&](std::size_t i) { return i < args.size() ? std::stoi(args[i]) : 0; };
         if (method == "fldigi.version") return Ok(Version);
         if (method == "main.get_trx_status") return Ok(Trx);
-        if (method == "main.get_frequency") return Ok(fmt::format("<double>{:.6f}</double>", Frequency));
+        if (method == "main.get_frequency")
+            return Ok(fmt::format("<double>{:.6f}</double>", Frequency));
         if (method == "main.set_frequency") {
             const double old = Frequency;
             Frequency = std::stod(args.at(0));
@@ -110,7 +111,8 @@ private:
         if (method == "modem.get_carrier") return Ok(fmt::format("<i4>{}</i4>", Carrier));
         if (method == "log.get_frequency") return Ok(LogFrequency);
         if (method == "text.get_rx_length")
-            return Ok(fmt::format("<i4>{}</i4>", RxLength ? *RxLength : static_cast<int>(Rx.size())));
+            return Ok(
+                fmt::format("<i4>{}</i4>", RxLength ? *RxLength : static_cast<int>(Rx.size())));
         if (method == "text.get_rx") {
             const int start = arg(0), len = arg(1);
             std::string piece;

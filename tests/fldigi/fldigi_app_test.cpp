@@ -19,7 +19,8 @@ class FldigiApp : public test_support::AppFixture {
 protected:
     void StartWithFldigi(const std::string& more = {}) {
         fldigiTransport = fl.Transport();
-        Start(Conf("<Use_Fldigi Value=\"True\"/><Power Value=\"50\"/><Ant_1 Value=\"Yagi\"/>" + more));
+        Start(Conf("<Use_Fldigi Value=\"True\"/><Power Value=\"50\"/><Ant_1 Value=\"Yagi\"/>" +
+                   more));
         ASSERT_TRUE(created);
     }
     // Up to the first answer: the link becomes active.
@@ -145,7 +146,8 @@ TEST_F(FldigiApp, BackInReceiveStartsAnArmedMacroRepeatAndEndsTheContact) {
     fl.Trx = "rx";
     ui.Advance(1000);
     EXPECT_TRUE(main().mr_Timer.Enabled());
-    EXPECT_EQ(main().StatusBar.Caption().rfind("QSO ended at ", 0), 0u) << main().StatusBar.Caption();
+    EXPECT_EQ(main().StatusBar.Caption().rfind("QSO ended at ", 0), 0u)
+        << main().StatusBar.Caption();
     EXPECT_NE(app->Entry->QsoEndedAt, 0);
     EXPECT_EQ(main().btnTxRx.Caption(), "Start sending");
     ui.Advance(1000);
@@ -200,7 +202,8 @@ TEST_F(FldigiApp, StartButtonRunsTheProgramOnce) {
     main().btnFldigi.Click();
     EXPECT_EQ(main().Fl_Timer.Interval(), 1200u);
     EXPECT_TRUE(app->Radio.Transmitting) << "without a radio, the first poll hands over to receive";
-    for (int i = 0; i < 200 && home.Read("started").empty(); ++i) ui.PumpUntil([] { return false; }, 10);
+    for (int i = 0; i < 200 && home.Read("started").empty(); ++i)
+        ui.PumpUntil([] { return false; }, 10);
     EXPECT_EQ(home.Read("started"), "--config-dir /tmp/x\n");
 
     // fldigi answering: the button does nothing.
@@ -214,7 +217,8 @@ TEST_F(FldigiApp, StartButtonRunsTheProgramOnce) {
 TEST_F(FldigiApp, BesideAConnectedRadio) {
     fl.Frequency = 7035000.0;
     fl.Carrier = 1000;
-    StartWithFldigi("<Com_Port Value=\"COM 3\"/><Radio Value=\"Elecraft K3\"/><My_Call Value=\"AB1CD\"/>");
+    StartWithFldigi(
+        "<Com_Port Value=\"COM 3\"/><Radio Value=\"Elecraft K3\"/><My_Call Value=\"AB1CD\"/>");
     ConnectAndAnswer();
     port.Input += "IF00014070000     +000000 0006000001 ;";  // 14.070 MHz, data
     Tick();

@@ -47,9 +47,9 @@ TEST(FldigiModes, NameSentForEachMenuMode) {
         const char* mode;
         int tones, bandwidth;
     } olivia[] = {
-        {"Olivia 8/250", 8, 250},     {"Olivia 16/500", 16, 500},  {"Olivia 32/1000", 32, 1000},
+        {"Olivia 8/250", 8, 250},    {"Olivia 16/500", 16, 500}, {"Olivia 32/1000", 32, 1000},
         {"Olivia 8/10000", 8, 1000},  // four characters at most: "1000"
-        {"Olivia", 32, 1000},         {"Olivia x/y", 32, 1000},    {"Olivia 4", 4, 1000},
+        {"Olivia", 32, 1000},        {"Olivia x/y", 32, 1000},   {"Olivia 4", 4, 1000},
     };
     for (const auto& o : olivia) {
         const fldigi::OliviaSettings s = fldigi::OliviaSettingsFor(o.mode);
@@ -103,7 +103,8 @@ struct LinkBench {
     bool connected = false, useFldigi = true, transmitting = false;
     radio::ModeClass modeClass = radio::ModeClass::None;
     std::string frequencyText;
-    fldigi::FldigiLink link{rpc, Fl_Timer,
+    fldigi::FldigiLink link{rpc,
+                            Fl_Timer,
                             {[this] { return connected; }, [this] { return useFldigi; },
                              [this] { return transmitting; }, [this] { return modeClass; },
                              [this] { return frequencyText; }}};

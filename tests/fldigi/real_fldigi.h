@@ -35,7 +35,7 @@ namespace fldigi_test {
 // Moves this process into a fresh network namespace with "lo" up, once.
 // Empty when done; otherwise why it cannot be done here.
 inline std::string EnterPrivateNetwork() {
-    static std::string why = [] () -> std::string {
+    static std::string why = []() -> std::string {
         if (::geteuid() != 0) return "a private network namespace needs root";
         if (::unshare(CLONE_NEWNET) != 0)
             return std::string("unshare(CLONE_NEWNET): ") + std::strerror(errno);
@@ -70,9 +70,9 @@ public:
                    "<XMLRPC_ADDRESS>127.0.0.1</XMLRPC_ADDRESS>\n"
                    "<XMLRPC_PORT>7362</XMLRPC_PORT>\n</FLDIGI_DEFS>\n");
         const std::string cfg = dir_.File("cfg");
-        fldigi_ = Spawn(kExe, {"--config-dir", cfg}, "fldigi.log",
-                        {"DISPLAY=:" + display, "HOME=" + dir_.File(""), "PATH=/usr/bin:/bin",
-                         "LANG=C"});
+        fldigi_ =
+            Spawn(kExe, {"--config-dir", cfg}, "fldigi.log",
+                  {"DISPLAY=:" + display, "HOME=" + dir_.File(""), "PATH=/usr/bin:/bin", "LANG=C"});
         if (fldigi_ <= 0) return "cannot start fldigi";
         // About 2 s to its first answer; allow ten times that on a busy machine.
         platform::HttpClient http({.ConnectTimeoutMs = 300, .TotalTimeoutMs = 1000});
@@ -103,9 +103,10 @@ public:
 private:
     std::string StartXvfb() {
         const std::string displayFile = dir_.File("display");
-        xvfb_ = Spawn(kXvfb, {"-nolisten", "tcp", "-noreset", "-displayfd", "3", "-screen", "0",
-                              "1024x768x24"},
-                      "xvfb.log", {}, &displayFile);
+        xvfb_ = Spawn(
+            kXvfb,
+            {"-nolisten", "tcp", "-noreset", "-displayfd", "3", "-screen", "0", "1024x768x24"},
+            "xvfb.log", {}, &displayFile);
         if (xvfb_ <= 0) return {};
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < until) {
@@ -137,8 +138,8 @@ private:
         posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&fa, 1, 2);
         if (fd3File)
-            posix_spawn_file_actions_addopen(&fa, 3, fd3File->c_str(),
-                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_addopen(&fa, 3, fd3File->c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0644);
         posix_spawnattr_t attr;
         posix_spawnattr_init(&attr);
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);

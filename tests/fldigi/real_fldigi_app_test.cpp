@@ -61,11 +61,13 @@ TEST_F(RealFldigiApp, TheProgramUsesFldigiWithoutARadio) {
     main().btnClearRx.Click();
     main().btnTxRx.Click();
     app->MacroSet->Expand("tarvo test de fldigi ");
-    EXPECT_TRUE(TickUntil([&] { return Pane().find("tarvo test de fldigi") != std::string::npos; }, 20))
+    EXPECT_TRUE(
+        TickUntil([&] { return Pane().find("tarvo test de fldigi") != std::string::npos; }, 20))
         << Pane();
     EXPECT_EQ(main().lbTxRx.Caption(), "TX");
     main().btnTxRx.Click();  // "^r": fldigi ends the transmission itself
-    EXPECT_TRUE(TickUntil([&] { return main().StatusBar.Caption() == "Transmission finished"; }, 20))
+    EXPECT_TRUE(
+        TickUntil([&] { return main().StatusBar.Caption() == "Transmission finished"; }, 20))
         << main().StatusBar.Caption();
     EXPECT_EQ(main().lbTxRx.Caption(), "RX");
 

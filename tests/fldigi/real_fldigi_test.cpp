@@ -39,7 +39,8 @@ protected:
     platform::HttpClient http{{.ConnectTimeoutMs = 500, .TotalTimeoutMs = 1000}};
     fldigi::RpcClient rpc{fldigi::HttpTransport(http)};
     bool stopped = false;
-    fldigi::FldigiLink link{rpc, Fl_Timer,
+    fldigi::FldigiLink link{rpc,
+                            Fl_Timer,
                             {[] { return false; }, [] { return true; }, [] { return false; },
                              [] { return radio::ModeClass::Data; }, [] { return std::string(); }}};
 };
@@ -52,7 +53,7 @@ TEST_F(RealFldigiLink, ModesTextFrequencyAndQuitting) {
     ASSERT_FALSE(link.ModemNames().empty());
 
     const std::pair<const char*, const char*> modes[] = {
-        {"MFSK-16", "MFSK16"}, {"MFSK-8", "MFSK8"}, {"MFSK-32", "MFSK32"}, {"RTTY", "RTTY"},
+        {"MFSK-16", "MFSK16"},  {"MFSK-8", "MFSK8"},        {"MFSK-32", "MFSK32"}, {"RTTY", "RTTY"},
         {"BPSK63F", "BPSK63F"}, {"Olivia 8/500", "OLIVIA"}, {"BPSK31", "BPSK31"},
     };
     for (const auto& [mode, shown] : modes) {
@@ -73,7 +74,8 @@ TEST_F(RealFldigiLink, ModesTextFrequencyAndQuitting) {
     EXPECT_EQ(link.FldigiGetFrequency(), 7035000.0);
     EXPECT_GE(link.FldigiGetCarrier(), 0);
 
-    // The banner goes first; a fast modem keeps the echo short; then what is sent comes back in the receive text.
+    // The banner goes first; then what is sent comes back in the receive text
+    // (a fast modem keeps the wait short).
     link.SetFldigiMode("BPSK250");
     link.FldigiClearRx();
     // Right after the clear fldigi may still report the old length and then

@@ -22,8 +22,12 @@ std::string Response(const std::string& value) {
 
 std::string FaultBody(const std::string& code, const std::string& text) {
     return "<?xml version=\"1.0\"?><methodResponse><fault><value><struct>"
-           "<member><name>faultCode</name><value>" + code + "</value></member>"
-           "<member><name>faultString</name><value>" + text + "</value></member>"
+           "<member><name>faultCode</name><value>" +
+           code +
+           "</value></member>"
+           "<member><name>faultString</name><value>" +
+           text +
+           "</value></member>"
            "</struct></value></fault></methodResponse>";
 }
 
@@ -65,8 +69,12 @@ TEST(XmlRpcText, EscapeUnescapeAndBase64) {
     EXPECT_EQ(fldigi::RpcUnescape("&#60; &nbsp; &"), "&#60; &nbsp; &");
 
     const std::pair<std::string, std::string> b64[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
-        {std::string(1, '\0'), "AA=="}, {"\xFF\xFE\xFD", "//79"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {std::string(1, '\0'), "AA=="},
+        {"\xFF\xFE\xFD", "//79"},
     };
     for (const auto& [plain, coded] : b64) {
         EXPECT_EQ(fldigi::Base64Encode(plain), coded);
@@ -91,7 +99,8 @@ TEST(XmlRpcResponse, ValuesOfEveryType) {
         {"bare string", Response("<value>4.1.23</value>"), "4.1.23", INT_MAX, 0},
         {"typed string", Response("<value><string>BPSK31</string></value>"), "BPSK31", INT_MAX, 0},
         {"entities", Response("<value>&lt;b&gt; &amp; x</value>"), "<b> & x", INT_MAX, 0},
-        {"typed entities", Response("<value><string>&lt;b&gt;</string></value>"), "<b>", INT_MAX, 0},
+        {"typed entities", Response("<value><string>&lt;b&gt;</string></value>"), "<b>", INT_MAX,
+         0},
         {"empty string", Response("<value><string></string></value>"), "", INT_MAX, 0},
         {"self-closed string", Response("<value><string/></value>"), "", INT_MAX, 0},
         {"nil", Response("<value></value>"), "", INT_MAX, 0},
@@ -116,9 +125,9 @@ TEST(XmlRpcResponse, ValuesOfEveryType) {
 }
 
 TEST(XmlRpcResponse, StructsArraysAndFaults) {
-    const fldigi::RpcResponse names = fldigi::RpcParseResponse(Response(
-        "<value><array><data><value>CW</value><value><string>MFSK8</string></value>"
-        "<value>OLIVIA</value></data></array></value>"));
+    const fldigi::RpcResponse names = fldigi::RpcParseResponse(
+        Response("<value><array><data><value>CW</value><value><string>MFSK8</string></value>"
+                 "<value>OLIVIA</value></data></array></value>"));
     ASSERT_EQ(names.kind, fldigi::RpcResponse::Kind::Value);
     ASSERT_EQ(names.value.type, RpcValue::Type::Array);
     ASSERT_EQ(names.value.items.size(), 3u);
@@ -201,8 +210,9 @@ TEST(XmlRpcClient, BadBodiesGiveOnlyTheFaultValues) {
         EXPECT_FALSE(c.client.RpcCallStringArray("u", "m").has_value());
     }
     // A fault without its string is still a fault.
-    c.body = "<methodResponse><fault><value><struct><member><name>faultCode</name>"
-             "<value><i4>3</i4></value></member></struct></value></fault></methodResponse>";
+    c.body =
+        "<methodResponse><fault><value><struct><member><name>faultCode</name>"
+        "<value><i4>3</i4></value></member></struct></value></fault></methodResponse>";
     EXPECT_EQ(c.client.RpcCallInt("u", "m"), -1);
     EXPECT_TRUE(c.client.RpcFault);
     EXPECT_EQ(c.client.RpcFaultCode, 3);
@@ -228,14 +238,16 @@ TEST(XmlRpcClient, TypedCallsAndTheirFaultValues) {
 
     c.body = Response("<value><base64>Q1E=</base64></value>");
     EXPECT_EQ(c.client.RpcCallIntInt("u", "text.get_rx", 0, 2), "CQ");
-    EXPECT_EQ(c.sent, fldigi::RpcRequest("text.get_rx", fldigi::RpcIntParam(0), fldigi::RpcIntParam(2)));
+    EXPECT_EQ(c.sent,
+              fldigi::RpcRequest("text.get_rx", fldigi::RpcIntParam(0), fldigi::RpcIntParam(2)));
 
     c.client.RpcCallStringParam("u", "text.add_tx", "a<b", "", false);
     EXPECT_EQ(c.sent, fldigi::RpcRequest("text.add_tx", fldigi::RpcStringParam("a<b", false), ""));
     c.client.RpcCallStringParam("u", "m", "", "second", true);
     EXPECT_EQ(c.sent, fldigi::RpcRequest("m", "", ""));
     c.client.RpcCallDoubleParam("u", "main.set_frequency", 7035000);
-    EXPECT_EQ(c.sent, fldigi::RpcRequest("main.set_frequency", fldigi::RpcDoubleParam(7035000), ""));
+    EXPECT_EQ(c.sent,
+              fldigi::RpcRequest("main.set_frequency", fldigi::RpcDoubleParam(7035000), ""));
 
     c.body = FaultBody("<i4>-1</i4>", "no.such.method: unknown method name");
     EXPECT_EQ(c.client.RpcCallString("u", "x"), "");
@@ -297,9 +309,10 @@ TEST_F(XmlRpcServerTest, TypedValuesRoundTrip) {
 }
 
 TEST_F(XmlRpcServerTest, FaultsSlowAnswersAndGarbage) {
-    EXPECT_EQ(rpc.RpcCall(url, "fail", fldigi::RpcIntParam(7), fldigi::RpcStringParam("bad <x>", false))
-                  .empty(),
-              false);
+    EXPECT_EQ(
+        rpc.RpcCall(url, "fail", fldigi::RpcIntParam(7), fldigi::RpcStringParam("bad <x>", false))
+            .empty(),
+        false);
     EXPECT_TRUE(rpc.RpcFault);
     EXPECT_EQ(rpc.RpcFaultCode, 7);
     EXPECT_EQ(rpc.RpcFaultString, "bad <x>");

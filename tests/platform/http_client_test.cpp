@@ -69,8 +69,8 @@ TEST_F(HttpClientTest, SlowAnswerEndsAtTheTotalTimeOut) {
     EXPECT_NE(r.Error.find("POST http://127.0.0.1:"), std::string::npos) << r.Error;
     EXPECT_NE(r.Error.find("Timeout"), std::string::npos) << r.Error;
     // The client is usable again afterwards.
-    platform::HttpResponse next = http.Post(server_->Url(), Call("echo", fldigi::RpcIntParam(5)),
-                                            "text/xml");
+    platform::HttpResponse next =
+        http.Post(server_->Url(), Call("echo", fldigi::RpcIntParam(5)), "text/xml");
     EXPECT_TRUE(next.Completed) << next.Error;
 }
 
@@ -78,14 +78,14 @@ TEST_F(HttpClientTest, BodyOverTheCapIsRefused) {
     platform::HttpClient http({.MaxBodyBytes = 100000});
     const std::string chunk(1000, 'z');
     platform::HttpResponse r = http.Post(
-        server_->Url(),
-        Call("raw", fldigi::RpcStringParam(chunk, true) + fldigi::RpcIntParam(101)), "text/xml");
+        server_->Url(), Call("raw", fldigi::RpcStringParam(chunk, true) + fldigi::RpcIntParam(101)),
+        "text/xml");
     EXPECT_FALSE(r.Completed);
     EXPECT_TRUE(r.Body.empty());
     EXPECT_NE(r.Error.find("larger than 100000 bytes"), std::string::npos) << r.Error;
     platform::HttpResponse fits = http.Post(
-        server_->Url(),
-        Call("raw", fldigi::RpcStringParam(chunk, true) + fldigi::RpcIntParam(100)), "text/xml");
+        server_->Url(), Call("raw", fldigi::RpcStringParam(chunk, true) + fldigi::RpcIntParam(100)),
+        "text/xml");
     ASSERT_TRUE(fits.Completed) << fits.Error;
     EXPECT_EQ(fits.Body.size(), 100000u);
 }
