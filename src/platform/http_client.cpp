@@ -87,6 +87,8 @@ HttpResponse HttpClient::Perform(const char* method, const std::string& url,
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(c, CURLOPT_MAXCONNECTS, 1L);
+    // A proxy from the environment serves remote hosts only, never this machine.
+    curl_easy_setopt(c, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
 
     curl_slist* list = nullptr;
     for (const std::string& h : headers) list = curl_slist_append(list, h.c_str());
