@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "../fldigi/rpc_test_server.h"
 #include "fldigi/xmlrpc.h"
@@ -47,6 +48,16 @@ TEST_F(HttpClientTest, PostReturnsStatusAndBodyOverOneKeptConnection) {
         EXPECT_EQ(again.NewConnections, 0) << "request " << i << " opened a new connection";
     }
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(900));
+}
+
+TEST_F(HttpClientTest, ThisMachineIsReachedPastAProxyFromTheEnvironment) {
+    // Port 9 on loopback has no listener: a request sent to this "proxy" fails.
+    ::setenv("http_proxy", "http://127.0.0.1:9", 1);
+    platform::HttpClient http;
+    platform::HttpResponse r =
+        http.Post(server_->Url(), Call("echo", fldigi::RpcIntParam(1)), "text/xml");
+    ::unsetenv("http_proxy");
+    EXPECT_TRUE(r.Completed) << r.Error;
 }
 
 TEST_F(HttpClientTest, GetCompletesWithTheServersStatus) {
