@@ -170,7 +170,7 @@ bool ParseStruct(Reader& r, RpcValue& v, int depth) {
         if (r.Failed() || !r.Close("name")) return false;
         RpcValue member;
         if (!ParseValue(r, member, depth + 1) || !r.Close("member")) return false;
-        v.members.emplace_back(std::move(name), std::move(member));
+        v.members.push_back({std::move(name), std::move(member)});
     }
     return r.Close("struct");
 }
@@ -358,8 +358,8 @@ std::string RpcRequest(std::string_view method, std::string_view first, std::str
 }
 
 const RpcValue* RpcValue::Member(std::string_view name) const {
-    for (const auto& [n, v] : members) {
-        if (n == name) return &v;
+    for (const RpcMember& m : members) {
+        if (m.name == name) return &m.value;
     }
     return nullptr;
 }

@@ -35,15 +35,22 @@ std::string RpcDoubleParam(double value);
 // The methodCall document; an empty first element leaves out the <params> block.
 std::string RpcRequest(std::string_view method, std::string_view first, std::string_view second);
 
+struct RpcMember;
+
 struct RpcValue {
     enum class Type { Nil, String, Base64, Int, Boolean, Double, DateTime, Struct, Array };
     Type type = Type::Nil;
-    std::string text;             // String: unescaped; Base64: decoded; numbers: their text
-    long long number = 0;         // Int, Boolean
-    double real = 0;              // Double
-    std::vector<RpcValue> items;  // Array
-    std::vector<std::pair<std::string, RpcValue>> members;  // Struct
+    std::string text;                // String: unescaped; Base64: decoded; numbers: their text
+    long long number = 0;            // Int, Boolean
+    double real = 0;                 // Double
+    std::vector<RpcValue> items;     // Array
+    std::vector<RpcMember> members;  // Struct
     const RpcValue* Member(std::string_view name) const;
+};
+
+struct RpcMember {
+    std::string name;
+    RpcValue value;
 };
 
 struct RpcResponse {
