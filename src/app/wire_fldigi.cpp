@@ -1,6 +1,8 @@
 // fldigi: the link and its poll timer, fldigi as the second modem, the
 // status-bar button that starts it, and what the rest of the window does
 // when fldigi starts, stops, transmits or changes frequency and modem.
+#include <memory>
+
 #include "app/main_form.h"
 #include "app/main_shell.h"
 #include "app/tarvo.h"
@@ -43,8 +45,21 @@ void Tarvo::WireFldigi() {
     f.Fl_Timer.OnTimer = [this] { Fldigi->Fl_TimerTimer(); };
     f.btnFldigi.OnClick = [this] { btnFldigiClick(); };
 
-    fl.OnStopped = [this] {
+    // Whether fldigi's last report was "transmitting".
+    auto fldigiSending = std::make_shared<bool>(false);
+    fl.OnStopped = [this, fldigiSending] {
         TfrmMain& m = *frmMain;
+        if (*fldigiSending) {
+            // Gone in the middle of a transmission: back to receive, and the
+            // text not sent yet stays in the box for when fldigi runs again.
+            *fldigiSending = false;
+            if (Link.Connected) RadioLinkPtr->SendCommand("RX;");
+            Display->ShowTransmit(false);
+            Radio.Transmitting = false;
+            Terminal.SendState = terminal::kIdle;
+            m.btnTxRx.SetCaption("Start sending");
+            Status->Show("Fldigi stopped while transmitting", 15);
+        }
         Bands->UpdateBandModeButtons();
         Shell->LayoutStatusButtons();
         m.btnFldigi.SetHint("Start Fldigi");
@@ -69,7 +84,8 @@ void Tarvo::WireFldigi() {
         Settings.AntennaNames[1] = Config.ConfigGetString(config::kSettingsSection, "Ant_1", "");
         Settings.AntennaNames[2] = Config.ConfigGetString(config::kSettingsSection, "Ant_2", "");
     };
-    fl.OnTransmitChanged = [this](bool tx) {
+    fl.OnTransmitChanged = [this, fldigiSending](bool tx) {
+        *fldigiSending = tx;
         if (tx) {
             Display->ShowTransmit(true);
             Status->Show("Transmitting", 15);

@@ -1,0 +1,58 @@
+// Debian's real fldigi killed while it transmits for the program: the
+// program goes back to receive at its next poll, says so on the status line,
+// and the text the operator had queued stays in the transmit box.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "fldigi/fldigi_link.h"
+#include "real_fldigi.h"
+#include "support/app_fixture.h"
+#include "terminal/macros.h"
+#include "terminal/transmit.h"
+
+namespace {
+
+class FldigiKilled : public test_support::AppFixture {
+protected:
+    void SetUp() override {
+        if (std::string why = fl.Start(); !why.empty())
+            GTEST_SKIP() << "real fldigi cannot run here: " << why;
+    }
+    // The virtual clock runs the program's timers; fldigi runs on the wall clock.
+    bool TickUntil(const std::function<bool()>& done, int seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            ui.Advance(500);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return done();
+    }
+    fldigi_test::RealFldigi fl;
+};
+
+TEST_F(FldigiKilled, WhileTransmittingTheProgramReturnsToReceiveAndKeepsTheText) {
+    Start(Conf("<Use_Fldigi Value=\"True\"/>"));
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(TickUntil([&] { return app->Fldigi->FldigiActive(); }, 10)) << fl.Log();
+
+    main().btnTxRx.Click();
+    app->MacroSet->Expand("cq cq cq de tarvo tarvo tarvo pse k ");
+    const std::string queued = main().TypeAhead.Text();
+    ASSERT_FALSE(queued.empty());
+    ASSERT_TRUE(TickUntil([&] { return main().lbTxRx.Caption() == "TX"; }, 20)) << fl.Log();
+    EXPECT_TRUE(app->Radio.Transmitting);
+
+    fl.Kill();
+    ui.Advance(1000);
+    EXPECT_EQ(main().btnFldigi.Hint(), "Start Fldigi");
+    EXPECT_EQ(main().lbTxRx.Caption(), "RX");
+    EXPECT_FALSE(app->Radio.Transmitting);
+    EXPECT_EQ(app->Terminal.SendState, 0);
+    EXPECT_EQ(main().btnTxRx.Caption(), "Start sending");
+    EXPECT_EQ(main().StatusBar.Caption(), "Fldigi stopped while transmitting");
+    EXPECT_EQ(main().TypeAhead.Text(), queued);
+}
+
+}  // namespace
