@@ -4,5 +4,10 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 build_tarvo -DTARVO_TESTS=ON -DTARVO_BENCH=ON
+# The independent ADIF reader that the exchange tests read our exports with.
+if [ ! -d "$BUILD_DIR/npm/node_modules/adif-parser-ts" ]; then
+  timeout 180 npm install --silent --no-audit --no-fund --prefix "$BUILD_DIR/npm" adif-parser-ts@0.7.7 ||
+    echo "adif-parser-ts could not be installed: the ADIF read-back tests will skip"
+fi
 cd "$BUILD_DIR"
 ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 300 "$@"

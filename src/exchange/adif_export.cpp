@@ -37,6 +37,16 @@ enum : unsigned { kEqsl = 1, kQsl = 2, kContest = 4, kAll = 8, kEvery = 15 };
 
 unsigned SetBit(AdifFieldSet set) { return 1u << static_cast<unsigned>(set); }
 
+// Hz digits as MHz with all six decimals, so that no Hz are lost
+// (14074150 gives "14.074150", 500000 gives "0.500000").
+std::string MHzText(std::string_view hz) {
+    std::string digits;
+    if (hz.size() < 7) digits.assign(7 - hz.size(), '0');
+    digits.append(hz);
+    digits.insert(digits.size() - 6, ".");
+    return digits;
+}
+
 }  // namespace
 
 void AddADIFField(std::string& line, std::string_view name, std::string_view value) {
@@ -113,7 +123,7 @@ std::optional<std::string> AdifRecordLine(const logbook::TLogItems& r, AdifField
     add(kEvery, "TIME_ON", Part(stamp, 9, 4));
     if (bit & (kQsl | kContest | kAll)) {
         add(kEvery, "TIME_OFF", AdifTimeOff(stamp, r[f::Duration]));
-        if (!hz.empty()) add(kEvery, "FREQ", logbook::FormatLogFreq(hz, logbook::FreqUnit::MHz) + "000");
+        if (!hz.empty()) add(kEvery, "FREQ", MHzText(hz));
     }
     add(kEvery, "BAND", logbook::BandOfFreq(hz));
     add(kEvery, "MODE", mode->Mode);

@@ -98,6 +98,12 @@ TEST(AdifExportFields, TheQslCardCaseAndTheChecksOfSomeFields) {
     EXPECT_EQ(*AdifRecordLine(odd, AdifFieldSet::All),
               "<CALL:4>K1AB<QSO_DATE:8>20120314<TIME_ON:4>2015<TIME_OFF:4>2017<MODE:4>MFSK<SUBMODE:3>FT4"
               "<RST_SENT:3>599<EOR>");
+    odd[f::Freq] = "14074150";
+    odd[f::Mode] = "FT8";
+    EXPECT_NE(AdifRecordLine(odd, AdifFieldSet::Contest)->find("<FREQ:9>14.074150<BAND:3>20m<MODE:3>FT8<"),
+              std::string::npos);
+    odd[f::Freq] = "500000";
+    EXPECT_NE(AdifRecordLine(odd, AdifFieldSet::Contest)->find("<FREQ:8>0.500000<MODE"), std::string::npos);
     odd[f::Mode] = "DOMINO";
     EXPECT_FALSE(AdifRecordLine(odd, AdifFieldSet::All));
 }
