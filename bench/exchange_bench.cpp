@@ -191,7 +191,7 @@ void BM_CabrilloExport(benchmark::State& state) {
     Folder dir;
     BenchLog log(dir, MakeLog(kContestRecords));
     std::string text;
-    if (!platform::ReadFile(TARVO_SOURCE_DIR "/data/cabrillo_cqww_cw.txt", text)) std::abort();
+    if (!platform::ReadFile(TARVO_SOURCE_DIR "/data/cabrillo/cqww_cw.txt", text)) std::abort();
     const std::vector<std::string> templ = logbook::SplitFileLines(text);
     ui::HeadlessApplication ui;
     for (auto _ : state)

@@ -153,7 +153,9 @@ bool IsExcluded(const logbook::TLogItems& r, AdifFieldSet set, const AdifExclusi
     return exc.ExcludeQslSent && !r[f::QslSent].empty();
 }
 
-std::string AdifHeader() { return "Data exported by Tarvo 2.03\n<ADIF_VER:4>2.00\n<LOG_PGM:5>Tarvo\n<EOH>\n"; }
+std::string AdifHeader() {
+    return "Data exported by Tarvo " TARVO_VERSION "\n<ADIF_VER:4>2.00\n<LOG_PGM:5>Tarvo\n<EOH>\n";
+}
 
 std::string UtcDateText(std::time_t t) {
     std::tm tm{};

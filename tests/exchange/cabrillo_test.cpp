@@ -110,7 +110,7 @@ class CabrilloExportTest : public ::testing::Test {
 protected:
     static std::vector<std::string> Template(const std::string& name) {
         std::string text;
-        EXPECT_TRUE(platform::ReadFile(TARVO_SOURCE_DIR "/data/" + name, text)) << name;
+        EXPECT_TRUE(platform::ReadFile(TARVO_SOURCE_DIR "/data/cabrillo/" + name, text)) << name;
         return logbook::SplitFileLines(text);
     }
 
@@ -130,7 +130,7 @@ TEST_F(CabrilloExportTest, TheShippedTemplateGivesTheSponsorsColumns) {
                      Contact("20231028002000", "3799000", "LSB", "VP2V/W1ABC", "59", "08") + "\n" +
                      Contact("202310280031", "28450000", "SSB", "LU1ABCDEFGHIJ", "59", "13") + "\n");
     const std::string out = log.Dir().File("OH2XX.cbr");
-    ExportCabrillo(ui, log, Template("cabrillo_cqww_ssb.txt"), 0, 3, out);
+    ExportCabrillo(ui, log, Template("cqww_ssb.txt"), 0, 3, out);
     EXPECT_TRUE(ui.Messages.empty());
     std::string expected;
     ASSERT_TRUE(platform::ReadFile(TARVO_SOURCE_DIR "/tests/fixtures/cabrillo/cqww_ssb_expected.cbr", expected));
@@ -138,8 +138,8 @@ TEST_F(CabrilloExportTest, TheShippedTemplateGivesTheSponsorsColumns) {
 }
 
 TEST_F(CabrilloExportTest, EveryShippedTemplateIsComplete) {
-    for (const char* name : {"cabrillo_cqww_ssb.txt", "cabrillo_cqww_cw.txt", "cabrillo_cqwpx_ssb.txt",
-                             "cabrillo_cqwpx_cw.txt", "cabrillo_iaru_hf.txt"}) {
+    for (const char* name : {"cqww_ssb.txt", "cqww_cw.txt", "cqwpx_ssb.txt",
+                             "cqwpx_cw.txt", "iaru_hf.txt"}) {
         SCOPED_TRACE(name);
         const std::vector<std::string> t = Template(name);
         ASSERT_GT(t.size(), 4u);
