@@ -11,6 +11,7 @@
 #include "log/field_checks.h"
 #include "log/log_file.h"
 #include "platform/atomic_file.h"
+#include "platform/text.h"
 
 namespace exchange {
 
@@ -60,7 +61,7 @@ std::optional<std::string> AdifFreqToHz(std::string_view mhz) {
         const std::size_t comma = text.find(',');
         if (comma != std::string::npos) text[comma] = '.';
     }
-    const auto v = logbook::TextToFloat(text);
+    const auto v = platform::TextToFloat(text);
     if (!v) return std::nullopt;
     const double hz = std::round(*v * 1000000.0);
     if (!(std::fabs(hz) < 9.0e18)) return std::nullopt;

@@ -4,9 +4,9 @@
 
 #include <fmt/printf.h>
 
-#include "log/field_checks.h"
 #include "log/log_file.h"
 #include "platform/atomic_file.h"
+#include "platform/text.h"
 
 namespace exchange {
 
@@ -105,7 +105,7 @@ std::string FillPlaceholder(std::string_view value, std::size_t width, Fit fit) 
 }
 
 std::string CabrilloBandCode(std::string_view hz) {
-    const auto v = logbook::TextToFloat(hz);
+    const auto v = platform::TextToFloat(hz);
     if (!v || std::fabs(*v) > 1.0e15) return {};
     const long long khz = static_cast<long long>(std::trunc(*v / 1000));
     if (khz < 50000) return std::to_string(khz);
