@@ -98,14 +98,11 @@ public:
     }
     const logbook::LogList& Lines() const override { return lines_; }
     const std::string& LogFileName() const override { return path_; }
+    // Written, then read back as the logbook's reload does.
     platform::WriteResult RewriteLog(const logbook::LogList& lines) override {
         platform::WriteResult r = logbook::WriteLogFile(path_, lines);
-        if (r.ok) lines_ = lines;
+        if (r.ok) lines_ = logbook::ReadLogFile(path_).lines;
         return r;
-    }
-    void ReloadLog() override {
-        logbook::LogReadResult r = logbook::ReadLogFile(path_);
-        lines_ = std::move(r.lines);
     }
     void Reset(logbook::LogList lines) { lines_ = std::move(lines); }
 

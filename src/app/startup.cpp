@@ -48,10 +48,12 @@ void Tarvo::MainWindowCreate() {
     CreateLog();
     CreateTerminal();
     CreateRigServer();
+    CreateExchange();
     WireMainWindow();
     WireRadio();
     WireLog();
     WireTerminal();
+    WireExchange();
 
     app::StartEnvironment env = app::StartEnvironment::FromProcess();
     const std::string home = Args.GetEnv("HOME");

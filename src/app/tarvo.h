@@ -39,6 +39,7 @@ namespace platform { class SerialPort; }
 namespace logbook { class Logbook; class ContactEntry; class LogEntryQueue; }
 namespace terminal { class Receiver; class Transmitter; class Macros; }
 namespace rigserver { class RigServer; }
+namespace exchange { class LogStore; class AdifImporter; class TfrmExport; }
 namespace app { class LinkedRig; }
 
 // What the program was started with.
@@ -107,6 +108,7 @@ public:
     std::unique_ptr<TfrmTrace> frmTrace;
     std::unique_ptr<TfrmBand> frmBand;
     std::unique_ptr<TfrmShortcut> frmShortcut;
+    std::unique_ptr<exchange::TfrmExport> frmExport;
 
     // The status line of the main window, shared by every subsystem.
     std::unique_ptr<ui::StatusLine> Status;
@@ -126,6 +128,9 @@ public:
     std::unique_ptr<radio::ShortcutList> Shortcuts;
     std::unique_ptr<app::LinkedRig> SharedRig;
     std::unique_ptr<rigserver::RigServer> RigServer;
+    // The log as the log exchange sees it, and the ADIF import.
+    std::unique_ptr<exchange::LogStore> ExchangeLog;
+    std::unique_ptr<exchange::AdifImporter> Importer;
 
     // The main timer's tick: every step of the program's own, in its order.
     void TimerTimer();
@@ -148,15 +153,18 @@ private:
     void CreateLog();
     void CreateTerminal();
     void CreateRigServer();
+    void CreateExchange();
     // Listens when Rig_Server is set; again after the settings change.
     void StartRigServer();
     void WireMainWindow();
     void WireRadio();
     void WireLog();
     void WireTerminal();
+    void WireExchange();
     // The windows other than the main window, as CreateWindows makes them.
     void WireRadioWindows();
     void WireTerminalWindows();
+    void WireExchangeWindows();
 
     std::vector<ui::Form*> windows_;
     bool created_ = false;

@@ -212,13 +212,13 @@ void AdifImporter::ImportFile(const std::string& path) {
         lines.reserve(lines.size() + imported.size());
         lines.insert(lines.end(), std::make_move_iterator(imported.begin()),
                      std::make_move_iterator(imported.end()));
+        // Saved and loaded again in one step.
         const platform::WriteResult r = log_.RewriteLog(lines);
         if (!r.ok) {
             Status("** Import errors **");
             Error(r.error);
             return;
         }
-        log_.ReloadLog();
     }
 
     if (errorLine) {

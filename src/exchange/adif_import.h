@@ -47,7 +47,7 @@ public:
     // "Import ADIF file": asks for the file, then imports it.
     void ImportADIF();
     // Appends the contacts of the file to the log: a ".bak" copy of the log
-    // first, then one atomic rewrite and a reload. After an invalid record
+    // first, then one atomic rewrite that loads the log again. After an invalid record
     // the contacts before it are kept the same way and the line where that
     // record starts is reported.
     void ImportFile(const std::string& path);

@@ -1,5 +1,5 @@
-// What the log exchange needs of the logbook: its lines, its file, a whole
-// rewrite and a reload. The logbook's owner passes an implementation in.
+// What the log exchange needs of the logbook: its lines, its file and a
+// whole rewrite. The logbook's owner passes an implementation in.
 #pragma once
 
 #include <string>
@@ -16,11 +16,9 @@ public:
     virtual const logbook::LogList& Lines() const = 0;
     virtual const std::string& LogFileName() const = 0;
     // Replaces the whole log with these lines: the file is rewritten
-    // atomically and, when that worked, the in-memory log holds them. On
-    // failure file and memory stay as they were.
+    // atomically and, when that worked, loaded again (the list, the grid and
+    // the cache). On failure file and memory stay as they were.
     virtual platform::WriteResult RewriteLog(const logbook::LogList& lines) = 0;
-    // Reads the log file again into the list, the grid and the cache.
-    virtual void ReloadLog() = 0;
 };
 
 }  // namespace exchange

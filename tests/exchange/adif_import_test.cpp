@@ -205,7 +205,7 @@ TEST_F(AdifImportTest, RealProgramsShapesImportToTheirLogLines) {
     }
 }
 
-TEST_F(AdifImportTest, AppendsAfterABackupThenRewritesReloadsAndOffersToDelete) {
+TEST_F(AdifImportTest, AppendsAfterABackupThenRewritesAndOffersToDelete) {
     const std::string before = log.FileText();
     log.MutableLines().push_back("");  // a blank last line would hide what follows it
     const std::string path = ImportCopy(
@@ -219,7 +219,6 @@ TEST_F(AdifImportTest, AppendsAfterABackupThenRewritesReloadsAndOffersToDelete) 
     EXPECT_EQ(logbook::SplitLogLine(log.Lines()[0])[f::Call], "OLD1");
     EXPECT_EQ(logbook::SplitLogLine(log.Lines()[2])[f::Call], "K2CD");
     EXPECT_EQ(log.Rewrites, 1);
-    EXPECT_EQ(log.Reloads, 1);
     ASSERT_FALSE(statuses.empty());
     EXPECT_EQ(statuses.front(), "Importing contact 1");
     ASSERT_EQ(ui.Messages.size(), 1u);
@@ -262,7 +261,6 @@ TEST_F(AdifImportTest, AfterAnInvalidRecordTheRecordsBeforeItAreKept) {
     ASSERT_EQ(log.Lines().size(), 2u);
     EXPECT_EQ(logbook::SplitLogLine(log.Lines()[1])[f::Call], "K1AB");
     EXPECT_EQ(logbook::SplitFileLines(log.FileText()), log.Lines());
-    EXPECT_EQ(log.Reloads, 1);
     EXPECT_EQ(MessagesOf(ui::MsgType::Error), std::vector<std::string>{"Invalid ADIF input at line 4"});
     EXPECT_EQ(statuses.back(), "** Import errors **");
     EXPECT_TRUE(platform::FileExists(path));  // never offered for deletion
@@ -324,7 +322,6 @@ TEST_F(AdifImportTest, ALogThatCannotBeWrittenIsReportedAndNotChanged) {
     importer.ImportFile(path);
     EXPECT_EQ(log.Lines(), before);
     EXPECT_EQ(log.Rewrites, 0);  // the backup failed first
-    EXPECT_EQ(log.Reloads, 0);
     ASSERT_EQ(MessagesOf(ui::MsgType::Error).size(), 1u);
     EXPECT_EQ(statuses.back(), "** Import errors **");
     EXPECT_TRUE(platform::FileExists(path));

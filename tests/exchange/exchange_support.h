@@ -1,6 +1,6 @@
 // A log for the exchange tests: a real log file in a temporary folder behind
-// the narrow interface the exchange is given, counting its rewrites and
-// reloads, and helpers that build records.
+// the narrow interface the exchange is given, counting its rewrites, and
+// helpers that build records.
 #pragma once
 
 #include <initializer_list>
@@ -28,17 +28,15 @@ public:
 
     const logbook::LogList& Lines() const override { return lines_; }
     const std::string& LogFileName() const override { return path_; }
+    // Writes the file and loads the list from it again, as the logbook does.
     platform::WriteResult RewriteLog(const logbook::LogList& lines) override {
         ++Rewrites;
         platform::WriteResult r = logbook::WriteLogFile(path_, lines);
-        if (r.ok) lines_ = lines;
-        return r;
-    }
-    void ReloadLog() override {
-        ++Reloads;
+        if (!r.ok) return r;
         std::string text;
         platform::ReadFile(path_, text);
         lines_ = logbook::SplitFileLines(text);
+        return r;
     }
 
     // Points the log into a folder that does not exist: every write fails.
@@ -52,7 +50,6 @@ public:
     const app_test::TempDir& Dir() const { return dir_; }
 
     int Rewrites = 0;
-    int Reloads = 0;
 
 private:
     app_test::TempDir dir_;
