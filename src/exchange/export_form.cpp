@@ -25,14 +25,14 @@ TfrmExport::TfrmExport(ui::Application& app, LogStore& log, std::function<std::s
     btnExportADIF.SetBounds(640, 228, 96, 30);
     btnExportADIF.OnClick = [this] { btnExportADIFClick(); };
 
-    mmTemplate.SetBounds(8, 8, 616, 256);
+    mmTemplate.SetBounds(8, 8, 608, 256);
     mmTemplate.SetFont(ui::Font{"Courier New", 10});
     mmTemplate.WordWrap = false;
     mmTemplate.SetLines({"You must load a template describing the output format",
                          "before you may export in Cabrillo format."});
-    btnLoadTemplate.SetBounds(636, 16, 108, 30);
+    btnLoadTemplate.SetBounds(626, 16, 118, 30);
     btnLoadTemplate.OnClick = [this] { btnLoadTemplateClick(); };
-    btnExportCab.SetBounds(636, 56, 108, 30);
+    btnExportCab.SetBounds(626, 56, 118, 30);
     btnExportCab.OnClick = [this] { btnExportCabClick(); };
 
     btnClose.SetBounds(680, 320, 88, 30);
