@@ -4,6 +4,8 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
 build_tarvo -DTARVO_TESTS=ON -DTARVO_BENCH=ON
+# Every parser of outside input over its seed corpus and a few seconds more.
+bash "$TARVO_ROOT/scripts/fuzz.sh" 3
 # The independent ADIF reader that the exchange tests read our exports with.
 # Some machines have a node build that brings its own npm: install only what is missing.
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
