@@ -47,6 +47,7 @@ void Tarvo::MainWindowCreate() {
     Display->ShowIdle();
     CreateLog();
     CreateTerminal();
+    CreateFldigi();
     CreateRigServer();
     CreateExchange();
     WireMainWindow();
@@ -54,6 +55,7 @@ void Tarvo::MainWindowCreate() {
     WireLog();
     WireTerminal();
     WireExchange();
+    WireFldigi();
 
     app::StartEnvironment env = app::StartEnvironment::FromProcess();
     const std::string home = Args.GetEnv("HOME");
@@ -207,6 +209,7 @@ void Tarvo::MainWindowShow() {
     if (platform::FileExists(Settings.Log_File)) Log->LoadLog();
     MacroSet->LoadDefaultMacros();
 
+    StartFldigiTimer();
     f.Update_Timer.SetEnabled(Settings.Update_Check);
     f.btnProp.SetHint(Settings.Update_Check ? "Waiting for update" : "Propagation updates not enabled");
     StartRigServer();

@@ -10,9 +10,12 @@
 #include "exchange/adif_import.h"
 #include "exchange/export_form.h"
 #include "exchange/log_store.h"
+#include "fldigi/fldigi_link.h"
+#include "fldigi/fldigi_modem.h"
 #include "log/contact_entry.h"
 #include "log/log_entry_queue.h"
 #include "log/logbook.h"
+#include "platform/http_client.h"
 #include "platform/serial_port.h"
 #include "radio/band_control.h"
 #include "radio/band_form.h"
@@ -105,6 +108,10 @@ void Tarvo::Shutdown() {
     MacroSet.reset();
     Transmitter.reset();
     Receiver.reset();
+    FldigiModem.reset();
+    Fldigi.reset();
+    FldigiRpc.reset();
+    FldigiHttp.reset();
     Modems.reset();
     OwnModem.reset();
     Display.reset();
