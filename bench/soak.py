@@ -24,6 +24,7 @@ import argparse
 import ctypes
 import os
 import socket
+import subprocess
 import sys
 import tempfile
 import threading
@@ -309,8 +310,15 @@ def run(program, minutes, rate):
                     next_sample += SAMPLE_S
                 time.sleep(0.05)
             # What is still in the queue is taken within a few seconds.
-            gui.wait_for("every queued contact in the log",
-                         lambda: set(queued) <= logged_calls(home), timeout=60, interval=0.5)
+            try:
+                gui.wait_for("every queued contact in the log",
+                             lambda: set(queued) <= logged_calls(home), timeout=60, interval=0.5)
+            except gui.GuiError:
+                # Where the program is when a contact does not arrive.
+                with open(os.path.join(gui.ARTIFACTS, "stacks.txt"), "w") as out:
+                    subprocess.run(["gdb", "-p", str(p.pid), "-batch", "-ex", "thread apply all bt"],
+                                   stdout=out, stderr=subprocess.STDOUT, timeout=60)
+                raise
             rss, fds, threads = proc_figures(p.pid)
             samples.append((time.monotonic() - start, rss, fds, threads))
             p.stop()
