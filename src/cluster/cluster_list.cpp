@@ -1,5 +1,7 @@
 #include "cluster/cluster_list.h"
 
+#include "platform/atomic_file.h"
+
 namespace cluster {
 
 namespace {
@@ -21,7 +23,23 @@ std::string Unquoted(std::string_view s) {
     return out;
 }
 
+std::string InFolder(std::string folder, const char* name) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder + name;
+}
+
 }  // namespace
+
+bool InstallClusterList(const std::string& shippedFolder, const std::string& dataFolder,
+                        std::string& error) {
+    const std::string target = InFolder(dataFolder, kClusterListFileName);
+    if (platform::FileExists(target)) return true;
+    std::string text;
+    if (!platform::ReadFile(InFolder(shippedFolder, kClusterListFileName), text)) return true;  // none shipped
+    const platform::WriteResult r = platform::WriteFileAtomically(target, text, 0644);
+    if (!r.ok) error = r.error;
+    return r.ok;
+}
 
 std::vector<std::string> ClusterListLines(std::string_view text) {
     std::vector<std::string> lines;

@@ -21,6 +21,12 @@ struct NodeAddress {
     bool operator==(const NodeAddress&) const = default;
 };
 
+// Puts the list shipped with the program into the data folder when the data
+// folder has none yet; an existing list is the operator's and stays. False
+// only when a copy was needed and failed (error says why).
+bool InstallClusterList(const std::string& shippedFolder, const std::string& dataFolder,
+                        std::string& error);
+
 // The description is dropped up to its comma; the host is the next field and
 // the port the field after it, each without its double quotes. The port is
 // taken only when a comma follows it; a line without a comma gives nothing.

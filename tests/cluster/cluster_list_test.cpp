@@ -82,5 +82,28 @@ TEST_F(ChooserTest, OffersTheListOnlyWhenTheFileExistsAndGivesTheChosenNode) {
     EXPECT_FALSE(ChooseClusterNode(app_, dir_.string()));
 }
 
+TEST_F(ChooserTest, TheShippedListGoesIntoTheDataFolderOnlyWhenItHasNone) {
+    const std::filesystem::path shipped = dir_ / "shipped", data = dir_ / "data";
+    std::filesystem::create_directories(shipped);
+    std::filesystem::create_directories(data);
+    std::string error;
+    EXPECT_TRUE(InstallClusterList(shipped.string(), data.string(), error));  // nothing shipped
+    EXPECT_FALSE(ClusterListAvailable(data.string()));
+
+    std::ofstream(shipped / kClusterListFileName) << "\"Node\",node.example.org,7300,\n";
+    EXPECT_TRUE(InstallClusterList(shipped.string(), data.string() + "/", error));
+    std::string text;
+    ASSERT_TRUE(platform::ReadFile((data / kClusterListFileName).string(), text));
+    EXPECT_EQ(text, "\"Node\",node.example.org,7300,\n");
+
+    std::ofstream(data / kClusterListFileName) << "mine,my.node,23,\n";
+    EXPECT_TRUE(InstallClusterList(shipped.string(), data.string(), error));
+    ASSERT_TRUE(platform::ReadFile((data / kClusterListFileName).string(), text));
+    EXPECT_EQ(text, "mine,my.node,23,\n");
+
+    EXPECT_FALSE(InstallClusterList(shipped.string(), (dir_ / "missing" / "deeper").string(), error));
+    EXPECT_FALSE(error.empty());
+}
+
 }  // namespace
 }  // namespace cluster
