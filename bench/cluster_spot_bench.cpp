@@ -20,6 +20,7 @@
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "ui/headless.h"
+#include "ui/status_line.h"
 
 namespace {
 
@@ -109,9 +110,9 @@ struct LoadedLog {
     ui::HeadlessApplication app;
     ui::Form form{app, "frmMain"};
     ui::StringGrid grid{form, "sgLog"};
-    ui::Label status{form, "StatusBar"};
-    int hold = 0;
-    logbook::Logbook log{app, grid, status, hold};
+    ui::Label statusBar{form, "StatusBar"};
+    ui::StatusLine status{statusBar};
+    logbook::Logbook log{app, grid, status};
     LoadedLog() {
         log.Countries = &Countries();
         log.SetUpGrid();

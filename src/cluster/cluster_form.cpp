@@ -6,6 +6,7 @@
 #include "cluster/spot_command.h"
 #include "cluster/spot_line.h"
 #include "log/field_checks.h"
+#include "platform/text.h"
 #include "ui/application.h"
 
 namespace cluster {
@@ -283,7 +284,7 @@ void TfrmClusterClient::sgClusterDblClick() {
         const FrequencyClass fc = ClassifyFrequency(freq, hooks_.CwRev && hooks_.CwRev());
         const std::optional<std::string> mhz = SpotFrequencyMHz(freq);
         if (!mhz) return;
-        const auto value = logbook::TextToFloat(*mhz);
+        const auto value = platform::TextToFloat(*mhz);
         if (!value) return;  // a frequency that is not a number ends the handler
         if (hooks_.RadioConnected && hooks_.RadioConnected()) {
             if (hooks_.TuneRadio) hooks_.TuneRadio(*mhz, fc.Mode);

@@ -1,7 +1,7 @@
 #include "cluster/spot_command.h"
 
 #include "cluster/spot_line.h"
-#include "log/field_checks.h"
+#include "platform/text.h"
 
 namespace cluster {
 
@@ -30,7 +30,7 @@ std::string PropModeCode(int position) {
 
 bool PropModeAvailable(std::string_view spotGrid, std::string_view freqKHz) {
     if (spotGrid.size() < 4) return false;
-    const auto khz = logbook::TextToFloat(freqKHz);
+    const auto khz = platform::TextToFloat(freqKHz);
     return khz && *khz >= 28000;
 }
 

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "log/country_data.h"
-#include "log/field_checks.h"
+#include "platform/text.h"
 
 namespace cluster {
 
@@ -96,7 +96,7 @@ std::optional<Spot> ParseSpotLine(std::string_view line) {
 
 FrequencyClass ClassifyFrequency(std::string_view kHzText, bool cwRev) {
     FrequencyClass r;
-    const auto khz = logbook::TextToFloat(kHzText);
+    const auto khz = platform::TextToFloat(kHzText);
     if (!khz) return r;
     const double f = *khz / 1000;
     const double whole = std::trunc(f);
