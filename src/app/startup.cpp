@@ -8,6 +8,7 @@
 #include "app/main_shell.h"
 #include "app/tarvo.h"
 #include "app/linked_rig.h"
+#include "cluster/cluster_window.h"
 #include "rigserver/rig_server.h"
 #include "app/window_pos.h"
 #include "platform/atomic_file.h"
@@ -48,10 +49,12 @@ void Tarvo::MainWindowCreate() {
     CreateLog();
     CreateTerminal();
     CreateRigServer();
+    CreateCluster();
     WireMainWindow();
     WireRadio();
     WireLog();
     WireTerminal();
+    WireCluster();
 
     app::StartEnvironment env = app::StartEnvironment::FromProcess();
     const std::string home = Args.GetEnv("HOME");
@@ -139,6 +142,7 @@ void Tarvo::ApplyFonts() {
         for (ui::Form* w : Windows())
             if (w != frmMain.get()) w->SetFont(custom);
     }
+    if (Cluster) Cluster->ApplyFont(f.GetFont());
 }
 
 void Tarvo::MainWindowShow() {
@@ -208,6 +212,7 @@ void Tarvo::MainWindowShow() {
     f.Update_Timer.SetEnabled(Settings.Update_Check);
     f.btnProp.SetHint(Settings.Update_Check ? "Waiting for update" : "Propagation updates not enabled");
     StartRigServer();
+    StartCluster();
 }
 
 void Tarvo::MainWindowCloseQuery(bool& canClose) {
@@ -231,6 +236,8 @@ void Tarvo::MainWindowClose() {
     TfrmMain& f = *frmMain;
     // Before the disconnect, so a client's transmitter key is released first.
     RigServer->Stop();
+    // Its settings are written while the store is still open.
+    Cluster->Close();
     if (Link.Connected) {
         RadioLinkPtr->DisconnectRadio();
         UI.Delay(1000);

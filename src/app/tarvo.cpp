@@ -1,5 +1,6 @@
 #include "app/tarvo.h"
 #include "app/linked_rig.h"
+#include "cluster/cluster_window.h"
 #include "rigserver/rig_server.h"
 
 #include <fmt/format.h>
@@ -91,6 +92,7 @@ void Tarvo::Shutdown() {
     frmTrace.reset();
     frmChooser.reset();
     frmMacro.reset();
+    Cluster.reset();
     RigServer.reset();
     SharedRig.reset();
     Shortcuts.reset();

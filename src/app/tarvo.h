@@ -39,6 +39,7 @@ namespace platform { class SerialPort; }
 namespace logbook { class Logbook; class ContactEntry; class LogEntryQueue; }
 namespace terminal { class Receiver; class Transmitter; class Macros; }
 namespace rigserver { class RigServer; }
+namespace cluster { class ClusterWindow; }
 namespace app { class LinkedRig; }
 
 // What the program was started with.
@@ -126,6 +127,8 @@ public:
     std::unique_ptr<radio::ShortcutList> Shortcuts;
     std::unique_ptr<app::LinkedRig> SharedRig;
     std::unique_ptr<rigserver::RigServer> RigServer;
+    // The DX cluster window, at most one, opened on demand.
+    std::unique_ptr<cluster::ClusterWindow> Cluster;
 
     // The main timer's tick: every step of the program's own, in its order.
     void TimerTimer();
@@ -150,6 +153,10 @@ private:
     void CreateRigServer();
     // Listens when Rig_Server is set; again after the settings change.
     void StartRigServer();
+    void CreateCluster();
+    void WireCluster();
+    // Puts the shipped node list into a data folder that has none.
+    void StartCluster();
     void WireMainWindow();
     void WireRadio();
     void WireLog();

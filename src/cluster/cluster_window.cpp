@@ -38,6 +38,10 @@ void ClusterWindow::CloseIfShowing() {
     if (window_ && window_->Visible()) window_->Close();
 }
 
+void ClusterWindow::Close() {
+    if (window_) window_->Close();
+}
+
 void ClusterWindow::ApplyFont(const ui::Font& font) {
     if (!window_) return;
     window_->SetFont(font);

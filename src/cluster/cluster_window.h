@@ -36,6 +36,8 @@ public:
     TfrmClusterClient* Window() const { return window_.get(); }
     // When the radio link disconnects: an open, visible window closes.
     void CloseIfShowing();
+    // The program ends: an open window closes and writes its settings.
+    void Close();
     // A changed main window font reaches an open window.
     void ApplyFont(const ui::Font& font);
     // "Spot to DX Cluster" of the log: only while the window is open.
