@@ -40,8 +40,13 @@ bool ClusterListAvailable(const std::string& dataFolder) {
     return platform::FileExists(ListPath(dataFolder));
 }
 
-std::optional<NodeAddress> ChooseClusterNode(ui::Application& app, const std::string& dataFolder) {
+std::optional<NodeAddress> ChooseClusterNode(ui::Application& app, const std::string& dataFolder,
+                                             const ui::Form* owner) {
     TfrmClusterSelect dlg(app, ListPath(dataFolder));
+    if (owner) {
+        dlg.SetLeft(owner->Left() + (owner->Width() - dlg.Width()) / 2);
+        dlg.SetTop(owner->Top() + (owner->Height() - dlg.Height()) / 2);
+    }
     if (dlg.ShowModal() != ui::ModalResult::Ok) return std::nullopt;
     const int i = dlg.lbClusterData.ItemIndex();
     if (i < 0 || i >= dlg.lbClusterData.Count()) return std::nullopt;

@@ -30,8 +30,10 @@ private:
 // The chooser behind the settings dialog's "..." button: whether it can be
 // offered (the list file exists), and the host and port of the node chosen.
 bool ClusterListAvailable(const std::string& dataFolder);
-// Shows the chooser modally; nothing when it was cancelled or no line was chosen.
-std::optional<NodeAddress> ChooseClusterNode(ui::Application& app, const std::string& dataFolder);
+// Shows the chooser modally, centred on owner when one is given; nothing when
+// it was cancelled or no line was chosen.
+std::optional<NodeAddress> ChooseClusterNode(ui::Application& app, const std::string& dataFolder,
+                                             const ui::Form* owner = nullptr);
 
 class TfrmClusterMsg : public ui::Form {
 public:

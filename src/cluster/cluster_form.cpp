@@ -362,7 +362,11 @@ void TfrmClusterClient::btnFiltersClick() { SetFilterPanel(btnFilters.Caption() 
 void TfrmClusterClient::btnShowMsgClick() {
     TfrmClusterMsg dlg(App());
     dlg.SetFont(GetFont());
-    dlg.Memo1.SetText(LoginMessage);
+    // The node ends its lines with CR LF; the memo wants bare line feeds.
+    std::string text;
+    for (char c : LoginMessage)
+        if (c != '\r') text += c;
+    dlg.Memo1.SetText(text);
     dlg.ShowModal();
 }
 
