@@ -190,7 +190,9 @@ void TfrmClusterClient::TimerTimer() {
     try {
         Telnet->WaitingData();
         // Only whole lines are taken; the rest of a line waits for the next tick.
-        while (!closed_ && Telnet) {
+        // A close meanwhile (a handler below runs events) lets the burst that
+        // has arrived finish; the connection is closed already.
+        while (Telnet) {
             std::optional<std::string> raw = Telnet->NextLine('\r');
             if (!raw) break;
             const std::string line = TrimLine(*raw);
@@ -425,7 +427,7 @@ void TfrmClusterClient::FormClose() {
         hooks_.SetInteger("DXClusterWin_FormState", FilterPanelState);
     }
     if (hooks_.SaveWindowPos) hooks_.SaveWindowPos(*this, "DXClusterWinPos");
-    if (!InUse() && OnReleased) OnReleased();
+    if (OnReleased) OnReleased();
 }
 
 }  // namespace cluster

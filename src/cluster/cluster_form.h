@@ -99,7 +99,8 @@ public:
     bool Closed() const { return closed_; }
     // Inside the login or a receive loop: the window must not be freed yet.
     bool InUse() const { return inUse_ > 0; }
-    // Runs after the window closed and whenever it stops being in use after that.
+    // Runs when the window closes, and again when it stops being in use after
+    // that; the window may be freed once it is closed and not InUse().
     std::function<void()> OnReleased;
 
 private:

@@ -264,6 +264,42 @@ TEST_F(ClusterSessionTest, SendASpotSendsTheDxCommandOfTheEntry) {
     EXPECT_EQ(node.Received().find("Ann"), std::string::npos);
 }
 
+TEST_F(ClusterSessionTest, ClosingDuringABurstLetsTheBurstFinishThenFreesTheWindow) {
+    TestNode node({});
+    Window(node).Open();
+    ASSERT_NE(win->Window(), nullptr);
+    TfrmClusterClient* f = win->Window();
+    bool closed = false, destroyed = false, inUseAtClose = false;
+    int rowsAfterClose = -1;
+    f->OnDestroy = [&] { destroyed = true; };
+    // The pick-up runs events; the operator closes the window meanwhile.
+    win->Hooks.PickUpWord = [&](const std::string&) {
+        f->Close();
+        closed = true;
+        inUseAtClose = f->InUse();
+        EXPECT_EQ(win->Window(), nullptr);  // frmClusterClient is empty at once
+    };
+    win->Hooks.CheckCall = [&](const std::string& call, const std::string&, const std::string&) {
+        if (closed) rowsAfterClose = f->sgCluster.RowCount() - 1;
+        return logbook::CheckCallResult{call + ": country", "", "", "", "", ""};
+    };
+    std::string burst = SpotText("W3LPL:", "14025.5", "DL1ABC", "", "1234") + "\r\n" +
+                        "To ALL de SKIMMER : \"K1ABC\"\r\n";
+    for (int i = 0; i < 3; ++i) burst += SpotText("W3LPL:", "7012.0", "OK" + std::to_string(i) + "XYZ", "", "1234") + "\r\n";
+    node.Send(burst);
+    ASSERT_TRUE(node.WaitSent());
+    for (int i = 0; i < 500 && !closed; ++i) {
+        app.Advance(1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(inUseAtClose);
+    EXPECT_EQ(rowsAfterClose, 4);  // the three spots after the close were still handled
+    app.ProcessMessages();
+    EXPECT_TRUE(destroyed);  // freed once the loop had ended
+    EXPECT_TRUE(app.Messages.empty());
+}
+
 TEST_F(ClusterSessionTest, TextWithByte255IsSentDoubled) {
     TestNode node({});
     Window(node).Open();
