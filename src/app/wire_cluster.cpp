@@ -67,6 +67,12 @@ void Tarvo::CreateCluster() {
         return cluster::Login{s.DX_Cluster_Host, s.DX_Cluster_Port, s.DX_Cluster_Login, s.DX_Cluster_Password};
     };
     Cluster->MainFont = [this] { return frmMain->GetFont(); };
+    // Made on demand, so scaled on its own like the windows of the start.
+    Cluster->OnWindowCreated = [this](ui::Form& form) {
+        const ui::ScreenInfo screen = UI.Screen();
+        if (screen.PixelsPerInchX != 96 || screen.PixelsPerInchY != 96)
+            app::ScaleForm(form, screen.PixelsPerInchX, screen.PixelsPerInchY);
+    };
 }
 
 void Tarvo::WireCluster() {

@@ -23,6 +23,7 @@ void ClusterWindow::Open() {
     TfrmClusterClient* form = window_.get();
     form->LoginTimeout = LoginTimeout;
     form->OnReleased = [this, form] { Released(form); };
+    if (OnWindowCreated) OnWindowCreated(*form);
     if (MainFont) ApplyFont(MainFont());
     form->Show();
     const Login login = CurrentLogin ? CurrentLogin() : Login{};

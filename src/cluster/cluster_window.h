@@ -26,6 +26,9 @@ public:
     std::function<Login()> CurrentLogin;
     // The main window's font, applied to a new window.
     std::function<ui::Font()> MainFont;
+    // Runs for each new window before it is shown (the program scales it to
+    // the screen's resolution).
+    std::function<void(ui::Form&)> OnWindowCreated;
     // The login's waits; tests shorten them.
     unsigned LoginTimeout = 5000;
 

@@ -48,6 +48,16 @@ TEST_F(ClusterWiringTest, TheButtonLogsInWithTheOwnCallAndASecondClickOnlyBrings
     EXPECT_EQ(Window()->StatusBar.Caption(), "DL1ABC: <unknown>");
 }
 
+TEST_F(ClusterWiringTest, TheWindowIsScaledToTheScreenLikeTheOthers) {
+    clustertest::TestNode node({});
+    ui.ScreenData.PixelsPerInchX = ui.ScreenData.PixelsPerInchY = 144;
+    StartWith(node);
+    main().btnDXCluster.Click();
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ(Window()->Width(), 600);
+    EXPECT_EQ(Window()->sgCluster.Width(), 576);
+}
+
 TEST_F(ClusterWiringTest, DisconnectingTheRadioClosesTheWindow) {
     clustertest::TestNode node({});
     StartWith(node);
