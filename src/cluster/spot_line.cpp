@@ -86,8 +86,10 @@ std::optional<Spot> ParseSpotLine(std::string_view line) {
     const std::size_t last = 38 + shift;
     while (i < last && i < line.size() && line[i] == ' ') ++i;
     if (i < last && i < line.size()) {
+        // From its first character on: a word reaching back into the
+        // frequency's columns is not the frequency's to lend.
         const Word dx = WordAt(line, i);
-        s.DxCall = Upper(std::string(line.substr(dx.Begin, dx.End - dx.Begin)));
+        s.DxCall = Upper(std::string(line.substr(i, dx.End - i)));
     }
     s.Comment = TrimLine(Columns(line, 40 + shift, 69 + shift));
     s.Time = std::string(Columns(line, 71 + shift, 74 + shift));

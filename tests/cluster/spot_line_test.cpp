@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <fmt/format.h>
 
 #include "cluster/spot_lines.h"
@@ -60,6 +62,22 @@ TEST(SpotLine, FieldsComeFromTheColumnsAndFromWholeWordsWhenTheColumnsShift) {
         EXPECT_EQ(got->DxCall, c.want->DxCall);
         EXPECT_EQ(got->Comment, c.want->Comment);
         EXPECT_EQ(got->Time, c.want->Time);
+    }
+}
+
+TEST(SpotLine, AnyLineIsReadWithinItsBounds) {
+    // Line noise of every length, blanks and colons where the columns are.
+    std::mt19937 rng(16);
+    const std::string alphabet = "  ::..0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-#/\t\xff";
+    for (int i = 0; i < 20000; ++i) {
+        std::string line = "DX de ";
+        const std::size_t n = rng() % 160;
+        for (std::size_t k = 0; k < n; ++k) line += alphabet[rng() % alphabet.size()];
+        const std::optional<Spot> s = ParseSpotLine(line);
+        if (!s) continue;
+        EXPECT_LE(s->Spotter.size() + s->Frequency.size() + s->DxCall.size(), line.size()) << line;
+        EXPECT_LE(s->Time.size(), 4u);
+        ClassifyFrequency(s->Frequency, false);
     }
 }
 
