@@ -48,12 +48,14 @@ void Tarvo::MainWindowCreate() {
     Display->ShowIdle();
     CreateLog();
     CreateTerminal();
+    CreateFldigi();
     CreateRigServer();
     CreateCluster();
     WireMainWindow();
     WireRadio();
     WireLog();
     WireTerminal();
+    WireFldigi();
     WireCluster();
 
     app::StartEnvironment env = app::StartEnvironment::FromProcess();
@@ -209,6 +211,7 @@ void Tarvo::MainWindowShow() {
     if (platform::FileExists(Settings.Log_File)) Log->LoadLog();
     MacroSet->LoadDefaultMacros();
 
+    StartFldigiTimer();
     f.Update_Timer.SetEnabled(Settings.Update_Check);
     f.btnProp.SetHint(Settings.Update_Check ? "Waiting for update" : "Propagation updates not enabled");
     StartRigServer();

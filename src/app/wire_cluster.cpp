@@ -7,6 +7,7 @@
 #include "app/window_pos.h"
 #include "cluster/cluster_list.h"
 #include "cluster/cluster_window.h"
+#include "fldigi/fldigi_link.h"
 #include "log/logbook.h"
 #include "radio/band_control.h"
 #include "radio/radio_link.h"
@@ -49,8 +50,9 @@ void Tarvo::CreateCluster() {
     h.CwRev = [this] { return Settings.CW_Rev; };
     h.RadioConnected = [this] { return Link.Connected; };
     h.TuneRadio = [this](const std::string& mhz, int mode) { Bands->TuneRadio(mhz, mode, ""); };
-    // fldigi joins here once its link is in the program.
-    h.FldigiActive = [] { return false; };
+    h.FldigiActive = [this] { return Fldigi && Fldigi->FldigiActive(); };
+    h.FldigiSetFrequency = [this](double hz) { Fldigi->FldigiSetFrequency(hz); };
+    h.SetFldigiMode = [this](const std::string& mode) { Fldigi->SetFldigiMode(mode); };
     h.FocusMainWindow = [this] { frmMain->edCall.SetFocus(); };
     h.PickUpWord = [this](const std::string& word) { Receiver->PickUpWord(word); };
     h.FrequencyKHz = [this] { return static_cast<double>(Radio.FrequencyKHz); };
