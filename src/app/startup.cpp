@@ -50,11 +50,13 @@ void Tarvo::MainWindowCreate() {
     CreateTerminal();
     CreateFldigi();
     CreateRigServer();
+    CreateExchange();
     CreateCluster();
     WireMainWindow();
     WireRadio();
     WireLog();
     WireTerminal();
+    WireExchange();
     WireFldigi();
     WireCluster();
 

@@ -41,6 +41,7 @@ namespace fldigi { class FldigiLink; class FldigiModem; }
 namespace logbook { class Logbook; class ContactEntry; class LogEntryQueue; }
 namespace terminal { class Receiver; class Transmitter; class Macros; }
 namespace rigserver { class RigServer; }
+namespace exchange { class LogStore; class AdifImporter; class TfrmExport; }
 namespace cluster { class ClusterWindow; }
 namespace app { class LinkedRig; }
 
@@ -113,6 +114,7 @@ public:
     std::unique_ptr<TfrmTrace> frmTrace;
     std::unique_ptr<TfrmBand> frmBand;
     std::unique_ptr<TfrmShortcut> frmShortcut;
+    std::unique_ptr<exchange::TfrmExport> frmExport;
 
     // The status line of the main window, shared by every subsystem.
     std::unique_ptr<ui::StatusLine> Status;
@@ -136,6 +138,9 @@ public:
     std::unique_ptr<fldigi::FldigiModem> FldigiModem;
     std::unique_ptr<app::LinkedRig> SharedRig;
     std::unique_ptr<rigserver::RigServer> RigServer;
+    // The log as the log exchange sees it, and the ADIF import.
+    std::unique_ptr<exchange::LogStore> ExchangeLog;
+    std::unique_ptr<exchange::AdifImporter> Importer;
     // The DX cluster window, at most one, opened on demand.
     std::unique_ptr<cluster::ClusterWindow> Cluster;
 
@@ -163,6 +168,7 @@ private:
     void CreateTerminal();
     void CreateFldigi();
     void CreateRigServer();
+    void CreateExchange();
     // Listens when Rig_Server is set; again after the settings change.
     void StartRigServer();
     void CreateCluster();
@@ -173,12 +179,14 @@ private:
     void WireRadio();
     void WireLog();
     void WireTerminal();
+    void WireExchange();
     void WireFldigi();
     // The status-bar button that starts fldigi.
     void btnFldigiClick();
     // The windows other than the main window, as CreateWindows makes them.
     void WireRadioWindows();
     void WireTerminalWindows();
+    void WireExchangeWindows();
 
     std::vector<ui::Form*> windows_;
     bool created_ = false;
