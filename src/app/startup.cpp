@@ -51,6 +51,7 @@ void Tarvo::MainWindowCreate() {
     CreateFldigi();
     CreateRigServer();
     CreateExchange();
+    CreateOnline();
     CreateCluster();
     WireMainWindow();
     WireRadio();
@@ -58,6 +59,7 @@ void Tarvo::MainWindowCreate() {
     WireTerminal();
     WireExchange();
     WireFldigi();
+    WireOnline();
     WireCluster();
 
     app::StartEnvironment env = app::StartEnvironment::FromProcess();
