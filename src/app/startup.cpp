@@ -26,6 +26,7 @@
 #include "terminal/macros.h"
 #include "terminal/receive_text.h"
 #include "terminal/transmit.h"
+#include "waterfall/waterfalls.h"
 
 namespace {
 const char* const kSection = config::kSettingsSection;
@@ -45,10 +46,12 @@ void Tarvo::MainWindowCreate() {
     Display->ShowIdle();
     CreateLog();
     CreateTerminal();
+    CreateWaterfall();
     WireMainWindow();
     WireRadio();
     WireLog();
     WireTerminal();
+    WireWaterfall();
 
     app::StartEnvironment env = app::StartEnvironment::FromProcess();
     const std::string home = Args.GetEnv("HOME");
@@ -182,6 +185,7 @@ void Tarvo::MainWindowShow() {
     for (auto& item : f.mnuCharset->Items()) item->Checked = item->Tag == Settings.RX_Charset;
 
     LogQueue->Open(Args.LogEntryQueueKey);
+    Waterfalls->Create(Settings.Sound_Device, Settings.CW_Center_Freq);
 
     Bands->UpdateBandModeButtons();
     Shell->LayoutStatusButtons();
@@ -241,6 +245,7 @@ void Tarvo::MainWindowClose() {
 }
 
 void Tarvo::MainWindowDestroy() {
+    if (Waterfalls) Waterfalls->Release();
     if (RadioLinkPtr && RadioLinkPtr->PortOpen()) {
         RadioLinkPtr->Port().Purge();
         UI.Delay(1000);

@@ -22,6 +22,7 @@
 #include "terminal/macros.h"
 #include "terminal/receive_text.h"
 #include "terminal/transmit.h"
+#include "waterfall/waterfalls.h"
 
 Tarvo::Tarvo(ui::Application& ui, StartArgs args) : UI(ui), Args(std::move(args)) {
     if (!Args.GetEnv) {
@@ -89,6 +90,7 @@ void Tarvo::Shutdown() {
     frmTrace.reset();
     frmChooser.reset();
     frmMacro.reset();
+    Waterfalls.reset();
     Shortcuts.reset();
     Bands.reset();
     MacroSet.reset();

@@ -38,6 +38,7 @@ class ShortcutList;
 namespace platform { class SerialPort; }
 namespace logbook { class Logbook; class ContactEntry; class LogEntryQueue; }
 namespace terminal { class Receiver; class Transmitter; class Macros; }
+namespace waterfall { class Waterfalls; }
 
 // What the program was started with.
 struct StartArgs {
@@ -122,6 +123,8 @@ public:
     std::unique_ptr<terminal::Macros> MacroSet;
     std::unique_ptr<radio::BandControl> Bands;
     std::unique_ptr<radio::ShortcutList> Shortcuts;
+    // The CW and PSK/RTTY waterfalls.
+    std::unique_ptr<waterfall::Waterfalls> Waterfalls;
 
     // The main timer's tick: every step of the program's own, in its order.
     void TimerTimer();
@@ -143,10 +146,12 @@ private:
     void CreateRadio();
     void CreateLog();
     void CreateTerminal();
+    void CreateWaterfall();
     void WireMainWindow();
     void WireRadio();
     void WireLog();
     void WireTerminal();
+    void WireWaterfall();
     // The windows other than the main window, as CreateWindows makes them.
     void WireRadioWindows();
     void WireTerminalWindows();
