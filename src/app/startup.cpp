@@ -7,6 +7,8 @@
 #include "app/main_form.h"
 #include "app/main_shell.h"
 #include "app/tarvo.h"
+#include "app/linked_rig.h"
+#include "rigserver/rig_server.h"
 #include "app/window_pos.h"
 #include "platform/atomic_file.h"
 #include "platform/serial_port.h"
@@ -47,6 +49,7 @@ void Tarvo::MainWindowCreate() {
     CreateLog();
     CreateTerminal();
     CreateWaterfall();
+    CreateRigServer();
     WireMainWindow();
     WireRadio();
     WireLog();
@@ -208,6 +211,7 @@ void Tarvo::MainWindowShow() {
 
     f.Update_Timer.SetEnabled(Settings.Update_Check);
     f.btnProp.SetHint(Settings.Update_Check ? "Waiting for update" : "Propagation updates not enabled");
+    StartRigServer();
 }
 
 void Tarvo::MainWindowCloseQuery(bool& canClose) {
@@ -229,6 +233,8 @@ void Tarvo::MainWindowCloseQuery(bool& canClose) {
 
 void Tarvo::MainWindowClose() {
     TfrmMain& f = *frmMain;
+    // Before the disconnect, so a client's transmitter key is released first.
+    RigServer->Stop();
     if (Link.Connected) {
         RadioLinkPtr->DisconnectRadio();
         UI.Delay(1000);

@@ -39,6 +39,8 @@ namespace platform { class SerialPort; }
 namespace logbook { class Logbook; class ContactEntry; class LogEntryQueue; }
 namespace terminal { class Receiver; class Transmitter; class Macros; }
 namespace waterfall { class Waterfalls; }
+namespace rigserver { class RigServer; }
+namespace app { class LinkedRig; }
 
 // What the program was started with.
 struct StartArgs {
@@ -125,6 +127,8 @@ public:
     std::unique_ptr<radio::ShortcutList> Shortcuts;
     // The CW and PSK/RTTY waterfalls.
     std::unique_ptr<waterfall::Waterfalls> Waterfalls;
+    std::unique_ptr<app::LinkedRig> SharedRig;
+    std::unique_ptr<rigserver::RigServer> RigServer;
 
     // The main timer's tick: every step of the program's own, in its order.
     void TimerTimer();
@@ -147,6 +151,9 @@ private:
     void CreateLog();
     void CreateTerminal();
     void CreateWaterfall();
+    void CreateRigServer();
+    // Listens when Rig_Server is set; again after the settings change.
+    void StartRigServer();
     void WireMainWindow();
     void WireRadio();
     void WireLog();
