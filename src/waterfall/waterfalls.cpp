@@ -68,17 +68,33 @@ std::optional<std::string> ClickTuneText(const ClickState& st, ui::MouseButton b
     return Trim(fmt::sprintf("%11.6Lf", kHz / 1000));
 }
 
-std::vector<std::string> SoundDeviceChoices(const std::vector<std::string>& serverSources) {
-    std::vector<std::string> v{"/dev/dsp", "/dev/dsp1", "/dev/dsp2", "/dev/dsp3", "pulse"};
+std::vector<std::string> ServerSoundDevices(const std::vector<std::string>& serverSources) {
+    std::vector<std::string> v{"pulse"};
     for (const std::string& s : serverSources) v.push_back("pulse:" + s);
     return v;
 }
 
-std::vector<std::string> SoundDeviceChoices() {
+std::vector<std::string> ServerSoundDevices() {
     std::vector<std::string> names;
     for (const platform::SoundSource& s : platform::ListSoundSources()) names.push_back(s.Name);
-    return SoundDeviceChoices(names);
+    return ServerSoundDevices(names);
 }
+
+namespace {
+
+std::vector<std::string> WithOssPaths(const std::vector<std::string>& serverDevices) {
+    std::vector<std::string> v{"/dev/dsp", "/dev/dsp1", "/dev/dsp2", "/dev/dsp3"};
+    v.insert(v.end(), serverDevices.begin(), serverDevices.end());
+    return v;
+}
+
+}  // namespace
+
+std::vector<std::string> SoundDeviceChoices(const std::vector<std::string>& serverSources) {
+    return WithOssPaths(ServerSoundDevices(serverSources));
+}
+
+std::vector<std::string> SoundDeviceChoices() { return WithOssPaths(ServerSoundDevices()); }
 
 Waterfalls::Waterfalls(ui::Application& ui, ui::Image& display, Events events)
     : ui_(ui), display_(display), events_(std::move(events)) {}

@@ -47,10 +47,14 @@ long double ClickOffsetHz(const ClickState& st, int x, int width, int cwCentre);
 std::optional<std::string> ClickTuneText(const ClickState& st, ui::MouseButton button, int x, int width,
                                          int cwCentre);
 
-// The sound devices the settings dialog offers: the four OSS paths, the
-// sound server's default input and each source the server reports.
+// The sound server's inputs as device names: "pulse" (its default input),
+// then "pulse:NAME" for each source it reports.
+std::vector<std::string> ServerSoundDevices(const std::vector<std::string>& serverSources);
+std::vector<std::string> ServerSoundDevices();  // asks the server (bounded); just "pulse" without one
+// The sound devices the settings dialog offers: the four OSS paths, then the
+// server's inputs.
 std::vector<std::string> SoundDeviceChoices(const std::vector<std::string>& serverSources);
-std::vector<std::string> SoundDeviceChoices();  // asks the server (bounded)
+std::vector<std::string> SoundDeviceChoices();
 
 class Waterfalls {
 public:

@@ -363,6 +363,9 @@ TEST(WaterfallDevices, ChoicesOfferOssPathsAndServerSources) {
     EXPECT_EQ(SoundDeviceChoices(std::vector<std::string>{"air.monitor", "alsa_input.usb"}),
               (std::vector<std::string>{"/dev/dsp", "/dev/dsp1", "/dev/dsp2", "/dev/dsp3", "pulse",
                                         "pulse:air.monitor", "pulse:alsa_input.usb"}));
+    EXPECT_EQ(ServerSoundDevices(std::vector<std::string>{"air.monitor"}),
+              (std::vector<std::string>{"pulse", "pulse:air.monitor"}));
+    EXPECT_EQ(ServerSoundDevices(std::vector<std::string>{}), std::vector<std::string>{"pulse"});
     EXPECT_TRUE(IsServerDevice("pulse"));
     EXPECT_TRUE(IsServerDevice("pulse:air.monitor"));
     EXPECT_FALSE(IsServerDevice("/dev/dsp"));
