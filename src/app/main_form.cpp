@@ -93,6 +93,7 @@ void TfrmMain::PlaceControls() {
     Place(btnSpot, 528, 64, 88, 22);
     Place(WaterfallPanel, 381, 16, 139, 28);
     Place(WaterfallDisplay, 1, 1, 137, 26);
+    WaterfallDisplay.CrossCursor = true;
     Place(cbPSK31AFC, 528, 56, 44, 18);
     Place(cbTXLock, 528, 72, 90, 18);
 

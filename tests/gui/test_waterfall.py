@@ -1,6 +1,7 @@
 """The CW waterfall in a real window: with a private sound server playing a
 tone and Sound_Device "pulse", connecting to the simulated radio and putting
-it into CW shows the waterfall, and its picture changes as lines arrive."""
+it into CW shows the waterfall, its picture changes as lines arrive, and a
+click in it tunes the radio."""
 
 import os
 import shutil
@@ -88,6 +89,37 @@ def waterfall_picture(frame):
     return gui.wait_for("the waterfall picture", find, 15)
 
 
+def pointer_shape():
+    """The X pointer's cursor image as (width, height, pixels), through XFixes."""
+    import ctypes
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    xf = ctypes.cdll.LoadLibrary("libXfixes.so.3")
+
+    class Image(ctypes.Structure):
+        _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                    ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                    ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong)),
+                    ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    xf.XFixesGetCursorImage.restype = ctypes.POINTER(Image)
+    xf.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(None)
+    try:
+        img = xf.XFixesGetCursorImage(dpy)
+        if not img:
+            return None
+        i = img.contents
+        shape = (i.width, i.height, tuple(i.pixels[k] for k in range(i.width * i.height)))
+        x11.XFree(img)
+        return shape
+    finally:
+        x11.XCloseDisplay(dpy)
+
+
 def grab(x, y, w, h):
     """The RGB bytes of a screen rectangle."""
     out = subprocess.run(["/usr/bin/import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "rgb:-"],
@@ -121,6 +153,18 @@ def test(program):
             second = grab(x, y, w, h)
             gui.wait_for("another waterfall line", lambda: grab(x, y, w, h) != second, 15, 0.3)
             gui.screenshot("waterfall")
+            # A left click ten columns right of the centre line lowers the
+            # radio 60 Hz at the 800 Hz setting: 14.025 000 becomes 14.024 940.
+            assert "000" in gui.labels(frame), gui.labels(frame)
+            bx, by = gui.centre(gui.find(frame, "push button", "Clear"))
+            subprocess.run(["xdotool", "mousemove", str(bx), str(by)], timeout=10, check=True)
+            time.sleep(0.3)
+            arrow = pointer_shape()
+            gui.click_at(x + w // 2 + 10, y + h // 2)
+            # Over the picture the pointer is a cross-hair, not the arrow it is over a button.
+            gui.wait_for("the cross-hair pointer", lambda: pointer_shape() != arrow, 5)
+            gui.wait_for("the radio tuned by the click",
+                         lambda: "14.024" in gui.labels(frame) and "940" in gui.labels(frame), 10)
             assert "Cannot open" not in p.log(), p.log()
     finally:
         server.stop()
