@@ -31,8 +31,9 @@ void BM_DataReady(benchmark::State& state) {
     for (size_t i = 0; i < audio.size(); ++i) {
         seed = seed * 1103515245u + 12345u;
         const double noise = static_cast<double>((seed >> 16) % 41) - 20;
-        audio[i] = static_cast<std::uint8_t>(
-            std::lround(128 + 60 * std::sin(2 * std::numbers::pi * 800 * static_cast<double>(i) / rate) + noise));
+        audio[i] = static_cast<std::uint8_t>(std::lround(
+            128 + 60 * std::sin(2 * std::numbers::pi * 800 * static_cast<double>(i) / rate) +
+            noise));
     }
     size_t at = 0;
     for (auto _ : state) {
@@ -46,7 +47,11 @@ void BM_DataReady(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DataReady)->Args({16000, 800})->Args({16000, 1000})->Args({8000, 1000})->Args({24000, 600})
+BENCHMARK(BM_DataReady)
+    ->Args({16000, 800})
+    ->Args({16000, 1000})
+    ->Args({8000, 1000})
+    ->Args({24000, 600})
     ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -15,7 +15,8 @@ void Tarvo::CreateWaterfall() {
         Bands->TuneRadio(mhz, modeType, extra);
     };
     events.ShowStatus = [this](const std::string& text) { Status->Show(text, 10); };
-    Waterfalls = std::make_unique<waterfall::Waterfalls>(UI, frmMain->WaterfallDisplay, std::move(events));
+    Waterfalls =
+        std::make_unique<waterfall::Waterfalls>(UI, frmMain->WaterfallDisplay, std::move(events));
 }
 
 void Tarvo::WireWaterfall() {
@@ -30,13 +31,15 @@ void Tarvo::WireWaterfall() {
             Waterfalls->CloseWaterfall(waterfall::Kind::CW);
         if (from == ModeClass::Data && to != ModeClass::Data && k3 && st.PskWaterfallOn)
             Waterfalls->StopWaterfall(waterfall::Kind::PSK);
-        if (to == ModeClass::CW && st.CwWaterfallOn) Waterfalls->StartWaterfall(waterfall::Kind::CW);
+        if (to == ModeClass::CW && st.CwWaterfallOn)
+            Waterfalls->StartWaterfall(waterfall::Kind::CW);
         if (to == ModeClass::Data && k3 && !st.Use_Fldigi && st.PskWaterfallOn)
             Waterfalls->StartWaterfall(waterfall::Kind::PSK);
     });
     RadioLinkPtr->OnShutdownSent.Subscribe([this] { Waterfalls->CloseRunning(); });
 
-    frmMain->WaterfallDisplay.OnMouseUp = [this](ui::MouseButton button, ui::ShiftState, int x, int) {
+    frmMain->WaterfallDisplay.OnMouseUp = [this](ui::MouseButton button, ui::ShiftState, int x,
+                                                 int) {
         waterfall::ClickState st;
         st.ModeClass = static_cast<int>(Radio.ModeClass);
         st.RadioMode = Radio.RadioMode;

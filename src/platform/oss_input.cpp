@@ -12,8 +12,12 @@ namespace platform {
 int OssCalls::Open(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
 int OssCalls::SetLock(int fd, struct flock& lock) { return ::fcntl(fd, F_SETLK, &lock); }
 int OssCalls::GetLock(int fd, struct flock& lock) { return ::fcntl(fd, F_GETLK, &lock); }
-int OssCalls::Ioctl(int fd, unsigned long request, int& value) { return ::ioctl(fd, request, &value); }
-int OssCalls::Poll(struct pollfd* fds, nfds_t count, int timeoutMs) { return ::poll(fds, count, timeoutMs); }
+int OssCalls::Ioctl(int fd, unsigned long request, int& value) {
+    return ::ioctl(fd, request, &value);
+}
+int OssCalls::Poll(struct pollfd* fds, nfds_t count, int timeoutMs) {
+    return ::poll(fds, count, timeoutMs);
+}
 long OssCalls::Read(int fd, void* buffer, std::size_t n) { return ::read(fd, buffer, n); }
 int OssCalls::Close(int fd) { return ::close(fd); }
 
@@ -44,13 +48,13 @@ OssOpenResult OssInput::Open(const std::string& path, int sampleRate) {
         return r;
     };
 
-    struct flock lock{};
+    struct flock lock {};
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
     lock.l_len = 0;  // to the end of the file
     if (calls_->SetLock(fd, lock) < 0) {
-        struct flock holder{};
+        struct flock holder {};
         holder.l_type = F_RDLCK;
         holder.l_whence = SEEK_SET;
         if (calls_->GetLock(fd, holder) == 0) r.LockHolder = holder.l_pid;

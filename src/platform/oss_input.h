@@ -31,14 +31,14 @@ public:
 // Which step of the set-up failed.
 enum class OssStep {
     None,
-    Open,          // errno in Errno
-    Lock,          // LockHolder is the process holding the conflicting lock
+    Open,  // errno in Errno
+    Lock,  // LockHolder is the process holding the conflicting lock
     Fragment,
     FormatFailed,  // the call failed
     FormatOther,   // the device answered another format (Answered)
     Channels,
     SpeedFailed,
-    SpeedOther,    // the device answered another rate (Answered)
+    SpeedOther,  // the device answered another rate (Answered)
 };
 
 struct OssOpenResult {

@@ -10,7 +10,8 @@
 
 namespace platform {
 
-std::unique_ptr<PulseInput> PulseInput::Open(const std::string& source, int sampleRate, std::string& error) {
+std::unique_ptr<PulseInput> PulseInput::Open(const std::string& source, int sampleRate,
+                                             std::string& error) {
     pa_sample_spec spec{};
     spec.format = PA_SAMPLE_U8;
     spec.rate = static_cast<std::uint32_t>(sampleRate);
@@ -22,8 +23,9 @@ std::unique_ptr<PulseInput> PulseInput::Open(const std::string& source, int samp
     attr.minreq = static_cast<std::uint32_t>(-1);
     attr.fragsize = 1024;  // the server hands over a block as soon as there is one
     int err = 0;
-    pa_simple* s = pa_simple_new(nullptr, "Tarvo", PA_STREAM_RECORD, source.empty() ? nullptr : source.c_str(),
-                                 "Waterfall", &spec, nullptr, &attr, &err);
+    pa_simple* s =
+        pa_simple_new(nullptr, "Tarvo", PA_STREAM_RECORD, source.empty() ? nullptr : source.c_str(),
+                      "Waterfall", &spec, nullptr, &attr, &err);
     if (!s) {
         error = pa_strerror(err);
         return nullptr;
@@ -86,8 +88,8 @@ public:
     bool Until(Done done) {
         if (!ctx_) return false;
         while (!done()) {
-            auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline_ -
-                                                                              std::chrono::steady_clock::now());
+            auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+                deadline_ - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
             if (pa_mainloop_prepare(loop_, static_cast<int>(left.count())) < 0) return false;
             if (pa_mainloop_poll(loop_) < 0) return false;

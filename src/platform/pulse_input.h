@@ -17,7 +17,8 @@ class PulseInput : public SoundInput {
 public:
     // Connects to the server's default input when source is empty, to the
     // named source otherwise. Null on failure, with the server's reason in error.
-    static std::unique_ptr<PulseInput> Open(const std::string& source, int sampleRate, std::string& error);
+    static std::unique_ptr<PulseInput> Open(const std::string& source, int sampleRate,
+                                            std::string& error);
     ~PulseInput() override;
     PulseInput(const PulseInput&) = delete;
     PulseInput& operator=(const PulseInput&) = delete;

@@ -16,14 +16,19 @@ namespace {
 std::array<int, kPoints> MakeTable(double (*fn)(double)) {
     std::array<int, kPoints> t{};
     for (int k = 0; k < kPoints; ++k)
-        t[static_cast<size_t>(k)] = static_cast<int>(std::nearbyint(fn(2 * std::numbers::pi * k / kPoints) * 32));
+        t[static_cast<size_t>(k)] =
+            static_cast<int>(std::nearbyint(fn(2 * std::numbers::pi * k / kPoints) * 32));
     return t;
 }
 
 }  // namespace
 
-std::array<int, kPoints> MakeSinTable() { return MakeTable([](double x) { return std::sin(x); }); }
-std::array<int, kPoints> MakeCosTable() { return MakeTable([](double x) { return std::cos(x); }); }
+std::array<int, kPoints> MakeSinTable() {
+    return MakeTable([](double x) { return std::sin(x); });
+}
+std::array<int, kPoints> MakeCosTable() {
+    return MakeTable([](double x) { return std::cos(x); });
+}
 
 TWaterfall::TWaterfall(ui::Application& ui)
     : TWaveIn(ui), SinTable(MakeSinTable()), CosTable(MakeCosTable()), app_(ui) {
@@ -41,10 +46,11 @@ void TWaterfall::SetCenterFrequency(int f) {
     Decimation = std::max(1, SampleRate / f / 4);
     CenterFrequency = SampleRate / Decimation / 4;
     if (CenterFrequency != f)
-        app_.MessageDlg(fmt::sprintf("Center frequency set to %d Hz. A %d Hz center frequency cannot be used "
-                                     "at this sample rate",
-                                     CenterFrequency, f),
-                        app_.Title, ui::MsgType::Information, ui::mbOK);
+        app_.MessageDlg(
+            fmt::sprintf("Center frequency set to %d Hz. A %d Hz center frequency cannot be used "
+                         "at this sample rate",
+                         CenterFrequency, f),
+            app_.Title, ui::MsgType::Information, ui::mbOK);
 }
 
 void TWaterfall::Prepare() {
@@ -56,7 +62,8 @@ void TWaterfall::ClearDisplay() {
     if (!Image) return;
     BitmapWidth = std::max(0, Image->Width());
     BitmapHeight = std::max(0, Image->Height());
-    Bitmap.assign(static_cast<size_t>(BitmapWidth) * static_cast<size_t>(BitmapHeight), kClearColour);
+    Bitmap.assign(static_cast<size_t>(BitmapWidth) * static_cast<size_t>(BitmapHeight),
+                  kClearColour);
     if (Image->BitmapWidth() != BitmapWidth || Image->BitmapHeight() != BitmapHeight)
         Image->SetBitmapSize(BitmapWidth, BitmapHeight);
     Image->Pixels() = Bitmap;
@@ -129,7 +136,8 @@ void TWaterfall::DrawLine() {
         // In 64 bits: a clipped input at a high decimation gives p × 255 beyond 2^31.
         const std::int64_t level = std::min<std::int64_t>(255, std::int64_t{p} * 255 / Scale);
         const int x = offset + i;
-        if (x >= 0 && x < w) scratch[static_cast<size_t>(x)] = static_cast<std::uint32_t>(level) << 8;
+        if (x >= 0 && x < w)
+            scratch[static_cast<size_t>(x)] = static_cast<std::uint32_t>(level) << 8;
     }
     Scale = static_cast<int>((std::int64_t{Scale} * 4 + max) / 5);
     if (Scale == 0) Scale = 1;

@@ -10,7 +10,9 @@
 
 #include "waterfall/wave_in.h"
 
-namespace ui { class Image; }
+namespace ui {
+class Image;
+}
 
 namespace waterfall {
 

@@ -48,19 +48,19 @@ long double ClickOffsetHz(const ClickState& st, int x, int width, int cwCentre) 
     const long double d = x - width / 2;
     long double offset = 0;
     switch (st.RadioMode) {
-    case 3: offset = -(d * (cwCentre / 120)); break;
-    case 7: offset = d * (cwCentre / 120); break;
-    case 6: offset = st.DataSubMode == 2 ? -(d * 8) : d * 8; break;
-    case 9: offset = st.DataSubMode == 3 ? -(d * 8) : d * 8; break;
-    default: break;
+        case 3: offset = -(d * (cwCentre / 120)); break;
+        case 7: offset = d * (cwCentre / 120); break;
+        case 6: offset = st.DataSubMode == 2 ? -(d * 8) : d * 8; break;
+        case 9: offset = st.DataSubMode == 3 ? -(d * 8) : d * 8; break;
+        default: break;
     }
     // The K2 above 20 MHz mixes its CW and data audio the other way round.
     if (st.RadioModel == 0 && st.FrequencyKHz > 20000) offset = -offset;
     return offset;
 }
 
-std::optional<std::string> ClickTuneText(const ClickState& st, ui::MouseButton button, int x, int width,
-                                         int cwCentre) {
+std::optional<std::string> ClickTuneText(const ClickState& st, ui::MouseButton button, int x,
+                                         int width, int cwCentre) {
     if (button != ui::MouseButton::Left) return std::nullopt;
     if (!((st.ModeClass == 2 && st.CwWaterfallOn) || (st.ModeClass == 3 && st.PskWaterfallOn)))
         return std::nullopt;

@@ -12,7 +12,10 @@
 #include "ui/types.h"
 #include "waterfall/waterfall.h"
 
-namespace ui { class Application; class Image; }
+namespace ui {
+class Application;
+class Image;
+}  // namespace ui
 
 namespace waterfall {
 
@@ -20,9 +23,9 @@ enum class Kind { CW, PSK };
 
 // One row of the CW centre-frequency table.
 struct CwCentre {
-    int Setting;     // CW_Center_Freq
+    int Setting;  // CW_Center_Freq
     int SampleRate;
-    int Centre;      // the centre passed on
+    int Centre;  // the centre passed on
 };
 // The nine supported CW_Center_Freq values, or nullopt for any other value.
 std::optional<CwCentre> LookupCwCentre(int setting);
@@ -44,13 +47,14 @@ struct ClickState {
 long double ClickOffsetHz(const ClickState& st, int x, int width, int cwCentre);
 // The MHz text a click tunes to, or nullopt when the click does nothing
 // (another button, or the waterfall of the current mode is off).
-std::optional<std::string> ClickTuneText(const ClickState& st, ui::MouseButton button, int x, int width,
-                                         int cwCentre);
+std::optional<std::string> ClickTuneText(const ClickState& st, ui::MouseButton button, int x,
+                                         int width, int cwCentre);
 
 // The sound server's inputs as device names: "pulse" (its default input),
 // then "pulse:NAME" for each source it reports.
 std::vector<std::string> ServerSoundDevices(const std::vector<std::string>& serverSources);
-std::vector<std::string> ServerSoundDevices();  // asks the server (bounded); just "pulse" without one
+std::vector<std::string>
+ServerSoundDevices();  // asks the server (bounded); just "pulse" without one
 // The sound devices the settings dialog offers: the four OSS paths, then the
 // server's inputs.
 std::vector<std::string> SoundDeviceChoices(const std::vector<std::string>& serverSources);

@@ -14,9 +14,13 @@
 
 namespace waterfall {
 
-bool IsServerDevice(const std::string& name) { return name == "pulse" || name.rfind("pulse:", 0) == 0; }
+bool IsServerDevice(const std::string& name) {
+    return name == "pulse" || name.rfind("pulse:", 0) == 0;
+}
 
-std::string ServerSource(const std::string& name) { return name.size() > 6 ? name.substr(6) : std::string(); }
+std::string ServerSource(const std::string& name) {
+    return name.size() > 6 ? name.substr(6) : std::string();
+}
 
 // What one reader shares with its owner. The owner may be gone before the
 // reader has noticed its end request, so the reader reaches the owner only
@@ -82,7 +86,8 @@ void TWaveIn::ErrorMessage(const std::string& text) {
 bool TWaveIn::Open() {
     device_.reset();
     handle_ = 0;
-    const bool ok = IsServerDevice(DeviceName) ? OpenServer(ServerSource(DeviceName), DeviceName) : OpenOss();
+    const bool ok =
+        IsServerDevice(DeviceName) ? OpenServer(ServerSource(DeviceName), DeviceName) : OpenOss();
     if (ok && run_ && run_->ended) run_.reset();
     return ok;
 }
@@ -91,37 +96,48 @@ bool TWaveIn::OpenOss() {
     auto dev = std::make_shared<platform::OssInput>(Oss);
     const platform::OssOpenResult r = dev->Open(DeviceName, SampleRate);
     switch (r.Failed) {
-    case platform::OssStep::None:
-        device_ = dev;
-        handle_ = dev->Handle();
-        return true;
-    case platform::OssStep::Open:
-        // Desktops without OSS emulation have no /dev/dsp; their sound server
-        // serves instead when the operator kept the default device.
-        if (DeviceName == kDefaultDevice && r.Errno == ENOENT && platform::SoundServerAnswers()) {
-            std::string error;
-            if (auto in = platform::PulseInput::Open("", SampleRate, error)) {
-                device_ = std::move(in);
-                if (OnNote) OnNote(std::string("No ") + kDefaultDevice +
-                                   ": the waterfall captures from the sound server's default input");
-                return true;
+        case platform::OssStep::None:
+            device_ = dev;
+            handle_ = dev->Handle();
+            return true;
+        case platform::OssStep::Open:
+            // Desktops without OSS emulation have no /dev/dsp; their sound server
+            // serves instead when the operator kept the default device.
+            if (DeviceName == kDefaultDevice && r.Errno == ENOENT &&
+                platform::SoundServerAnswers()) {
+                std::string error;
+                if (auto in = platform::PulseInput::Open("", SampleRate, error)) {
+                    device_ = std::move(in);
+                    if (OnNote)
+                        OnNote(std::string("No ") + kDefaultDevice +
+                               ": the waterfall captures from the sound server's default input");
+                    return true;
+                }
             }
-        }
-        ErrorMessage(fmt::sprintf("Cannot open DSP device %s", DeviceName));
-        break;
-    case platform::OssStep::Lock:
-        ErrorMessage(fmt::sprintf("Lock %s: Device is locked by pid %d", DeviceName, r.LockHolder));
-        break;
-    case platform::OssStep::Fragment: ErrorMessage("Failed to set DSP fragment size (1)"); break;
-    case platform::OssStep::FormatFailed: ErrorMessage("Failed to set DSP format: AFMT_U8 (1)"); break;
-    case platform::OssStep::FormatOther: ErrorMessage("Failed to set DSP format: AFMT_U8 (2)"); break;
-    case platform::OssStep::Channels: ErrorMessage(fmt::sprintf("Failed to set DSP channels: %d", 1)); break;
-    case platform::OssStep::SpeedFailed:
-        ErrorMessage(fmt::sprintf("Failed to set DSP speed: %d (1)", SampleRate));
-        break;
-    case platform::OssStep::SpeedOther:
-        ErrorMessage(fmt::sprintf("Failed to set DSP speed: %d (2)", SampleRate));
-        break;
+            ErrorMessage(fmt::sprintf("Cannot open DSP device %s", DeviceName));
+            break;
+        case platform::OssStep::Lock:
+            ErrorMessage(
+                fmt::sprintf("Lock %s: Device is locked by pid %d", DeviceName, r.LockHolder));
+            break;
+        case platform::OssStep::Fragment:
+            ErrorMessage("Failed to set DSP fragment size (1)");
+            break;
+        case platform::OssStep::FormatFailed:
+            ErrorMessage("Failed to set DSP format: AFMT_U8 (1)");
+            break;
+        case platform::OssStep::FormatOther:
+            ErrorMessage("Failed to set DSP format: AFMT_U8 (2)");
+            break;
+        case platform::OssStep::Channels:
+            ErrorMessage(fmt::sprintf("Failed to set DSP channels: %d", 1));
+            break;
+        case platform::OssStep::SpeedFailed:
+            ErrorMessage(fmt::sprintf("Failed to set DSP speed: %d (1)", SampleRate));
+            break;
+        case platform::OssStep::SpeedOther:
+            ErrorMessage(fmt::sprintf("Failed to set DSP speed: %d (2)", SampleRate));
+            break;
     }
     return false;
 }
@@ -172,7 +188,8 @@ void* TWaveIn::ReaderMain(void* arg) {
 
     std::array<std::uint8_t, kBlockSize> block{};
     for (;;) {
-        const platform::ReadResult r = run->device->ReadBlock(block.data(), block.size(), run->stop);
+        const platform::ReadResult r =
+            run->device->ReadBlock(block.data(), block.size(), run->stop);
         if (r.Status == platform::ReadStatus::Stopped) break;
         if (r.Status != platform::ReadStatus::Block) {
             std::string text;
@@ -180,8 +197,9 @@ void* TWaveIn::ReaderMain(void* arg) {
                 text = fmt::sprintf("Error reading from sound input %s: %s", run->deviceName,
                                     r.Error.empty() ? "the input ended" : r.Error);
             else
-                text = r.Status == platform::ReadStatus::Failed ? "Error reading from DSP device (1)"
-                                                                 : "Error reading from DSP device (2)";
+                text = r.Status == platform::ReadStatus::Failed
+                           ? "Error reading from DSP device (1)"
+                           : "Error reading from DSP device (2)";
             Run* self = run.get();
             run->HandOver([self, text] { self->owner->ErrorMessage(text); }, run);
             break;

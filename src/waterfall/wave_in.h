@@ -15,8 +15,13 @@
 #include <memory>
 #include <string>
 
-namespace ui { class Application; }
-namespace platform { class OssCalls; class SoundInput; }
+namespace ui {
+class Application;
+}
+namespace platform {
+class OssCalls;
+class SoundInput;
+}  // namespace platform
 
 namespace waterfall {
 

@@ -26,10 +26,17 @@ extern char** environ;
 namespace test_support {
 
 // Starts a program (found on PATH) with an argument vector; 0 on failure.
-inline pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {},
+inline pid_t Spawn(const std::vector<std::string>& argv,
+                   const std::vector<std::string>& extraEnv = {},
                    const std::string& output = "/dev/null") {
+    // The extra variables replace those of the same name.
+    auto name = [](const std::string& v) { return v.substr(0, v.find('=') + 1); };
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    for (char** e = environ; *e; ++e) {
+        bool replaced = false;
+        for (const std::string& x : extraEnv) replaced = replaced || name(x) == name(*e);
+        if (!replaced) env.emplace_back(*e);
+    }
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> args, envp;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -77,15 +84,17 @@ public:
         dir_ = tmpl;
         std::filesystem::create_directories(dir_ + "/runtime");
         std::filesystem::create_directories(dir_ + "/state");
-        std::ofstream(dir_ + "/server.pa") << "load-module module-native-protocol-unix socket=" << Socket()
-                                            << " auth-anonymous=1\n"
-                                               "load-module module-null-sink sink_name=air\n"
-                                               "set-default-source air.monitor\n";
+        std::ofstream(dir_ + "/server.pa")
+            << "load-module module-native-protocol-unix socket=" << Socket()
+            << " auth-anonymous=1\n"
+               "load-module module-null-sink sink_name=air\n"
+               "set-default-source air.monitor\n";
         env_ = {"PULSE_RUNTIME_PATH=" + dir_ + "/runtime", "PULSE_STATE_PATH=" + dir_ + "/state",
                 "HOME=" + dir_, "PULSE_SERVER=" + Address()};
-        server_ = Spawn({"timeout", lifetime_, "pulseaudio", "-n", "-F", dir_ + "/server.pa", "--daemonize=no",
-                         "--exit-idle-time=-1", "--system=false", "--log-target=stderr"},
-                        env_, dir_ + "/server.log");
+        server_ = Spawn(
+            {"timeout", lifetime_, "pulseaudio", "-n", "-F", dir_ + "/server.pa", "--daemonize=no",
+             "--exit-idle-time=-1", "--system=false", "--log-target=stderr"},
+            env_, dir_ + "/server.log");
         if (!server_) return;
         // Clients of this process reach the private server.
         ::setenv("PULSE_SERVER", Address().c_str(), 1);
@@ -128,10 +137,11 @@ public:
         {
             std::ofstream out(file, std::ios::binary);
             for (int i = 0; i < rate * seconds; ++i)
-                out.put(static_cast<char>(std::lround(128 + 90 * std::sin(2 * std::numbers::pi * hz * i / rate))));
+                out.put(static_cast<char>(
+                    std::lround(128 + 90 * std::sin(2 * std::numbers::pi * hz * i / rate))));
         }
-        tone_ = Spawn({"timeout", lifetime_, "pacat", "--raw", "--format=u8", "--rate=" + std::to_string(rate),
-                       "--channels=1", "--device=air", file},
+        tone_ = Spawn({"timeout", lifetime_, "pacat", "--raw", "--format=u8",
+                       "--rate=" + std::to_string(rate), "--channels=1", "--device=air", file},
                       env_, dir_ + "/pacat.log");
         return tone_ != 0;
     }

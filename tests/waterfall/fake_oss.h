@@ -23,7 +23,7 @@ public:
 
     // What the device answers.
     bool Missing = false;
-    std::string FailAt;   // "fragment", "format", "channels" or "speed": that call fails
+    std::string FailAt;  // "fragment", "format", "channels" or "speed": that call fails
     int FormatAnswer = AFMT_U8;
     int SpeedAnswer = 0;  // 0: the rate asked for
     bool ReadFails = false;
@@ -44,8 +44,8 @@ public:
         return fds[0];
     }
     int SetLock(int, struct flock& l) override {
-        Record("lock " + std::string(l.l_type == F_RDLCK ? "read" : "other") + " " + std::to_string(l.l_start) +
-               " " + std::to_string(l.l_len));
+        Record("lock " + std::string(l.l_type == F_RDLCK ? "read" : "other") + " " +
+               std::to_string(l.l_start) + " " + std::to_string(l.l_len));
         return 0;
     }
     int Ioctl(int, unsigned long request, int& value) override {

@@ -48,7 +48,10 @@ public:
         int best = -1, level = -1;
         for (int x = 0; x < kW; ++x) {
             int g = static_cast<int>((wf.Bitmap[static_cast<size_t>(x)] >> 8) & 0xFF);
-            if (g > level) { level = g; best = x; }
+            if (g > level) {
+                level = g;
+                best = x;
+            }
         }
         return best == kW / 2 && level == 255;
     }
@@ -70,7 +73,8 @@ protected:
     void SetUp() override {
         if (std::getenv(kChildFlag)) GTEST_SKIP() << "the padsp child runs only its own test";
         server = std::make_unique<test_support::PulseServer>();
-        if (!server->Up()) GTEST_SKIP() << "the private PulseAudio server did not start:\n" << server->Log();
+        if (!server->Up())
+            GTEST_SKIP() << "the private PulseAudio server did not start:\n" << server->Log();
         ASSERT_TRUE(server->PlayTone(1000));
     }
     std::unique_ptr<test_support::PulseServer> server;
@@ -122,8 +126,9 @@ TEST_F(PulseCapture, MissingDevDspFallsBackToTheServerAndSaysSoOnce) {
     ASSERT_TRUE(app.PumpUntil([&] { return blocks >= 3; }, 10000)) << Messages(app);
     w.Release();
     EXPECT_TRUE(app.Messages.empty()) << Messages(app);
-    EXPECT_EQ(status, (std::vector<std::string>{
-                          "No /dev/dsp: the waterfall captures from the sound server's default input"}));
+    EXPECT_EQ(status,
+              (std::vector<std::string>{
+                  "No /dev/dsp: the waterfall captures from the sound server's default input"}));
 }
 
 TEST_F(PulseCapture, UnknownSourceIsSaid) {
@@ -143,8 +148,9 @@ TEST_F(PulseCapture, SettingsListOffersTheServersSources) {
     for (const platform::SoundSource& s : platform::ListSoundSources()) names.push_back(s.Name);
     EXPECT_NE(std::find(names.begin(), names.end(), "air.monitor"), names.end());
     const std::vector<std::string> choices = SoundDeviceChoices();
-    EXPECT_EQ(std::vector<std::string>(choices.begin(), choices.begin() + 5),
-              (std::vector<std::string>{"/dev/dsp", "/dev/dsp1", "/dev/dsp2", "/dev/dsp3", "pulse"}));
+    EXPECT_EQ(
+        std::vector<std::string>(choices.begin(), choices.begin() + 5),
+        (std::vector<std::string>{"/dev/dsp", "/dev/dsp1", "/dev/dsp2", "/dev/dsp3", "pulse"}));
     EXPECT_NE(std::find(choices.begin(), choices.end(), "pulse:air.monitor"), choices.end());
 
     server->Kill();
@@ -165,7 +171,8 @@ std::string PadspLibrary() {
 TEST(PulseCaptureOss, ToneLightsItsColumnThroughPadspDevDsp) {
     if (std::getenv(kChildFlag)) {
         Capture c("/dev/dsp");
-        EXPECT_TRUE(c.Run()) << c.blocks << " blocks, " << c.lit << " lit lines\n" << Messages(c.ui);
+        EXPECT_TRUE(c.Run()) << c.blocks << " blocks, " << c.lit << " lit lines\n"
+                             << Messages(c.ui);
         EXPECT_TRUE(c.ui.Messages.empty()) << Messages(c.ui);
         EXPECT_GT(c.wf.Handle(), 0);  // an OSS descriptor, not the server fallback
         EXPECT_TRUE(c.notes.empty());
@@ -174,18 +181,25 @@ TEST(PulseCaptureOss, ToneLightsItsColumnThroughPadspDevDsp) {
     const std::string lib = PadspLibrary();
     if (lib.empty()) GTEST_SKIP() << "padsp's library is not installed (pulseaudio-utils)";
     test_support::PulseServer server;
-    if (!server.Up()) GTEST_SKIP() << "the private PulseAudio server did not start:\n" << server.Log();
+    if (!server.Up())
+        GTEST_SKIP() << "the private PulseAudio server did not start:\n" << server.Log();
     ASSERT_TRUE(server.PlayTone(1000));
 
     // padsp itself sets LD_PRELOAD to this library; Debian 12's script spells
     // the path wrongly, so the test preloads it the same way by hand.
     const std::string self = std::filesystem::read_symlink("/proc/self/exe");
-    const std::string log = std::filesystem::temp_directory_path() / ("tarvo-padsp-" + std::to_string(::getpid()));
+    const std::string log =
+        std::filesystem::temp_directory_path() / ("tarvo-padsp-" + std::to_string(::getpid()));
     std::vector<std::string> env = server.Env();
     env.push_back("LD_PRELOAD=" + lib);
+    // A sanitizer build wants its runtime first among the libraries; the
+    // preloaded one comes before it here.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
+                  "verify_asan_link_order=0");
     env.push_back(std::string(kChildFlag) + "=1");
-    pid_t child = test_support::Spawn({self, "--gtest_filter=PulseCaptureOss.ToneLightsItsColumnThroughPadspDevDsp"},
-                                      env, log);
+    pid_t child = test_support::Spawn(
+        {self, "--gtest_filter=PulseCaptureOss.ToneLightsItsColumnThroughPadspDevDsp"}, env, log);
     ASSERT_GT(child, 0);
     const int rc = test_support::WaitExit(child, 40000);
     std::ifstream in(log);

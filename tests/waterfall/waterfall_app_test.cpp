@@ -15,7 +15,8 @@ namespace {
 
 class WaterfallApp : public radio_test::ConnectedApp {
 protected:
-    static std::string Sound(const std::string& device, bool cw = true, bool psk = true, int centre = 800) {
+    static std::string Sound(const std::string& device, bool cw = true, bool psk = true,
+                             int centre = 800) {
         auto flag = [](bool b) { return b ? "True" : "False"; };
         return std::string("<Use_Soundcard Value=\"True\"/><CW_Waterfall Value=\"") + flag(cw) +
                "\"/><PSK_Waterfall Value=\"" + flag(psk) + "\"/><CW_Center_Freq Value=\"" +
@@ -41,7 +42,8 @@ TEST_F(WaterfallApp, CreatedFromTheSettingsAtStart) {
     EXPECT_EQ(wf().PSK()->SampleRate, 16000);
     EXPECT_EQ(wf().PSK()->CenterFrequency, 1000);
     EXPECT_EQ(wf().CW()->Image, &main().WaterfallDisplay);
-    EXPECT_EQ(main().WaterfallDisplay.BitmapWidth(), main().WaterfallDisplay.Width());  // prepared: cleared
+    EXPECT_EQ(main().WaterfallDisplay.BitmapWidth(),
+              main().WaterfallDisplay.Width());  // prepared: cleared
     EXPECT_FALSE(main().WaterfallPanel.Visible());
     EXPECT_TRUE(ui.Messages.empty()) << ::testing::PrintToString(Texts());
 
@@ -57,7 +59,8 @@ TEST_F(WaterfallApp, EnteringCwWithAMissingDeviceSaysSoAndShowsThePanel) {
     EXPECT_EQ(Texts(), std::vector<std::string>{"Cannot open DSP device /nonexistent/dsp"});
     EXPECT_FALSE(wf().CW()->Running());
     // The picture stays cleared.
-    for (std::uint32_t px : main().WaterfallDisplay.Pixels()) ASSERT_EQ(px, waterfall::kClearColour);
+    for (std::uint32_t px : main().WaterfallDisplay.Pixels())
+        ASSERT_EQ(px, waterfall::kClearColour);
 
     ui.Messages.clear();
     Feed(IfReply("00007030000", 2));  // voice: nothing starts, the panel goes
@@ -72,8 +75,9 @@ TEST_F(WaterfallApp, WaterfallsOffStartNothing) {
     EXPECT_TRUE(ui.Messages.empty()) << ::testing::PrintToString(Texts());
     EXPECT_FALSE(main().WaterfallPanel.Visible());
     // Use_Soundcard off turns both off whatever the other two say.
-    ConnectWith(Radio("Elecraft K3") + "<CW_Waterfall Value=\"True\"/><PSK_Waterfall Value=\"True\"/>"
-                              "<Sound_Device Value=\"/nonexistent/dsp\"/>");
+    ConnectWith(Radio("Elecraft K3") +
+                "<CW_Waterfall Value=\"True\"/><PSK_Waterfall Value=\"True\"/>"
+                "<Sound_Device Value=\"/nonexistent/dsp\"/>");
     Feed(IfReply("00007030000", 3));
     EXPECT_TRUE(ui.Messages.empty()) << ::testing::PrintToString(Texts());
 }
@@ -100,7 +104,8 @@ TEST_F(WaterfallApp, ClickInThePictureTunesTheRadio) {
 // in CW, is closed when it leaves CW and at disconnect.
 TEST_F(WaterfallApp, CapturesWhileInCwAndClosesAtDisconnect) {
     test_support::PulseServer server;
-    if (!server.Up()) GTEST_SKIP() << "the private PulseAudio server did not start:\n" << server.Log();
+    if (!server.Up())
+        GTEST_SKIP() << "the private PulseAudio server did not start:\n" << server.Log();
     ASSERT_TRUE(server.PlayTone(800));
     ConnectWith(Radio("Elecraft K3") + Sound("pulse"));
     Feed(IfReply("00007030000", 3));
@@ -109,8 +114,11 @@ TEST_F(WaterfallApp, CapturesWhileInCwAndClosesAtDisconnect) {
     ASSERT_TRUE(ui.PumpUntil([&] { return main().WaterfallDisplay.Pixels() != cleared; }, 10000));
     // The tone is at the centre: the middle column of the newest line is lit.
     const ui::Image& img = main().WaterfallDisplay;
-    ASSERT_TRUE(ui.PumpUntil([&] { return ((wf().CW()->Bitmap[static_cast<size_t>(img.Width() / 2)] >> 8) & 0xFF) == 255; },
-                             10000));
+    ASSERT_TRUE(ui.PumpUntil(
+        [&] {
+            return ((wf().CW()->Bitmap[static_cast<size_t>(img.Width() / 2)] >> 8) & 0xFF) == 255;
+        },
+        10000));
 
     Feed(IfReply("00014070000", 6, 0, 3));  // into data: CW closed, PSK started
     EXPECT_FALSE(wf().CW()->IsOpen());
@@ -120,7 +128,8 @@ TEST_F(WaterfallApp, CapturesWhileInCwAndClosesAtDisconnect) {
     link().DisconnectRadio();
     EXPECT_FALSE(wf().PSK()->IsOpen());
     EXPECT_FALSE(main().WaterfallPanel.Visible());
-    EXPECT_TRUE(ui.PumpUntil([&] { return !wf().PSK()->Running() && !wf().CW()->Running(); }, 3000));
+    EXPECT_TRUE(
+        ui.PumpUntil([&] { return !wf().PSK()->Running() && !wf().CW()->Running(); }, 3000));
     EXPECT_TRUE(ui.Messages.empty()) << ::testing::PrintToString(Texts());
 }
 

@@ -19,11 +19,12 @@ namespace waterfall_test {
 inline constexpr int kW = 137, kH = 26;
 
 // Unsigned 8-bit samples of a sine at hz, amplitude amp around 128.
-inline std::vector<std::uint8_t> Tone(double hz, int rate, int count, double amp = 100, double phase = 0.3) {
+inline std::vector<std::uint8_t> Tone(double hz, int rate, int count, double amp = 100,
+                                      double phase = 0.3) {
     std::vector<std::uint8_t> v(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
-        v[static_cast<size_t>(i)] =
-            static_cast<std::uint8_t>(std::lround(128 + amp * std::sin(2 * std::numbers::pi * hz * i / rate + phase)));
+        v[static_cast<size_t>(i)] = static_cast<std::uint8_t>(
+            std::lround(128 + amp * std::sin(2 * std::numbers::pi * hz * i / rate + phase)));
     return v;
 }
 
@@ -35,7 +36,8 @@ protected:
     }
     // Feeds samples in 1024-sample blocks, as capture hands them over.
     void Feed(const std::vector<std::uint8_t>& samples) {
-        for (size_t i = 0; i + 1024 <= samples.size(); i += 1024) wf.DataReady(samples.data() + i, 1024);
+        for (size_t i = 0; i + 1024 <= samples.size(); i += 1024)
+            wf.DataReady(samples.data() + i, 1024);
     }
     // Lines drawn for n input samples.
     int SamplesPerLine() const { return 512 * wf.Decimation; }
@@ -48,7 +50,10 @@ protected:
         int best = -1, level = -1;
         for (int x = 0; x < kW; ++x) {
             int g = Green(wf.Bitmap[static_cast<size_t>(x)]);
-            if (g > level) { level = g; best = x; }
+            if (g > level) {
+                level = g;
+                best = x;
+            }
         }
         return best;
     }

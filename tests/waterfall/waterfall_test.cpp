@@ -17,9 +17,11 @@ using waterfall_test::WaterfallFixture;
 
 TEST(WaterfallTables, SineAndCosineScaledTo32) {
     const auto sin = MakeSinTable(), cos = MakeCosTable();
-    struct Row { int k, sin, cos; };
+    struct Row {
+        int k, sin, cos;
+    };
     // 32 sin(2πk/512): k 64 is 45° (22.63), k 21 is 14.77° (8.16), k 85 59.77° (27.65).
-    const Row rows[] = {{0, 0, 32}, {21, 8, 31}, {64, 23, 23}, {85, 28, 16}, {128, 32, 0},
+    const Row rows[] = {{0, 0, 32},    {21, 8, 31},   {64, 23, 23},   {85, 28, 16}, {128, 32, 0},
                         {256, 0, -32}, {384, -32, 0}, {448, -23, 23}, {511, 0, 32}};
     for (const Row& r : rows) {
         EXPECT_EQ(sin[static_cast<size_t>(r.k)], r.sin) << "k " << r.k;
@@ -71,7 +73,10 @@ TEST_F(WaterfallFixture, TransformPutsTheCentreToneInBin128) {
     for (int i = 0; i < 256; ++i) {
         long long p = 1LL * wf.SinSum[static_cast<size_t>(i)] * wf.SinSum[static_cast<size_t>(i)] +
                       1LL * wf.CosSum[static_cast<size_t>(i)] * wf.CosSum[static_cast<size_t>(i)];
-        if (p > bestPower) { bestPower = p; best = i; }
+        if (p > bestPower) {
+            bestPower = p;
+            best = i;
+        }
     }
     EXPECT_EQ(best, 128);
 }
@@ -87,7 +92,10 @@ TEST_F(WaterfallFixture, TransformTruncatesTowardZero) {
 }
 
 TEST_F(WaterfallFixture, ToneColumnsAtCentreAndTwoHundredHzAbove) {
-    struct Case { double hz; int column; };
+    struct Case {
+        double hz;
+        int column;
+    };
     const Case cases[] = {{800, kW / 2}, {1000, kW / 2 + 32}, {600, kW / 2 - 32}};
     for (const Case& c : cases) {
         waterfall::TWaterfall w{ui};
@@ -99,7 +107,10 @@ TEST_F(WaterfallFixture, ToneColumnsAtCentreAndTwoHundredHzAbove) {
         int best = 0, level = -1;
         for (int x = 0; x < kW; ++x) {
             int g = Green(w.Bitmap[static_cast<size_t>(x)]);
-            if (g > level) { level = g; best = x; }
+            if (g > level) {
+                level = g;
+                best = x;
+            }
         }
         EXPECT_EQ(best, c.column) << c.hz << " Hz";
         EXPECT_EQ(level, 255) << c.hz << " Hz";
@@ -115,10 +126,12 @@ TEST_F(WaterfallFixture, DrawLineMovesTheHistoryDownAndDrawsTheRedCentreLine) {
     EXPECT_EQ(Pixel(kW / 2, 5), kClearColour);  // a cleared picture has no centre line
 
     Feed(Tone(800, 16000, SamplesPerLine() * 2));  // five blocks hold two lines
-    EXPECT_EQ(Green(wf.Bitmap[static_cast<size_t>(kW + kW / 2)]), 255);  // the first line, one row down
+    EXPECT_EQ(Green(wf.Bitmap[static_cast<size_t>(kW + kW / 2)]),
+              255);  // the first line, one row down
     EXPECT_EQ(wf.Bitmap[static_cast<size_t>(2 * kW + 3)], kClearColour);  // below: still cleared
     for (int y = 0; y < kH; ++y) EXPECT_EQ(Pixel(kW / 2, y), kCentreLineColour) << y;
-    EXPECT_NE(wf.Bitmap[static_cast<size_t>(kW / 2)], kCentreLineColour);  // the history has no line
+    EXPECT_NE(wf.Bitmap[static_cast<size_t>(kW / 2)],
+              kCentreLineColour);                    // the history has no line
     EXPECT_EQ(Pixel(kW / 2 + 1, 0) & 0xFF00FF, 0u);  // lines are green only
 }
 
@@ -199,9 +212,14 @@ TEST_F(WaterfallFixture, ClearDisplayFillsDarkGreenAtThePictureSize) {
 }
 
 TEST_F(WaterfallFixture, CentreFrequencyTheRateCannotGiveIsSaid) {
-    struct Case { int rate, asked, decimation, centre; bool message; };
-    const Case cases[] = {{16000, 800, 5, 800, false}, {16000, 650, 6, 666, true},
-                          {8000, 1000, 2, 1000, false}, {11025, 551, 5, 551, false},
+    struct Case {
+        int rate, asked, decimation, centre;
+        bool message;
+    };
+    const Case cases[] = {{16000, 800, 5, 800, false},
+                          {16000, 650, 6, 666, true},
+                          {8000, 1000, 2, 1000, false},
+                          {11025, 551, 5, 551, false},
                           {11025, 550, 5, 551, true}};
     for (const Case& c : cases) {
         ui.Messages.clear();
@@ -210,9 +228,10 @@ TEST_F(WaterfallFixture, CentreFrequencyTheRateCannotGiveIsSaid) {
         EXPECT_EQ(wf.CenterFrequency, c.centre) << c.asked;
         if (c.message) {
             ASSERT_EQ(ui.Messages.size(), 1u) << c.asked;
-            EXPECT_EQ(ui.Messages[0].Text, "Center frequency set to " + std::to_string(c.centre) +
-                                               " Hz. A " + std::to_string(c.asked) +
-                                               " Hz center frequency cannot be used at this sample rate");
+            EXPECT_EQ(ui.Messages[0].Text,
+                      "Center frequency set to " + std::to_string(c.centre) + " Hz. A " +
+                          std::to_string(c.asked) +
+                          " Hz center frequency cannot be used at this sample rate");
             EXPECT_EQ(ui.Messages[0].Type, ui::MsgType::Information);
             EXPECT_EQ(ui.Messages[0].Buttons, ui::mbOK);
         } else {
@@ -240,10 +259,12 @@ protected:
 };
 
 TEST_F(WaterfallsFixture, CwCentreTableRows) {
-    struct Row { int setting, rate, decimation, shown; };
-    const Row rows[] = {{400, 8000, 5, 400},   {500, 8000, 4, 500},   {550, 11025, 5, 551},
-                        {600, 24000, 10, 600}, {650, 16000, 6, 666},  {700, 22050, 8, 689},
-                        {750, 24000, 8, 750},  {800, 16000, 5, 800},  {1000, 16000, 4, 1000}};
+    struct Row {
+        int setting, rate, decimation, shown;
+    };
+    const Row rows[] = {{400, 8000, 5, 400},   {500, 8000, 4, 500},  {550, 11025, 5, 551},
+                        {600, 24000, 10, 600}, {650, 16000, 6, 666}, {700, 22050, 8, 689},
+                        {750, 24000, 8, 750},  {800, 16000, 5, 800}, {1000, 16000, 4, 1000}};
     Waterfalls w(ui, display, events);
     w.Create("/dev/dsp", 800);
     ASSERT_NE(w.CW(), nullptr);
@@ -269,7 +290,8 @@ TEST_F(WaterfallsFixture, UnsupportedCwCentreIsSaidAndChangesNothing) {
         ui.Messages.clear();
         w.SetCWCenterFrequency(bad);
         ASSERT_EQ(ui.Messages.size(), 1u) << bad;
-        EXPECT_EQ(ui.Messages[0].Text, "CW center frequency " + std::to_string(bad) + "Hz not supported");
+        EXPECT_EQ(ui.Messages[0].Text,
+                  "CW center frequency " + std::to_string(bad) + "Hz not supported");
         EXPECT_EQ(ui.Messages[0].Type, ui::MsgType::Error);
         EXPECT_EQ(w.CW()->SampleRate, 16000);
         EXPECT_EQ(w.CW()->Decimation, 6);
@@ -344,7 +366,11 @@ TEST_F(WaterfallsFixture, ClicksThatDoNothing) {
     voice.ModeClass = 1;
     voice.RadioMode = 2;
     voice.PskWaterfallOn = true;
-    struct Case { const char* what; ClickState st; ui::MouseButton button; };
+    struct Case {
+        const char* what;
+        ClickState st;
+        ui::MouseButton button;
+    };
     const Case cases[] = {{"right button", cw, ui::MouseButton::Right},
                           {"middle button", cw, ui::MouseButton::Middle},
                           {"data with its waterfall off", data, ui::MouseButton::Left},

@@ -55,8 +55,9 @@ protected:
 TEST_F(WaveInTest, OpensWithEveryCallInOrder) {
     in.SampleRate = 16000;
     ASSERT_TRUE(in.Start());
-    EXPECT_EQ(oss->Calls(), (std::vector<std::string>{"open /dev/fake", "lock read 0 0", "fragment 10", "format 8",
-                                                      "channels 1", "speed 16000"}));
+    EXPECT_EQ(oss->Calls(),
+              (std::vector<std::string>{"open /dev/fake", "lock read 0 0", "fragment 10",
+                                        "format 8", "channels 1", "speed 16000"}));
     EXPECT_TRUE(in.Running());
     EXPECT_TRUE(in.IsOpen());
     EXPECT_GT(in.Handle(), 0);
@@ -64,7 +65,12 @@ TEST_F(WaveInTest, OpensWithEveryCallInOrder) {
 }
 
 TEST_F(WaveInTest, SetUpFailuresAreSaidOnceAndCloseTheDevice) {
-    struct Case { std::string failAt; int format, speed; std::string message; int calls; };
+    struct Case {
+        std::string failAt;
+        int format, speed;
+        std::string message;
+        int calls;
+    };
     const std::vector<Case> cases = {
         {"fragment", AFMT_U8, 0, "Failed to set DSP fragment size (1)", 3},
         {"format", AFMT_U8, 0, "Failed to set DSP format: AFMT_U8 (1)", 4},
@@ -122,8 +128,12 @@ TEST_F(WaveInTest, HandsEachBlockToTheMainThreadWhileTheReaderWaits) {
 }
 
 TEST_F(WaveInTest, ReadErrorsEndTheReaderAndKeepTheDevice) {
-    struct Case { bool readFails; std::string message; };
-    for (const Case& c : {Case{false, "Error reading from DSP device (2)"}, Case{true, "Error reading from DSP device (1)"}}) {
+    struct Case {
+        bool readFails;
+        std::string message;
+    };
+    for (const Case& c : {Case{false, "Error reading from DSP device (2)"},
+                          Case{true, "Error reading from DSP device (1)"}}) {
         auto dev = std::make_shared<FakeOss>();
         dev->ReadFails = c.readFails;
         ui::HeadlessApplication app;
@@ -131,7 +141,8 @@ TEST_F(WaveInTest, ReadErrorsEndTheReaderAndKeepTheDevice) {
         w.DeviceName = "/dev/fake";
         w.Oss = dev;
         ASSERT_TRUE(w.Start());
-        dev->Write(std::vector<std::uint8_t>(500, 128));  // a short read: the device goes away mid-block
+        dev->Write(
+            std::vector<std::uint8_t>(500, 128));  // a short read: the device goes away mid-block
         dev->CloseWriter();
         ASSERT_TRUE(app.PumpUntil([&] { return !w.Running(); }, 5000)) << c.message;
         ASSERT_EQ(app.Messages.size(), 1u);
@@ -173,7 +184,8 @@ TEST_F(WaveInTest, StopEndsTheReaderAtOnceAndStartGivesANewOne) {
 
 TEST_F(WaveInTest, CloseWhileAReadWaitsReleasesTheDevice) {
     ASSERT_TRUE(in.Start());
-    oss->Write(std::vector<std::uint8_t>(200, 5));  // part of a block: the reader waits for the rest
+    oss->Write(
+        std::vector<std::uint8_t>(200, 5));  // part of a block: the reader waits for the rest
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     in.Close();
     EXPECT_FALSE(in.IsOpen());
@@ -251,7 +263,7 @@ TEST(WaveInDevice, DeviceLockedByAnotherProcessNamesItsPid) {
         ::close(ready[0]);
         ::close(hold[1]);
         int fd = ::open(path.c_str(), O_RDWR);
-        struct flock l{};
+        struct flock l {};
         l.l_type = F_WRLCK;
         l.l_whence = SEEK_SET;
         char ok = (fd >= 0 && ::fcntl(fd, F_SETLK, &l) == 0) ? '1' : '0';
@@ -275,7 +287,8 @@ TEST(WaveInDevice, DeviceLockedByAnotherProcessNamesItsPid) {
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_EQ(ui.Messages.size(), 1u);
-    EXPECT_EQ(ui.Messages[0].Text, "Lock " + path + ": Device is locked by pid " + std::to_string(child));
+    EXPECT_EQ(ui.Messages[0].Text,
+              "Lock " + path + ": Device is locked by pid " + std::to_string(child));
     EXPECT_FALSE(w.IsOpen());
 }
 
