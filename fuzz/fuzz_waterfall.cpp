@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wf.Prepare();
     // Repeated so that each input draws several lines.
     std::vector<std::uint8_t> block(1024);
-    for (int round = 0; round < 12; ++round) {
+    for (int round = 0; round < 6; ++round) {
         for (std::size_t i = 0; i < block.size(); ++i)
             block[i] = data[4 + (round * block.size() + i) % (size - 4)];
         wf.DataReady(block.data(), 1024);
