@@ -49,12 +49,14 @@ void Tarvo::MainWindowCreate() {
     CreateLog();
     CreateTerminal();
     CreateWaterfall();
+    CreateFldigi();
     CreateRigServer();
     WireMainWindow();
     WireRadio();
     WireLog();
     WireTerminal();
     WireWaterfall();
+    WireFldigi();
 
     app::StartEnvironment env = app::StartEnvironment::FromProcess();
     const std::string home = Args.GetEnv("HOME");
@@ -209,6 +211,7 @@ void Tarvo::MainWindowShow() {
     if (platform::FileExists(Settings.Log_File)) Log->LoadLog();
     MacroSet->LoadDefaultMacros();
 
+    StartFldigiTimer();
     f.Update_Timer.SetEnabled(Settings.Update_Check);
     f.btnProp.SetHint(Settings.Update_Check ? "Waiting for update" : "Propagation updates not enabled");
     StartRigServer();
