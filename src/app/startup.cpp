@@ -51,11 +51,13 @@ void Tarvo::MainWindowCreate() {
     CreateWaterfall();
     CreateFldigi();
     CreateRigServer();
+    CreateExchange();
     WireMainWindow();
     WireRadio();
     WireLog();
     WireTerminal();
     WireWaterfall();
+    WireExchange();
     WireFldigi();
 
     app::StartEnvironment env = app::StartEnvironment::FromProcess();

@@ -42,6 +42,7 @@ namespace logbook { class Logbook; class ContactEntry; class LogEntryQueue; }
 namespace terminal { class Receiver; class Transmitter; class Macros; }
 namespace waterfall { class Waterfalls; }
 namespace rigserver { class RigServer; }
+namespace exchange { class LogStore; class AdifImporter; class TfrmExport; }
 namespace app { class LinkedRig; }
 
 // What the program was started with.
@@ -113,6 +114,7 @@ public:
     std::unique_ptr<TfrmTrace> frmTrace;
     std::unique_ptr<TfrmBand> frmBand;
     std::unique_ptr<TfrmShortcut> frmShortcut;
+    std::unique_ptr<exchange::TfrmExport> frmExport;
 
     // The status line of the main window, shared by every subsystem.
     std::unique_ptr<ui::StatusLine> Status;
@@ -138,6 +140,9 @@ public:
     std::unique_ptr<fldigi::FldigiModem> FldigiModem;
     std::unique_ptr<app::LinkedRig> SharedRig;
     std::unique_ptr<rigserver::RigServer> RigServer;
+    // The log as the log exchange sees it, and the ADIF import.
+    std::unique_ptr<exchange::LogStore> ExchangeLog;
+    std::unique_ptr<exchange::AdifImporter> Importer;
 
     // The main timer's tick: every step of the program's own, in its order.
     void TimerTimer();
@@ -164,6 +169,7 @@ private:
     void CreateWaterfall();
     void CreateFldigi();
     void CreateRigServer();
+    void CreateExchange();
     // Listens when Rig_Server is set; again after the settings change.
     void StartRigServer();
     void WireMainWindow();
@@ -171,12 +177,14 @@ private:
     void WireLog();
     void WireTerminal();
     void WireWaterfall();
+    void WireExchange();
     void WireFldigi();
     // The status-bar button that starts fldigi.
     void btnFldigiClick();
     // The windows other than the main window, as CreateWindows makes them.
     void WireRadioWindows();
     void WireTerminalWindows();
+    void WireExchangeWindows();
 
     std::vector<ui::Form*> windows_;
     bool created_ = false;
