@@ -52,6 +52,7 @@ void Tarvo::MainWindowCreate() {
     CreateFldigi();
     CreateRigServer();
     CreateExchange();
+    CreateOnline();
     WireMainWindow();
     WireRadio();
     WireLog();
@@ -59,6 +60,7 @@ void Tarvo::MainWindowCreate() {
     WireWaterfall();
     WireExchange();
     WireFldigi();
+    WireOnline();
 
     app::StartEnvironment env = app::StartEnvironment::FromProcess();
     const std::string home = Args.GetEnv("HOME");
