@@ -29,6 +29,7 @@
 #include "terminal/macros.h"
 #include "terminal/receive_text.h"
 #include "terminal/transmit.h"
+#include "waterfall/waterfalls.h"
 
 namespace {
 const char* const kSection = config::kSettingsSection;
@@ -48,6 +49,7 @@ void Tarvo::MainWindowCreate() {
     Display->ShowIdle();
     CreateLog();
     CreateTerminal();
+    CreateWaterfall();
     CreateFldigi();
     CreateRigServer();
     CreateExchange();
@@ -57,6 +59,7 @@ void Tarvo::MainWindowCreate() {
     WireRadio();
     WireLog();
     WireTerminal();
+    WireWaterfall();
     WireExchange();
     WireFldigi();
     WireOnline();
@@ -195,6 +198,7 @@ void Tarvo::MainWindowShow() {
     for (auto& item : f.mnuCharset->Items()) item->Checked = item->Tag == Settings.RX_Charset;
 
     LogQueue->Open(Args.LogEntryQueueKey);
+    Waterfalls->Create(Settings.Sound_Device, Settings.CW_Center_Freq);
 
     Bands->UpdateBandModeButtons();
     Shell->LayoutStatusButtons();
@@ -261,6 +265,7 @@ void Tarvo::MainWindowClose() {
 }
 
 void Tarvo::MainWindowDestroy() {
+    if (Waterfalls) Waterfalls->Release();
     if (RadioLinkPtr && RadioLinkPtr->PortOpen()) {
         RadioLinkPtr->Port().Purge();
         UI.Delay(1000);

@@ -34,6 +34,7 @@
 #include "terminal/macros.h"
 #include "terminal/receive_text.h"
 #include "terminal/transmit.h"
+#include "waterfall/waterfalls.h"
 
 Tarvo::Tarvo(ui::Application& ui, StartArgs args) : UI(ui), Args(std::move(args)) {
     if (!Args.GetEnv) {
@@ -106,6 +107,7 @@ void Tarvo::Shutdown() {
     frmChooser.reset();
     frmMacro.reset();
     Cluster.reset();
+    Waterfalls.reset();
     RigServer.reset();
     SharedRig.reset();
     // Uploads under way end within their time-outs; the fetch likewise.

@@ -40,6 +40,7 @@ namespace platform { class SerialPort; class HttpClient; }
 namespace fldigi { class FldigiLink; class FldigiModem; }
 namespace logbook { class Logbook; class ContactEntry; class LogEntryQueue; }
 namespace terminal { class Receiver; class Transmitter; class Macros; }
+namespace waterfall { class Waterfalls; }
 namespace rigserver { class RigServer; }
 namespace exchange { class LogStore; class AdifImporter; class TfrmExport; class EqslUploader; struct EqslAccount; }
 namespace prop { class Propagation; class TfrmProp; }
@@ -133,6 +134,8 @@ public:
     std::unique_ptr<terminal::Macros> MacroSet;
     std::unique_ptr<radio::BandControl> Bands;
     std::unique_ptr<radio::ShortcutList> Shortcuts;
+    // The CW and PSK/RTTY waterfalls.
+    std::unique_ptr<waterfall::Waterfalls> Waterfalls;
     std::unique_ptr<platform::HttpClient> FldigiHttp;
     std::unique_ptr<fldigi::RpcClient> FldigiRpc;
     std::unique_ptr<fldigi::FldigiLink> Fldigi;
@@ -179,6 +182,7 @@ private:
     void CreateRadio();
     void CreateLog();
     void CreateTerminal();
+    void CreateWaterfall();
     void CreateFldigi();
     void CreateRigServer();
     void CreateExchange();
@@ -193,6 +197,7 @@ private:
     void WireRadio();
     void WireLog();
     void WireTerminal();
+    void WireWaterfall();
     void WireExchange();
     void WireOnline();
     void WireFldigi();
