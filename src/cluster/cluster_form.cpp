@@ -166,6 +166,8 @@ bool TfrmClusterClient::LoginToCluster(const std::string& host, const std::strin
         }
         LoginMessage = Telnet->RecvTerminated(">");
         if (gone()) return false;
+        // A node that closed during the dialogue did not log us in.
+        if (Telnet->LastError() != 0) return false;
         SetStatus(fmt::sprintf("Connected to %s", host));
         btnShowMsg.SetEnabled(true);
         btnChat.SetEnabled(true);
