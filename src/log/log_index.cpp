@@ -1,5 +1,7 @@
 #include "log/log_index.h"
 
+#include <algorithm>
+
 namespace logbook {
 
 StringPool::Id StringPool::Intern(std::string_view text) {
@@ -71,6 +73,14 @@ void LogIndex::AddRecord(const TLogItems& items, const CountryData* countries) {
 }
 
 void LogIndex::AddUnloaded() { entries_.emplace_back(); }
+
+void LogIndex::DropLast(std::size_t n) {
+    n = std::min(n, entries_.size());
+    for (std::size_t k = 0; k < n; ++k) {
+        if (entries_.back().HasCountry) --country_entries_;
+        entries_.pop_back();
+    }
+}
 
 void LogIndex::ReplaceRecord(std::size_t i, const TLogItems& items, const CountryData* countries) {
     if (i >= entries_.size()) return;

@@ -135,6 +135,18 @@ platform::WriteResult Logbook::WriteLog() {
 }
 
 platform::WriteResult Logbook::AddRecord(const std::string& line) {
+    // Loading stops at the first blank line: a record saved behind blank
+    // lines at the end would not be shown at the next start. They go, and
+    // the file is rewritten without them.
+    std::size_t blanks = 0;
+    while (blanks < lines_.size() && TrimLogText(lines_[lines_.size() - 1 - blanks]).empty()) ++blanks;
+    if (blanks > 0) {
+        const int firstRow = static_cast<int>(lines_.size() - blanks) + 1;
+        for (std::size_t k = 0; k < blanks && firstRow < grid_.RowCount(); ++k) grid_.DeleteRow(firstRow);
+        lines_.resize(lines_.size() - blanks);
+        index_.DropLast(blanks);
+        file_ = {};
+    }
     lines_.push_back(line);
     index_.AddRecord(SplitLogLine(line), Countries);
     LogChanged = true;

@@ -52,7 +52,9 @@ public:
 
     // Adds one record line to the list, the index and the file and sets
     // LogChanged. When the file is known to hold exactly the list, the line
-    // is appended; otherwise the whole list is written. A failed write shows
+    // is appended; otherwise the whole list is written. Blank lines at the
+    // end of the list are dropped first (a rewrite), so that the record is
+    // shown at the next load. A failed write shows
     // its error; the record stays in the list and the next write has it.
     platform::WriteResult AddRecord(const std::string& line);
     // Replaces record i, rewrites the file and sets LogChanged.
