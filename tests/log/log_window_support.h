@@ -86,6 +86,9 @@ protected:
         window.OnSendEqsl = [this](std::size_t record) { eqsl.push_back(record); };
         window.ClusterConnected = [this] { return clusterConnected; };
         window.ModalDialog = [this](bool open) { modalFlags.push_back(open); };
+        // As the main window forwards them.
+        main.sgLog.OnClick = [this] { window.sgLogClick(); };
+        main.sgLog.OnDblClick = [this] { window.sgLogDblClick(); };
         settings.My_Call = "K1ZZ";
         settings.LookupURL1 = "https://one.example/call?entry=";
         settings.LookupURL2 = "https://two.example/db/";
