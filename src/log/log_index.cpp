@@ -74,12 +74,10 @@ void LogIndex::AddRecord(const TLogItems& items, const CountryData* countries) {
 
 void LogIndex::AddUnloaded() { entries_.emplace_back(); }
 
-void LogIndex::DropLast(std::size_t n) {
-    n = std::min(n, entries_.size());
-    for (std::size_t k = 0; k < n; ++k) {
-        if (entries_.back().HasCountry) --country_entries_;
-        entries_.pop_back();
-    }
+void LogIndex::RemoveLast() {
+    if (entries_.empty()) return;
+    if (entries_.back().HasCountry) --country_entries_;
+    entries_.pop_back();
 }
 
 void LogIndex::ReplaceRecord(std::size_t i, const TLogItems& items, const CountryData* countries) {

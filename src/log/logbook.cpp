@@ -144,11 +144,12 @@ platform::WriteResult Logbook::AddRecord(const std::string& line) {
         const int firstRow = static_cast<int>(lines_.size() - blanks) + 1;
         for (std::size_t k = 0; k < blanks && firstRow < grid_.RowCount(); ++k) grid_.DeleteRow(firstRow);
         lines_.resize(lines_.size() - blanks);
-        index_.DropLast(blanks);
+        for (std::size_t k = 0; k < blanks; ++k) index_.RemoveLast();
         file_ = {};
     }
     lines_.push_back(line);
     index_.AddRecord(SplitLogLine(line), Countries);
+    const bool wasChanged = LogChanged;
     LogChanged = true;
     platform::WriteResult r;
     if (FileUnchanged()) {
@@ -158,7 +159,13 @@ platform::WriteResult Logbook::AddRecord(const std::string& line) {
     } else {
         r = WriteLog();
     }
-    if (!r.ok) ShowWriteError(r);
+    if (!r.ok) {
+        // Neither write leaves the record in the file.
+        lines_.pop_back();
+        index_.RemoveLast();
+        LogChanged = wasChanged;
+        ShowWriteError(r);
+    }
     return r;
 }
 

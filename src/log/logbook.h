@@ -54,8 +54,9 @@ public:
     // LogChanged. When the file is known to hold exactly the list, the line
     // is appended; otherwise the whole list is written. Blank lines at the
     // end of the list are dropped first (a rewrite), so that the record is
-    // shown at the next load. A failed write shows
-    // its error; the record stays in the list and the next write has it.
+    // shown at the next load. A failed write shows its error and takes the
+    // record back out, so that the list stays what the file holds and a
+    // retried save adds it once.
     platform::WriteResult AddRecord(const std::string& line);
     // Replaces record i, rewrites the file and sets LogChanged.
     platform::WriteResult ReplaceRecord(std::size_t i, const TLogItems& items);

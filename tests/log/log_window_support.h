@@ -36,8 +36,8 @@ inline const char kStatsCountries[] =
     "    JA;\n";
 
 struct Rec {
-    std::string call, stamp = "20120101100000", hz = "14070000", mode = "CW";
-    std::string exchRcvd, grid, exchSent, qslRcvd;
+    std::string call = {}, stamp = "20120101100000", hz = "14070000", mode = "CW";
+    std::string exchRcvd = {}, grid = {}, exchSent = {}, qslRcvd = {};
 };
 
 inline std::string Line(const Rec& r) {
