@@ -7,6 +7,10 @@
 #include "k3sim/simulator.h"
 #include "app/window_pos.h"
 #include "log/contact_entry.h"
+#include "log/detail_form.h"
+#include "log/editrec_form.h"
+#include "log/log_window.h"
+#include "log/stats_form.h"
 #include "log/log_entry_queue.h"
 #include "log/logbook.h"
 #include "platform/serial_port.h"
@@ -63,8 +67,11 @@ void Tarvo::CreateWindows() {
     windows_ = {frmMain.get()};
     frmMacro = std::make_unique<TfrmMacro>(*this);
     windows_.push_back(frmMacro.get());
+    CreateRecordEditor();
     frmChooser = std::make_unique<TfrmChooser>(*this);
     windows_.push_back(frmChooser.get());
+    CreateStatisticsWindows();
+    CreateLogWindow();
     frmTrace = std::make_unique<TfrmTrace>(*this);
     windows_.push_back(frmTrace.get());
     frmBand = std::make_unique<TfrmBand>(*this);
@@ -83,6 +90,7 @@ void Tarvo::Shutdown() {
     frmShortcut.reset();
     frmBand.reset();
     frmTrace.reset();
+    ReleaseLogWindow();
     frmChooser.reset();
     frmMacro.reset();
     frmMain.reset();

@@ -25,6 +25,7 @@ namespace radio { class RadioLink; class ReplyParser; class BandControl; class S
 namespace platform { class SerialPort; }
 namespace k3sim { class Simulator; }
 namespace logbook { class Logbook; class ContactEntry; class LogEntryQueue; struct SavedContact; }
+namespace logbook { class TfrmEditRec; class TfrmDetail; class TfrmStats; class LogWindow; }
 namespace terminal { class Receiver; }
 namespace terminal { class Transmitter; class Macros; }
 class TfrmMacro;
@@ -100,6 +101,9 @@ public:
     std::unique_ptr<TfrmTrace> frmTrace;
     std::unique_ptr<TfrmBand> frmBand;
     std::unique_ptr<TfrmShortcut> frmShortcut;
+    std::unique_ptr<logbook::TfrmEditRec> frmEditRec;
+    std::unique_ptr<logbook::TfrmDetail> frmDetail;
+    std::unique_ptr<logbook::TfrmStats> frmStats;
 
     // The subsystems, each the owner of its behaviour.
     std::unique_ptr<MainShell> Shell;
@@ -107,6 +111,7 @@ public:
     std::unique_ptr<logbook::Logbook> Log;
     std::unique_ptr<logbook::ContactEntry> Entry;
     std::unique_ptr<logbook::LogEntryQueue> LogQueue;
+    std::unique_ptr<logbook::LogWindow> LogWin;
     std::unique_ptr<terminal::Receiver> Receiver;
     std::unique_ptr<terminal::Transmitter> Transmitter;
     std::unique_ptr<terminal::Macros> MacroSet;
@@ -160,6 +165,12 @@ public:
     // Contact entry and the worked-before check.
     // Creates the logbook, the contact entry and the log-entry queue.
     void CreateLogbook();
+    // The record editor, the details and statistics windows and the log
+    // window's grid and menu (src/app/wire_logwindow.cpp).
+    void CreateRecordEditor();
+    void CreateStatisticsWindows();
+    void CreateLogWindow();
+    void ReleaseLogWindow();
     bool QsoInProgress() const;
     void StartContact();
     void NewContact();

@@ -1,0 +1,85 @@
+// Where the log window, the record editor and the statistics join the
+// program: their windows in the creation order, the grid's and the look-up
+// links' events, and the settings and services they use.
+#include "app/main_form.h"
+#include "app/main_shell.h"
+#include "app/tarvo.h"
+#include "app/window_pos.h"
+#include "log/contact_entry.h"
+#include "log/detail_form.h"
+#include "log/editrec_form.h"
+#include "log/log_window.h"
+#include "log/logbook.h"
+#include "log/stats_form.h"
+
+namespace {
+
+logbook::LogWindowSettings LogWindowSettingsOf(const Tarvo& app) {
+    logbook::LogWindowSettings s;
+    s.My_Call = app.Settings.My_Call;
+    s.Own = logbook::LatLon{app.OwnLatitude, app.OwnLongitude};
+    s.Contest_mode = app.Settings.Contest_mode;
+    s.ContestStart = app.Settings.ContestStart;
+    s.LookupURL1 = app.Config.ConfigGetString(app::kSettingsSection, "LookupURL1", app::defaults::LookupURL1);
+    s.LookupURL2 = app.Config.ConfigGetString(app::kSettingsSection, "LookupURL2", app::defaults::LookupURL2);
+    s.LookupHint1 = app.Settings.LookupHint1;
+    s.LookupHint2 = app.Settings.LookupHint2;
+    s.eQSL_Call = app.Settings.eQSL_Call;
+    return s;
+}
+
+}  // namespace
+
+void Tarvo::CreateRecordEditor() {
+    frmEditRec = std::make_unique<logbook::TfrmEditRec>(UI);
+    windows_.push_back(frmEditRec.get());
+    frmEditRec->Settings = [this] { return LogWindowSettingsOf(*this); };
+    frmEditRec->RestorePos = [this](ui::Form& f) { app::RestoreWindowPos(Config, app::kSettingsSection, "EditRecWinPos", f); };
+    frmEditRec->SavePos = [this](ui::Form& f) { app::SaveWindowPos(Config, app::kSettingsSection, "EditRecWinPos", f); };
+}
+
+void Tarvo::CreateStatisticsWindows() {
+    frmDetail = std::make_unique<logbook::TfrmDetail>(UI);
+    windows_.push_back(frmDetail.get());
+    frmStats = std::make_unique<logbook::TfrmStats>(UI, *Log, *frmDetail);
+    windows_.push_back(frmStats.get());
+    frmStats->Settings = [this] { return LogWindowSettingsOf(*this); };
+}
+
+void Tarvo::CreateLogWindow() {
+    TfrmMain& f = *frmMain;
+    LogWin = std::make_unique<logbook::LogWindow>(UI, *Log, f.LogPopupMenu, *frmEditRec, *frmStats);
+    logbook::LogWindow& w = *LogWin;
+    w.Settings = [this] { return LogWindowSettingsOf(*this); };
+    w.ShowStatus = [this](const std::string& text, int hold) { ShowStatus(text, hold); };
+    w.SavingRecord = [this] { return Entry && Entry->SavingRecord; };
+    w.OpenUrl = [this](const std::string& url) { Shell->OpenUrl(url); };
+    // The cluster window, the export window, the ADIF import and the eQSL
+    // upload join here when they exist: ClusterConnected, OnSpot,
+    // OnExportRange, OnImport and OnSendEqsl.
+    w.ClusterConnected = [] { return false; };
+
+    f.sgLog.OnClick = [this] { LogWin->sgLogClick(); };
+    f.sgLog.OnDblClick = [this] { LogWin->sgLogDblClick(); };
+    f.sgLog.OnMouseUp = [this](ui::MouseButton b, ui::ShiftState, int x, int y) { LogWin->sgLogMouseUp(b, x, y); };
+    f.sgLog.OnKeyDown = [this](ui::Key& key, ui::ShiftState s) { LogWin->sgLogKeyDown(key, s); };
+    f.txLookup.OnClick = [this] { LogWin->txLookupClick(1, frmMain->edCall.Text()); };
+    f.txLookup2.OnClick = [this] { LogWin->txLookupClick(2, frmMain->edCall.Text()); };
+}
+
+void Tarvo::ReleaseLogWindow() {
+    if (frmMain) {
+        TfrmMain& f = *frmMain;
+        f.sgLog.OnClick = nullptr;
+        f.sgLog.OnDblClick = nullptr;
+        f.sgLog.OnMouseUp = nullptr;
+        f.sgLog.OnKeyDown = nullptr;
+        f.txLookup.OnClick = nullptr;
+        f.txLookup2.OnClick = nullptr;
+        f.LogPopupMenu.OnPopup = nullptr;
+    }
+    LogWin.reset();
+    frmStats.reset();
+    frmDetail.reset();
+    frmEditRec.reset();
+}
