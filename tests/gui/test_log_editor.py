@@ -1,6 +1,7 @@
 """The record editor in a real window: a double click on a row of the log
 grid opens "Edit Log Record" with that record, and OK after a change
-rewrites that line of the log file and leaves the other lines alone."""
+rewrites that line of the log file and leaves the other lines alone. The
+middle button opens the log menu, whose search selects the found row."""
 
 import os
 import sys
@@ -47,6 +48,23 @@ def test(program):
         edited = LINES[1].replace(";;;;Leeds;", ";;;Hans;Leeds;")
         gui.wait_for("the rewritten line", lambda: written() == [LINES[0], edited])
         gui.wait_for("the grid row", lambda: gui.cell(table, 1, 7) == "Hans")
+
+        # The log menu on the middle button, and a search from it.
+        # The grid shows one row at a time: the second record's, which is in view.
+        gui.click_at(*gui.centre(cell), button=2)
+        menu = p.wait_window(("window",))
+        item = gui.find(menu, "menu item", "Search for call")
+        assert not gui.find(menu, "menu item", "Search next").getState().contains(gui.pyatspi.STATE_SENSITIVE)
+        gui.do_action(item)
+        box = p.wait_window(("dialog",), name="Search")
+        gui.type_text("dl")
+        gui.press_key("Return")
+        p.wait_no_frame("Search")
+        found = p.wait_window(("alert", "dialog"))
+        assert "Found!" in gui.labels(found), gui.labels(found)
+        gui.click(found, "OK")
+        gui.wait_for("the found row selected", lambda: table.queryTable().isRowSelected(0))
+        assert not table.queryTable().isRowSelected(1)
 
 
 if __name__ == "__main__":
