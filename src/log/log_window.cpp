@@ -189,7 +189,7 @@ bool LogWindow::EditRecord(std::size_t i) {
     const TLogItems edited =
         EditedRecord(record, editor_.Shown(), fields, TodayUtc ? TodayUtc() : SystemTodayUtc());
     const bool changed = JoinLogItems(edited) != log_.Lines()[i];
-    if (changed) log_.ReplaceRecord(i, edited);
+    if (changed && !log_.ReplaceRecord(i, edited).ok) return false;  // the message has been shown
     const LogGridRow row = EditorGridRow(fields);
     grid_.SetRow(static_cast<int>(i) + 1, {row.begin(), row.end()});
     return changed;

@@ -175,11 +175,19 @@ platform::WriteResult Logbook::ReplaceRecord(std::size_t i, const TLogItems& ite
         r.error = "No record " + std::to_string(i);
         return r;
     }
+    std::string old = std::move(lines_[i]);
     lines_[i] = JoinLogItems(items);
     index_.ReplaceRecord(i, SplitLogLine(lines_[i]), Countries);
+    const bool wasChanged = LogChanged;
     LogChanged = true;
     r = WriteLog();
-    if (!r.ok) ShowWriteError(r);
+    if (!r.ok) {
+        // The file still holds the old line: so does the list.
+        lines_[i] = std::move(old);
+        index_.ReplaceRecord(i, SplitLogLine(lines_[i]), Countries);
+        LogChanged = wasChanged;
+        ShowWriteError(r);
+    }
     return r;
 }
 

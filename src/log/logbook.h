@@ -58,7 +58,8 @@ public:
     // record back out, so that the list stays what the file holds and a
     // retried save adds it once.
     platform::WriteResult AddRecord(const std::string& line);
-    // Replaces record i, rewrites the file and sets LogChanged.
+    // Replaces record i, rewrites the file and sets LogChanged. A failed
+    // write shows its error and keeps the old record, as the file does.
     platform::WriteResult ReplaceRecord(std::size_t i, const TLogItems& items);
     // Writes the whole list to LogFileName.
     platform::WriteResult WriteLog();

@@ -167,6 +167,25 @@ TEST_F(Editor, DoubleClickShowsTheRecordAndOkRewritesOnlyAChangedLine) {
     EXPECT_EQ(main.sgLog.Cell(4, 2), "W1AW");
 }
 
+TEST_F(Editor, AFailedRewriteKeepsTheRecordAsTheFileHasIt) {
+    Load({Line({.call = "DL1ABC"})});
+    const std::string line = log.Lines()[0];
+    log.SetLogFileName(dir.File("no/such/folder/tarvo.log"));
+    main.sgLog.SetSelectedRow(1);
+    OnModal([](ui::Form& f) {
+        static_cast<TfrmEditRec&>(f).edCall.SetText("W1AW");
+        return ui::ModalResult::Ok;
+    });
+    EXPECT_FALSE(window.EditRecord(0));
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Type, ui::MsgType::Error);
+    EXPECT_NE(ui.LastMessage().find("no/such/folder"), std::string::npos);
+    EXPECT_EQ(log.Lines()[0], line);
+    EXPECT_FALSE(log.LogChanged);
+    EXPECT_EQ(main.sgLog.Cell(4, 1), "DL1ABC");
+    EXPECT_EQ(log.CountryOf(0)->CountryKeys, "EU;Fed. Rep. of Germany;DL1;");
+}
+
 TEST_F(Editor, SeveralSelectedRowsGoToTheExportWindowInstead) {
     Load({Line({.call = "DL1ABC"}), Line({.call = "G4XYZ"}), Line({.call = "W1AW"})});
     main.sgLog.SetSelection(1, 3);
