@@ -36,23 +36,27 @@ const logbook::CountryData& Countries() {
 // the exchanges and locators the extra types read.
 struct LogData {
     LogData() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "log_window_bench.XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "log_window_bench.XXXXXX").string();
         if (!::mkdtemp(tmpl.data())) std::abort();
         dir = tmpl;
         path = dir + "/tarvo.log";
         std::mt19937 rng(42);
-        static const char* const prefixes[] = {"DL", "DK", "G", "M", "F", "I", "EA", "OH", "SM", "LA", "OK", "SP",
-                                               "UA", "UR", "YO", "LZ", "9A", "S5", "HA", "OE", "HB9", "ON", "PA",
-                                               "K", "W", "N", "VE", "JA", "VK", "ZL", "PY", "LU", "ZS", "4X", "VU"};
+        static const char* const prefixes[] = {
+            "DL", "DK", "G",  "M",  "F",  "I",  "EA", "OH", "SM",  "LA", "OK", "SP",
+            "UA", "UR", "YO", "LZ", "9A", "S5", "HA", "OE", "HB9", "ON", "PA", "K",
+            "W",  "N",  "VE", "JA", "VK", "ZL", "PY", "LU", "ZS",  "4X", "VU"};
         std::vector<std::string> calls;
         for (int i = 0; i < 30000; ++i) {
             std::string c = prefixes[rng() % std::size(prefixes)];
             c += static_cast<char>('0' + rng() % 10);
-            for (int k = 0, n = 1 + static_cast<int>(rng() % 3); k < n; ++k) c += static_cast<char>('A' + rng() % 26);
+            for (int k = 0, n = 1 + static_cast<int>(rng() % 3); k < n; ++k)
+                c += static_cast<char>('A' + rng() % 26);
             calls.push_back(c);
         }
-        static const char* const hz[] = {"1830000", "3550000", "5403500", "7030000", "10120000", "14070000",
-                                         "18080000", "21070000", "24900000", "28070000", "50100000"};
+        static const char* const hz[] = {"1830000",  "3550000",  "5403500",  "7030000",
+                                         "10120000", "14070000", "18080000", "21070000",
+                                         "24900000", "28070000", "50100000"};
         static const char* const modes[] = {"CW", "SSB", "BPSK31", "RTTY", "FM"};
         for (int i = 0; i < kRecords; ++i) {
             logbook::TLogItems r;
@@ -60,8 +64,8 @@ struct LogData {
             r[logbook::field::Call] = i == kRecords - 1 ? "VP8LAST" : calls[rng() % calls.size()];
             char stamp[16];
             const int day = i / 40;
-            std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d00", 2005 + day / 336, 1 + day / 28 % 12,
-                          1 + day % 28, i % 24, i % 60);
+            std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d00", 2005 + day / 336,
+                          1 + day / 28 % 12, 1 + day % 28, i % 24, i % 60);
             r[logbook::field::QsoDateTime] = stamp;
             r[logbook::field::Duration] = "0";
             r[logbook::field::Freq] = hz[rng() % std::size(hz)];
@@ -132,7 +136,8 @@ void BM_Statistics(benchmark::State& state) {
     q.Extra = static_cast<logbook::ExtraType>(state.range(0));
     for (auto _ : state) {
         logbook::StatsResult r = logbook::ComputeStatistics(q);
-        if (r.Bands[logbook::kStatsTotal].Lists[0].Size() < kRecords / 2) state.SkipWithError("records left out");
+        if (r.Bands[logbook::kStatsTotal].Lists[0].Size() < kRecords / 2)
+            state.SkipWithError("records left out");
         benchmark::DoNotOptimize(r);
     }
     state.SetItemsProcessed(state.iterations() * kRecords);

@@ -20,8 +20,10 @@ logbook::LogWindowSettings LogWindowSettingsOf(const Tarvo& app) {
     s.Own = logbook::LatLon{app.OwnLatitude, app.OwnLongitude};
     s.Contest_mode = app.Settings.Contest_mode;
     s.ContestStart = app.Settings.ContestStart;
-    s.LookupURL1 = app.Config.ConfigGetString(app::kSettingsSection, "LookupURL1", app::defaults::LookupURL1);
-    s.LookupURL2 = app.Config.ConfigGetString(app::kSettingsSection, "LookupURL2", app::defaults::LookupURL2);
+    s.LookupURL1 =
+        app.Config.ConfigGetString(app::kSettingsSection, "LookupURL1", app::defaults::LookupURL1);
+    s.LookupURL2 =
+        app.Config.ConfigGetString(app::kSettingsSection, "LookupURL2", app::defaults::LookupURL2);
     s.LookupHint1 = app.Settings.LookupHint1;
     s.LookupHint2 = app.Settings.LookupHint2;
     s.eQSL_Call = app.Settings.eQSL_Call;
@@ -34,8 +36,12 @@ void Tarvo::CreateRecordEditor() {
     frmEditRec = std::make_unique<logbook::TfrmEditRec>(UI);
     windows_.push_back(frmEditRec.get());
     frmEditRec->Settings = [this] { return LogWindowSettingsOf(*this); };
-    frmEditRec->RestorePos = [this](ui::Form& f) { app::RestoreWindowPos(Config, app::kSettingsSection, "EditRecWinPos", f); };
-    frmEditRec->SavePos = [this](ui::Form& f) { app::SaveWindowPos(Config, app::kSettingsSection, "EditRecWinPos", f); };
+    frmEditRec->RestorePos = [this](ui::Form& f) {
+        app::RestoreWindowPos(Config, app::kSettingsSection, "EditRecWinPos", f);
+    };
+    frmEditRec->SavePos = [this](ui::Form& f) {
+        app::SaveWindowPos(Config, app::kSettingsSection, "EditRecWinPos", f);
+    };
 }
 
 void Tarvo::CreateStatisticsWindows() {
@@ -61,7 +67,9 @@ void Tarvo::CreateLogWindow() {
 
     f.sgLog.OnClick = [this] { LogWin->sgLogClick(); };
     f.sgLog.OnDblClick = [this] { LogWin->sgLogDblClick(); };
-    f.sgLog.OnMouseUp = [this](ui::MouseButton b, ui::ShiftState, int x, int y) { LogWin->sgLogMouseUp(b, x, y); };
+    f.sgLog.OnMouseUp = [this](ui::MouseButton b, ui::ShiftState, int x, int y) {
+        LogWin->sgLogMouseUp(b, x, y);
+    };
     f.sgLog.OnKeyDown = [this](ui::Key& key, ui::ShiftState s) { LogWin->sgLogKeyDown(key, s); };
     f.txLookup.OnClick = [this] { LogWin->txLookupClick(1, frmMain->edCall.Text()); };
     f.txLookup2.OnClick = [this] { LogWin->txLookupClick(2, frmMain->edCall.Text()); };

@@ -17,7 +17,9 @@ TfrmDetail::TfrmDetail(ui::Application& app) : ui::Form(app, "frmDetail", "Detai
     btnCopy.OnClick = [this] { btnCopyClick(); };
 }
 
-void TfrmDetail::SetDetails(std::vector<std::string> items) { lbDetails.SetItems(std::move(items)); }
+void TfrmDetail::SetDetails(std::vector<std::string> items) {
+    lbDetails.SetItems(std::move(items));
+}
 
 void TfrmDetail::btnCopyClick() {
     // As a list's text: every item followed by a line end.

@@ -43,15 +43,24 @@ void TfrmEditRec::PlaceControls() {
         int left, top, width;
     };
     const Field fields[] = {
-        {&lbDate, &edDate, 8, 8, 84},        {&lbTime, &edTime, 100, 8, 72},
-        {&lbTimeEnded, &edTimeEnded, 180, 8, 72}, {&lbFreq, &edFreq, 260, 8, 80},
-        {&lbMode, &cbMode, 348, 8, 96},      {&lbCall, &edCall, 8, 54, 100},
-        {&lbRSTs, &edRSTs, 136, 54, 48},     {&lbRSTr, &edRSTr, 192, 54, 48},
-        {&lbExchs, &edExchs, 248, 54, 92},   {&lbExchr, &edExchr, 348, 54, 96},
-        {&lbName, &edName, 8, 100, 136},     {&lbQTH, &edQTH, 152, 100, 188},
-        {&lbGrid, &edGrid, 348, 100, 96},    {&lbNotes, &edNotes, 8, 146, 332},
-        {&lbIOTA, &edIOTA, 348, 146, 96},    {&lbQSLMgr, &edQSLMgr, 8, 192, 136},
-        {&lbCustom, &edCustom, 152, 192, 292}, {&lbDomain, &edDomain, 8, 238, 216},
+        {&lbDate, &edDate, 8, 8, 84},
+        {&lbTime, &edTime, 100, 8, 72},
+        {&lbTimeEnded, &edTimeEnded, 180, 8, 72},
+        {&lbFreq, &edFreq, 260, 8, 80},
+        {&lbMode, &cbMode, 348, 8, 96},
+        {&lbCall, &edCall, 8, 54, 100},
+        {&lbRSTs, &edRSTs, 136, 54, 48},
+        {&lbRSTr, &edRSTr, 192, 54, 48},
+        {&lbExchs, &edExchs, 248, 54, 92},
+        {&lbExchr, &edExchr, 348, 54, 96},
+        {&lbName, &edName, 8, 100, 136},
+        {&lbQTH, &edQTH, 152, 100, 188},
+        {&lbGrid, &edGrid, 348, 100, 96},
+        {&lbNotes, &edNotes, 8, 146, 332},
+        {&lbIOTA, &edIOTA, 348, 146, 96},
+        {&lbQSLMgr, &edQSLMgr, 8, 192, 136},
+        {&lbCustom, &edCustom, 152, 192, 292},
+        {&lbDomain, &edDomain, 8, 238, 216},
         {&lbCounty, &edCounty, 232, 238, 212},
     };
     for (const Field& f : fields) {
@@ -93,7 +102,9 @@ void TfrmEditRec::WireEvents() {
     };
 }
 
-LogWindowSettings TfrmEditRec::CurrentSettings() const { return Settings ? Settings() : LogWindowSettings{}; }
+LogWindowSettings TfrmEditRec::CurrentSettings() const {
+    return Settings ? Settings() : LogWindowSettings{};
+}
 
 void TfrmEditRec::Warn(const std::string& text) {
     App().MessageDlg(text, App().Title, ui::MsgType::Error, ui::mbOK);

@@ -46,20 +46,22 @@ void ScreenPoint(const ui::Control& control, int& x, int& y) {
 std::optional<RecordRange> ContestRange(const LogList& lines, const std::string& contestStart) {
     if (contestStart.empty() || lines.empty()) return std::nullopt;
     std::size_t first = lines.size();
-    while (first > 0 && !(SplitLogLine(lines[first - 1])[field::QsoDateTime] < contestStart)) --first;
+    while (first > 0 && !(SplitLogLine(lines[first - 1])[field::QsoDateTime] < contestStart))
+        --first;
     if (first == lines.size()) return std::nullopt;  // the last record is before the start
     return RecordRange{first, lines.size() - 1};
 }
 
-std::optional<std::size_t> FindCall(const LogList& lines, const LogIndex& index, const std::string& searchText,
-                                    std::size_t from) {
+std::optional<std::size_t> FindCall(const LogList& lines, const LogIndex& index,
+                                    const std::string& searchText, std::size_t from) {
     for (std::size_t i = from; i < lines.size(); ++i) {
         if (i < index.Size() && !index.At(i).Loaded) continue;
         const std::string_view line = lines[i];
         const std::size_t start = line.find(';');
         if (start == std::string_view::npos) continue;
         const std::size_t end = line.find(';', start + 1);
-        const std::string_view call = line.substr(start + 1, end == std::string_view::npos ? end : end - start - 1);
+        const std::string_view call =
+            line.substr(start + 1, end == std::string_view::npos ? end : end - start - 1);
         if (call.substr(0, searchText.size()) == searchText) return i;
     }
     return std::nullopt;
@@ -108,7 +110,9 @@ void LogWindow::BuildMenu() {
     mnuSortLog->OnClick = [this] { mnuSortLogClick(); };
 }
 
-LogWindowSettings LogWindow::CurrentSettings() const { return Settings ? Settings() : LogWindowSettings{}; }
+LogWindowSettings LogWindow::CurrentSettings() const {
+    return Settings ? Settings() : LogWindowSettings{};
+}
 
 void LogWindow::Status(const std::string& text, int hold) {
     if (ShowStatus) ShowStatus(text, hold);
@@ -142,7 +146,8 @@ void LogWindow::sgLogDblClick() {
     const int top = grid_.SelectedRow(), bottom = grid_.SelectionBottom();
     if (top < 1) return;
     if (bottom > top) {
-        if (OnExportRange) OnExportRange(static_cast<std::size_t>(top - 1), static_cast<std::size_t>(bottom - 1));
+        if (OnExportRange)
+            OnExportRange(static_cast<std::size_t>(top - 1), static_cast<std::size_t>(bottom - 1));
         return;
     }
     EditRecord(static_cast<std::size_t>(top - 1));
@@ -161,7 +166,8 @@ void LogWindow::sgLogKeyDown(ui::Key& key, ui::ShiftState shift) {
 }
 
 std::string LogWindow::InfoLine(std::size_t i) const {
-    if (!log_.Countries || !log_.Countries->CountryDataLoaded()) return " Country data not available";
+    if (!log_.Countries || !log_.Countries->CountryDataLoaded())
+        return " Country data not available";
     const auto c = log_.CountryOf(i);
     if (!c) return " Country data not available";
     std::string_view keys = c->CountryKeys;
@@ -171,8 +177,8 @@ std::string LogWindow::InfoLine(std::size_t i) const {
         part = std::string(keys.substr(0, semi));
         keys = semi == std::string_view::npos ? std::string_view() : keys.substr(semi + 1);
     }
-    return fmt::format(" {}: {} ({})  CQ zone: {}  ITU zone: {}", parts[2], parts[1], parts[0], c->CqZone,
-                       c->ItuZone);
+    return fmt::format(" {}: {} ({})  CQ zone: {}  ITU zone: {}", parts[2], parts[1], parts[0],
+                       c->CqZone, c->ItuZone);
 }
 
 bool LogWindow::EditRecord(std::size_t i) {
@@ -200,7 +206,8 @@ void LogWindow::LogPopupMenuPopup() {
     const int top = grid_.SelectedRow(), bottom = grid_.SelectionBottom();
     const LogWindowSettings s = CurrentSettings();
     const bool countries = log_.Countries && log_.Countries->CountryDataLoaded();
-    mnuSpotToCluster->Enabled = ClusterConnected && ClusterConnected() && top == static_cast<int>(n);
+    mnuSpotToCluster->Enabled =
+        ClusterConnected && ClusterConnected() && top == static_cast<int>(n);
     mnuSrchCall->Enabled = n > 0;
     mnuSrchNext->Enabled = SearchPosition < n && !SearchText.empty();
     mnuStats0->Enabled = n > 0;
@@ -228,7 +235,8 @@ void LogWindow::mnuSrchCallClick() {
 void LogWindow::mnuSrchNextClick() { Search(); }
 
 void LogWindow::Search() {
-    const std::optional<std::size_t> found = FindCall(log_.Lines(), log_.Index(), SearchText, SearchPosition);
+    const std::optional<std::size_t> found =
+        FindCall(log_.Lines(), log_.Index(), SearchText, SearchPosition);
     if (!found) {
         SearchPosition = log_.RecordCount();
         return;

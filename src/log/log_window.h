@@ -42,20 +42,21 @@ std::optional<RecordRange> ContestRange(const LogList& lines, const std::string&
 // The first record from `from` whose call begins with searchText (already
 // upper-cased; compared as plain text). Lines that are not loaded records are
 // skipped.
-std::optional<std::size_t> FindCall(const LogList& lines, const LogIndex& index, const std::string& searchText,
-                                    std::size_t from);
+std::optional<std::size_t> FindCall(const LogList& lines, const LogIndex& index,
+                                    const std::string& searchText, std::size_t from);
 
 class LogWindow {
 public:
     // sgLog and LogPopupMenu belong to the main window; the editor and the
     // statistics window are kept for the run by whoever created them.
-    LogWindow(ui::Application& ui, Logbook& log, ui::PopupMenu& menu, TfrmEditRec& editor, TfrmStats& stats);
+    LogWindow(ui::Application& ui, Logbook& log, ui::PopupMenu& menu, TfrmEditRec& editor,
+              TfrmStats& stats);
 
     // Services of the program.
     std::function<LogWindowSettings()> Settings;
     std::function<void(const std::string& text, int hold)> ShowStatus;
-    std::function<bool()> SavingRecord;        // a contact is being added
-    std::function<bool()> ClusterConnected;    // the cluster window exists and is connected
+    std::function<bool()> SavingRecord;          // a contact is being added
+    std::function<bool()> ClusterConnected;      // the cluster window exists and is connected
     std::function<void(bool open)> ModalDialog;  // the main window's modal-dialog flag
     std::function<void(const std::string& url)> OpenUrl;
     // Today's UTC date "yyyymmdd", for a QSL box ticked in the editor.

@@ -10,7 +10,7 @@ namespace logbook {
 
 struct LogWindowSettings {
     std::string My_Call;
-    LatLon Own;                // the operator's position, west positive
+    LatLon Own;  // the operator's position, west positive
     bool Contest_mode = false;
     std::string ContestStart;  // yyyymmddhhnnss; empty outside contest mode
     std::string LookupURL1, LookupURL2;

@@ -26,7 +26,8 @@ std::string QslDate(bool ticked, const std::string& stored, const std::string& t
 }  // namespace
 
 std::string EndTimeText(std::string_view stamp, std::string_view durationSeconds) {
-    const long long start = Digits(stamp, 8, 2) * 3600 + Digits(stamp, 10, 2) * 60 + Digits(stamp, 12, 2);
+    const long long start =
+        Digits(stamp, 8, 2) * 3600 + Digits(stamp, 10, 2) * 60 + Digits(stamp, 12, 2);
     long long t = (start + TextToInt(durationSeconds, 0)) % kDay;
     if (t < 0) t += kDay;
     return fmt::sprintf("%02d%c%02d", t / 3600, kTimeSeparator, t / 60 % 60);
@@ -34,15 +35,17 @@ std::string EndTimeText(std::string_view stamp, std::string_view durationSeconds
 
 std::optional<long long> DurationBetween(std::string_view start, std::string_view end) {
     if (!IsValidTime(start) || !IsValidTime(end)) return std::nullopt;
-    const auto seconds = [](std::string_view t) { return Digits(t, 0, 2) * 3600 + Digits(t, 3, 2) * 60; };
+    const auto seconds = [](std::string_view t) {
+        return Digits(t, 0, 2) * 3600 + Digits(t, 3, 2) * 60;
+    };
     long long d = seconds(end) - seconds(start);
     if (d < 0) d += kDay;
     return d;
 }
 
 bool IsValidIota(std::string_view t) {
-    return t.size() == 6 && IsAsciiLetter(t[0]) && IsAsciiLetter(t[1]) && t[2] == '-' && IsDigit(t[3]) &&
-           IsDigit(t[4]) && IsDigit(t[5]);
+    return t.size() == 6 && IsAsciiLetter(t[0]) && IsAsciiLetter(t[1]) && t[2] == '-' &&
+           IsDigit(t[3]) && IsDigit(t[4]) && IsDigit(t[5]);
 }
 
 EditorFields EditorFieldsOf(const TLogItems& r) {
@@ -77,9 +80,11 @@ TLogItems EditedRecord(const TLogItems& original, const EditorFields& shown, con
                        const std::string& todayUtc) {
     TLogItems r = original;
     if (e.Date != shown.Date || e.Time != shown.Time)
-        r[field::QsoDateTime] = StripChar(kDateSeparator, e.Date) + StripChar(kTimeSeparator, e.Time) + "00";
+        r[field::QsoDateTime] =
+            StripChar(kDateSeparator, e.Date) + StripChar(kTimeSeparator, e.Time) + "00";
     if (e.TimeEnded != shown.TimeEnded) {
-        if (const auto d = DurationBetween(e.Time, e.TimeEnded)) r[field::Duration] = std::to_string(*d);
+        if (const auto d = DurationBetween(e.Time, e.TimeEnded))
+            r[field::Duration] = std::to_string(*d);
     }
     if (e.Freq != shown.Freq) r[field::Freq] = StripChar(kDecimalSeparator, e.Freq) + "000";
     if (!e.Mode.empty()) r[field::Mode] = e.Mode;
@@ -108,8 +113,16 @@ LogGridRow EditorGridRow(const EditorFields& f) {
     const auto joined = [](const std::string& a, const std::string& b) {
         return CleanField(a + " " + b);
     };
-    return {f.Date, f.Time, f.Freq, f.Mode, CleanField(f.Call), joined(f.RSTs, f.Exchs), joined(f.RSTr, f.Exchr),
-            CleanField(f.Name), CleanField(f.QTH), CleanField(f.Notes)};
+    return {f.Date,
+            f.Time,
+            f.Freq,
+            f.Mode,
+            CleanField(f.Call),
+            joined(f.RSTs, f.Exchs),
+            joined(f.RSTr, f.Exchr),
+            CleanField(f.Name),
+            CleanField(f.QTH),
+            CleanField(f.Notes)};
 }
 
 }  // namespace logbook

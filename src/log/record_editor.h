@@ -39,8 +39,8 @@ EditorFields EditorFieldsOf(const TLogItems& items);
 // changed. A mode that is not in the list (nothing chosen) stays as stored.
 // QSL boxes: unticked empties the date, ticked without a date gets today
 // ("yyyymmdd", UTC), ticked with a date keeps it.
-TLogItems EditedRecord(const TLogItems& original, const EditorFields& shown, const EditorFields& edited,
-                       const std::string& todayUtc);
+TLogItems EditedRecord(const TLogItems& original, const EditorFields& shown,
+                       const EditorFields& edited, const std::string& todayUtc);
 
 // The grid row of the edited record, from the editor's texts.
 LogGridRow EditorGridRow(const EditorFields& f);

@@ -32,8 +32,8 @@ struct Own {
     std::string ItuZone;
 };
 
-Extra ExtraOf(ExtraType type, const TLogItems& r, const CountryInfo& c, std::size_t band, const Own& own,
-              LatLon ownPos) {
+Extra ExtraOf(ExtraType type, const TLogItems& r, const CountryInfo& c, std::size_t band,
+              const Own& own, LatLon ownPos) {
     Extra x;
     const bool sameCountry = c.Country == own.Country.Country;
     const bool sameContinent = c.Continent == own.Country.Continent;
@@ -58,8 +58,9 @@ Extra ExtraOf(ExtraType type, const TLogItems& r, const CountryInfo& c, std::siz
     }
     case ExtraType::CqwwWpxMultipliers: x.Item = c.Prefix; break;
     case ExtraType::IaruHfPoints: {
-        const std::string zone = ZoneText(TrimLogText(std::string_view(r[field::ExchRcvd]).substr(
-            0, std::min<std::size_t>(2, r[field::ExchRcvd].size()))));
+        const std::string zone = ZoneText(
+            TrimLogText(std::string_view(r[field::ExchRcvd])
+                            .substr(0, std::min<std::size_t>(2, r[field::ExchRcvd].size()))));
         if (zone == own.ItuZone) x.Points = 1;
         else if (sameContinent) x.Points = 3;
         else x.Points = 5;
@@ -97,8 +98,8 @@ bool Passes(StatsFilter filter, const std::string& value, const TLogItems& r, co
     return true;
 }
 
-void Accumulate(ExtraType type, const Extra& x, const CountryInfo& c, std::size_t b, StatsBand& band,
-                StatsBand& total) {
+void Accumulate(ExtraType type, const Extra& x, const CountryInfo& c, std::size_t b,
+                StatsBand& band, StatsBand& total) {
     StatsList& bandList = band.Lists[6];
     StatsList& totalList = total.Lists[6];
     const std::string label = StatsBandLabel(b);
@@ -150,7 +151,8 @@ std::string ExtraCell(ExtraType type, const StatsBand& band) {
     case ExtraType::CqwwWpxPoints:
     case ExtraType::IaruHfPoints:
     case ExtraType::SumOfQrbs: return std::to_string(band.Sum);
-    case ExtraType::GreatestQrb: return band.Sum > 0 ? std::to_string(band.Sum) + " km" : std::string();
+    case ExtraType::GreatestQrb:
+        return band.Sum > 0 ? std::to_string(band.Sum) + " km" : std::string();
     default: return band.Lists[6].Empty() ? std::string() : std::to_string(band.Lists[6].Size());
     }
 }
@@ -197,7 +199,8 @@ StatsResult ComputeStatistics(const StatsRequest& q) {
         const std::size_t b = StatsBandIndex(r[field::Freq]);
         auto it = countryOf.find(r[field::Call]);
         if (it == countryOf.end())
-            it = countryOf.emplace(r[field::Call], LookupCountry(*q.Countries, r[field::Call])).first;
+            it = countryOf.emplace(r[field::Call], LookupCountry(*q.Countries, r[field::Call]))
+                     .first;
         const CountryInfo& c = it->second;
         if (!c.Found) continue;
 

@@ -17,16 +17,17 @@ TfrmStats::TfrmStats(ui::Application& app, const Logbook& log, TfrmDetail& detai
     SetBounds(0, 0, 496, 372);
     lbFilter.SetBounds(8, 12, 36, 16);
     cbFilterType.SetBounds(48, 8, 112, 23);
-    cbFilterType.SetItems({"<none>", "Call", "Mode", "Prefix", "Grid", "Country", "Continent", "Extra",
-                           "QSL received"});
+    cbFilterType.SetItems({"<none>", "Call", "Mode", "Prefix", "Grid", "Country", "Continent",
+                           "Extra", "QSL received"});
     cbFilterType.SetItemIndex(0);
     lbIs.SetBounds(168, 12, 16, 16);
     edFilterValue.SetBounds(188, 8, 196, 23);
     btnRefresh.SetBounds(400, 6, 84, 28);
     lbExtra.SetBounds(8, 44, 36, 16);
     cbExtraType.SetBounds(48, 40, 336, 23);
-    cbExtraType.SetItems({"<none>", "CQ WW DX contact points", "CQ WW DX multipliers", "CQ WW WPX contact points",
-                          "CQ WW WPX multipliers", "CQ/ITU zones received (in exchange)",
+    cbExtraType.SetItems({"<none>", "CQ WW DX contact points", "CQ WW DX multipliers",
+                          "CQ WW WPX contact points", "CQ WW WPX multipliers",
+                          "CQ/ITU zones received (in exchange)",
                           "IARU HF Championship contact points", "Unique exchanges received",
                           "Sum of QRBs (from grid locator)", "Greatest QRB (from grid locator)"});
     cbExtraType.SetItemIndex(0);
@@ -35,7 +36,8 @@ TfrmStats::TfrmStats(ui::Application& app, const Logbook& log, TfrmDetail& detai
     sgStats.FixedRows = 1;
     sgStats.FixedCols = 1;
     sgStats.SetRowCount(1);
-    const char* const headers[] = {"Band", "QSOs", "Calls", "Prefixes", "Grids", "Countries", "Continents", "Extra"};
+    const char* const headers[] = {"Band",  "QSOs",      "Calls",      "Prefixes",
+                                   "Grids", "Countries", "Continents", "Extra"};
     for (int c = 0; c < 8; ++c) {
         sgStats.SetColWidth(c, kStatsColWidth);
         sgStats.SetCell(c, 0, headers[c]);
@@ -47,7 +49,9 @@ TfrmStats::TfrmStats(ui::Application& app, const Logbook& log, TfrmDetail& detai
     btnRefresh.OnClick = [this] { ComputeStatistics(); };
     cbFilterType.OnChange = [this] { cbFilterTypeChange(); };
     sgStats.OnDblClick = [this] { sgStatsDblClick(); };
-    sgStats.OnMouseDown = [this](ui::MouseButton, ui::ShiftState, int x, int) { sgStatsMouseDown(x); };
+    sgStats.OnMouseDown = [this](ui::MouseButton, ui::ShiftState, int x, int) {
+        sgStatsMouseDown(x);
+    };
 }
 
 void TfrmStats::cbFilterTypeChange() {
@@ -89,7 +93,8 @@ void TfrmStats::ComputeStatistics() {
 
 void TfrmStats::sgStatsMouseDown(int x) {
     int col = 0;
-    for (int left = sgStats.ColWidth(0); col < sgStats.ColCount() - 1 && x >= left; left += sgStats.ColWidth(col))
+    for (int left = sgStats.ColWidth(0); col < sgStats.ColCount() - 1 && x >= left;
+         left += sgStats.ColWidth(col))
         ++col;
     SelectedCol = col;
 }

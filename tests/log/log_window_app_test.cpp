@@ -13,7 +13,9 @@ class LogWindowInTheProgram : public LogbookApp {};
 
 TEST_F(LogWindowInTheProgram, TheGridOpensTheEditorWhichKeepsItsPlace) {
     StartWith("<EditRecWinPos Top=\"40\" Left=\"50\" WindowState=\"0\"/><My_Call Value=\"K1ZZ\"/>",
-              RecordLine("DL1ABC", "20120101100000") + "\n" + RecordLine("G4XYZ", "20120102100000") + "\n", true);
+              RecordLine("DL1ABC", "20120101100000") + "\n" +
+                  RecordLine("G4XYZ", "20120102100000") + "\n",
+              true);
     TfrmMain& f = main();
     f.sgLog.SetSelectedRow(1);
     std::string shownCall;
@@ -29,7 +31,8 @@ TEST_F(LogWindowInTheProgram, TheGridOpensTheEditorWhichKeepsItsPlace) {
     f.sgLog.DblClick();
     EXPECT_EQ(shownCall, "DL1ABC");
     EXPECT_EQ(shownLeft, 50);
-    EXPECT_EQ(logbook::SplitLogLine(logbook::SplitFileLines(LogText())[0])[logbook::field::Notes], "via the grid");
+    EXPECT_EQ(logbook::SplitLogLine(logbook::SplitFileLines(LogText())[0])[logbook::field::Notes],
+              "via the grid");
     EXPECT_EQ(f.sgLog.Cell(9, 1), "via the grid");
     EXPECT_EQ(app->Config.ConfigGetAttributeInteger("Settings", "EditRecWinPos", "Left", -1), 70);
     EXPECT_EQ(app->Config.ConfigGetAttributeInteger("Settings", "EditRecWinPos", "Top", -1), 80);

@@ -60,7 +60,9 @@ inline std::string Line(const Rec& r) {
 
 class TestMain : public ui::Form {
 public:
-    explicit TestMain(ui::Application& app) : ui::Form(app, "frmMain", "Tarvo") { sgLog.SetBounds(8, 130, 608, 68); }
+    explicit TestMain(ui::Application& app) : ui::Form(app, "frmMain", "Tarvo") {
+        sgLog.SetBounds(8, 130, 608, 68);
+    }
     ui::StringGrid sgLog{*this, "sgLog"};
     ui::Label StatusBar{*this, "StatusBar"};
     ui::PopupMenu LogPopupMenu{*this, "LogPopupMenu"};
@@ -81,7 +83,9 @@ protected:
         };
         window.OpenUrl = [this](const std::string& url) { opened.push_back(url); };
         window.TodayUtc = [] { return std::string("20120405"); };
-        window.OnExportRange = [this](std::size_t first, std::size_t last) { exported.push_back({first, last}); };
+        window.OnExportRange = [this](std::size_t first, std::size_t last) {
+            exported.push_back({first, last});
+        };
         window.OnSpot = [this](std::size_t record) { spotted.push_back(record); };
         window.OnSendEqsl = [this](std::size_t record) { eqsl.push_back(record); };
         window.ClusterConnected = [this] { return clusterConnected; };

@@ -12,8 +12,10 @@ using log_test::LogWindowTest;
 using log_test::Rec;
 
 TEST(ContestRange, FromTheRecordAfterTheLastEarlierOneToTheEnd) {
-    const LogList lines = {Line({.call = "A", .stamp = "20120101100000"}), Line({.call = "B", .stamp = "20120102100000"}),
-                           Line({.call = "C", .stamp = "201201031000"}), Line({.call = "D", .stamp = "20120101090000"}),
+    const LogList lines = {Line({.call = "A", .stamp = "20120101100000"}),
+                           Line({.call = "B", .stamp = "20120102100000"}),
+                           Line({.call = "C", .stamp = "201201031000"}),
+                           Line({.call = "D", .stamp = "20120101090000"}),
                            Line({.call = "E", .stamp = "20120103110000"})};
     struct Case {
         const char* start;
@@ -36,24 +38,29 @@ protected:
     };
     Enabled Popup() {
         window.sgLogMouseUp(ui::MouseButton::Middle, 10, 20);
-        return {window.mnuSpotToCluster->Enabled, window.mnuSrchCall->Enabled, window.mnuSrchNext->Enabled,
-                window.mnuStats0->Enabled,        window.mnuStats1->Enabled,   window.mnuStats2->Enabled,
-                window.mnuExport1->Enabled,       window.mnuExport2->Enabled,  window.mnuImportADIF->Enabled,
-                window.mnuSortLog->Enabled};
+        return {window.mnuSpotToCluster->Enabled, window.mnuSrchCall->Enabled,
+                window.mnuSrchNext->Enabled,      window.mnuStats0->Enabled,
+                window.mnuStats1->Enabled,        window.mnuStats2->Enabled,
+                window.mnuExport1->Enabled,       window.mnuExport2->Enabled,
+                window.mnuImportADIF->Enabled,    window.mnuSortLog->Enabled};
     }
 };
 
 TEST_F(LogWindowMenu, ItemsSeparatorsAndWhenTheyAreEnabled) {
     std::vector<std::string> captions;
     for (const auto& item : main.LogPopupMenu.Root().Items())
-        captions.push_back(item->Caption + (item->ShortCut ? " F" + std::to_string(item->ShortCut - ui::VK_F1 + 1) : ""));
-    EXPECT_EQ(captions, (std::vector<std::string>{"Spot to DX Cluster", "-", "Search for call", "Search next F3", "-",
-                                                  "Statistics (all records)", "Statistics (selected records)",
-                                                  "Contest statistics", "-", "Export (selected records)",
-                                                  "Export contest log", "-", "Import ADIF file", "Re-sort log"}));
+        captions.push_back(
+            item->Caption +
+            (item->ShortCut ? " F" + std::to_string(item->ShortCut - ui::VK_F1 + 1) : ""));
+    EXPECT_EQ(captions, (std::vector<std::string>{
+                            "Spot to DX Cluster", "-", "Search for call", "Search next F3", "-",
+                            "Statistics (all records)", "Statistics (selected records)",
+                            "Contest statistics", "-", "Export (selected records)",
+                            "Export contest log", "-", "Import ADIF file", "Re-sort log"}));
 
     // An empty log.
-    EXPECT_EQ(Popup(), (Enabled{false, false, false, false, false, false, false, false, true, true}));
+    EXPECT_EQ(Popup(),
+              (Enabled{false, false, false, false, false, false, false, false, true, true}));
     // The middle button opens the menu at the pointer, the right one does not.
     ASSERT_EQ(ui.Popups.size(), 1u);
     EXPECT_EQ(ui.Popups[0].Menu, "LogPopupMenu");
@@ -85,7 +92,8 @@ TEST_F(LogWindowMenu, ItemsSeparatorsAndWhenTheyAreEnabled) {
 }
 
 TEST_F(LogWindowMenu, ContestItemsUseTheContestRangeAndTheWholeLogWhenAllIsAfterTheStart) {
-    Load({Line({.call = "DL1ABC", .stamp = "20120101100000"}), Line({.call = "G4XYZ", .stamp = "20120102100000"}),
+    Load({Line({.call = "DL1ABC", .stamp = "20120101100000"}),
+          Line({.call = "G4XYZ", .stamp = "20120102100000"}),
           Line({.call = "W1AW", .stamp = "20120103100000"})});
     settings.Contest_mode = true;
     settings.ContestStart = "20120102000000";
@@ -107,8 +115,8 @@ TEST_F(LogWindowMenu, ContestItemsUseTheContestRangeAndTheWholeLogWhenAllIsAfter
 }
 
 TEST_F(LogWindowMenu, SearchFindsCallsThatBeginWithTheTextAndSearchNextGoesOn) {
-    Load({Line({.call = "G4DLX"}), Line({.call = "DL1ABC"}), Line({.call = "W1AW"}), Line({.call = "DL2XYZ"}),
-          Line({.call = "DL*1"})});
+    Load({Line({.call = "G4DLX"}), Line({.call = "DL1ABC"}), Line({.call = "W1AW"}),
+          Line({.call = "DL2XYZ"}), Line({.call = "DL*1"})});
     ui.InputAnswers = {std::string("dl")};
     window.mnuSrchCallClick();
     EXPECT_EQ(ui.InputPrompts, (std::vector<std::string>{"Enter call to search for:"}));
@@ -135,7 +143,10 @@ TEST_F(LogWindowMenu, SearchFindsCallsThatBeginWithTheTextAndSearchNextGoesOn) {
     const struct {
         std::optional<std::string> answer;
         int row;
-    } cases[] = {{std::string("DL*"), 5}, {std::string("D?"), 5}, {std::string("["), 5}, {std::string(""), 5},
+    } cases[] = {{std::string("DL*"), 5},
+                 {std::string("D?"), 5},
+                 {std::string("["), 5},
+                 {std::string(""), 5},
                  {std::nullopt, 5}};
     for (const auto& c : cases) {
         ui.InputAnswers = {c.answer};
@@ -148,7 +159,8 @@ TEST_F(LogWindowMenu, SearchFindsCallsThatBeginWithTheTextAndSearchNextGoesOn) {
 
 TEST_F(LogWindowMenu, AClickShowsTheCountryLineOfTheRecord) {
     settings.Own = LocatorToLatLon("FN31PR");
-    Load({Line({.call = "DL1ABC"}), Line({.call = "G4XYZ", .grid = "IO91WM"}), Line({.call = "ZZ9ZZ"})});
+    Load({Line({.call = "DL1ABC"}), Line({.call = "G4XYZ", .grid = "IO91WM"}),
+          Line({.call = "ZZ9ZZ"})});
     main.sgLog.PeerSelect(1);
     const CountryInfo dl = LookupCountry(countries, "DL1ABC");
     EXPECT_EQ(main.StatusBar.Caption(), CountryLine(dl, settings.Own));
@@ -156,7 +168,8 @@ TEST_F(LogWindowMenu, AClickShowsTheCountryLineOfTheRecord) {
     // The locator gives the position when there is one.
     main.sgLog.PeerSelect(2);
     const PathResult p = GreatCircle(false, settings.Own, LocatorToLatLon("IO91WM"));
-    EXPECT_EQ(main.StatusBar.Caption(), CountryLine(LookupCountry(countries, "G4XYZ"), p.DistanceKm, p.BearingDeg));
+    EXPECT_EQ(main.StatusBar.Caption(),
+              CountryLine(LookupCountry(countries, "G4XYZ"), p.DistanceKm, p.BearingDeg));
     // A call not in the data, a save in progress or no country data: nothing.
     for (int step = 0; step < 3; ++step) {
         main.StatusBar.SetCaption("kept");

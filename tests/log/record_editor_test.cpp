@@ -17,14 +17,16 @@ TEST(RecordEditor, EndTimeIsTheStartPlusTheDurationAsATimeOfDay) {
         const char* duration;
         const char* end;
     } cases[] = {
-        {"20120101103000", "0", "10:30"},     {"20120101103045", "30", "10:31"},
-        {"201201011030", "90", "10:31"},       // 12 digits: no seconds
-        {"20120101235000", "1200", "00:10"},   // across midnight
-        {"20120101", "600", "00:10"},          // no time at all
-        {"20120101103000", "abc", "10:30"},    // a duration that is not a number
+        {"20120101103000", "0", "10:30"},
+        {"20120101103045", "30", "10:31"},
+        {"201201011030", "90", "10:31"},      // 12 digits: no seconds
+        {"20120101235000", "1200", "00:10"},  // across midnight
+        {"20120101", "600", "00:10"},         // no time at all
+        {"20120101103000", "abc", "10:30"},   // a duration that is not a number
         {"", "", "00:00"},
     };
-    for (const Case& c : cases) EXPECT_EQ(EndTimeText(c.stamp, c.duration), c.end) << c.stamp << " " << c.duration;
+    for (const Case& c : cases)
+        EXPECT_EQ(EndTimeText(c.stamp, c.duration), c.end) << c.stamp << " " << c.duration;
 }
 
 TEST(RecordEditor, DurationRunsFromStartToEndAndAcrossMidnight) {
@@ -45,14 +47,16 @@ TEST(RecordEditor, AnUnchangedEditorGivesTheRecordBackByteForByte) {
     // 12- and 14-digit stamps, seconds, Hz below the shown kHz, a mode not in
     // the list: what the editor cannot show exactly survives an OK.
     const TLogItems records[] = {
-        SplitLogLine(Line({.call = "DL1ABC", .stamp = "201201011030", .hz = "14070500", .mode = "PSK31"})),
+        SplitLogLine(
+            Line({.call = "DL1ABC", .stamp = "201201011030", .hz = "14070500", .mode = "PSK31"})),
         SplitLogLine(Line({.call = "G4XYZ", .stamp = "20120101103045", .mode = "NOTAMODE"})),
     };
     for (const TLogItems& r : records) {
         EditorFields shown = EditorFieldsOf(r);
         EditorFields edited = shown;
         if (r[field::Mode] == "NOTAMODE") edited.Mode.clear();  // nothing chosen in the list
-        EXPECT_EQ(JoinLogItems(EditedRecord(r, shown, edited, "20120405")), JoinLogItems(r)) << r[field::Call];
+        EXPECT_EQ(JoinLogItems(EditedRecord(r, shown, edited, "20120405")), JoinLogItems(r))
+            << r[field::Call];
     }
 }
 
@@ -85,8 +89,8 @@ TEST(RecordEditor, ChangedTextsAreWrittenBackAsTheEntryWritesThem) {
     e.Call = " dl1;abc<> ";
     e.Name = "Hans;";
     e.RSTs = "59;";
-    e.QSLSent = false;   // unticked: empty
-    e.QSLRcvd = true;    // ticked without a date: today
+    e.QSLSent = false;  // unticked: empty
+    e.QSLRcvd = true;   // ticked without a date: today
     e.eQSLSent = true;
     e.Custom = "QRB: 12km";
     out = EditedRecord(r, shown, e, "20120405");
@@ -113,19 +117,21 @@ TEST(RecordEditor, ChangedTextsAreWrittenBackAsTheEntryWritesThem) {
 class Editor : public LogWindowTest {};
 
 TEST_F(Editor, DoubleClickShowsTheRecordAndOkRewritesOnlyAChangedLine) {
-    Load({Line({.call = "DL1ABC", .stamp = "20120101235000"}), Line({.call = "G4XYZ", .stamp = "201201021000"})});
+    Load({Line({.call = "DL1ABC", .stamp = "20120101235000"}),
+          Line({.call = "G4XYZ", .stamp = "201201021000"})});
     main.sgLog.SetSelectedRow(2);
     std::vector<std::string> seen;
     OnModal([&](ui::Form& f) {
         auto& e = static_cast<TfrmEditRec&>(f);
-        seen = {e.edDate.Text(), e.edTime.Text(), e.edTimeEnded.Text(), e.edFreq.Text(), e.cbMode.Text(),
-                e.edCall.Text(), e.pnInfo.Caption()};
+        seen = {e.edDate.Text(), e.edTime.Text(), e.edTimeEnded.Text(), e.edFreq.Text(),
+                e.cbMode.Text(), e.edCall.Text(), e.pnInfo.Caption()};
         return ui::ModalResult::Ok;
     });
     const std::string before = LogText();
     window.sgLogDblClick();
-    EXPECT_EQ(seen, (std::vector<std::string>{"2012-01-02", "10:00", "10:00", "14.070", "CW", "G4XYZ",
-                                              " G4: England (EU)  CQ zone: 14  ITU zone: 27"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"2012-01-02", "10:00", "10:00", "14.070", "CW", "G4XYZ",
+                                        " G4: England (EU)  CQ zone: 14  ITU zone: 27"}));
     EXPECT_EQ(ui.ModalForms, (std::vector<std::string>{"frmEditRec"}));
     EXPECT_EQ(modalFlags, (std::vector<bool>{true, false}));
     EXPECT_EQ(LogText(), before);
@@ -150,8 +156,8 @@ TEST_F(Editor, DoubleClickShowsTheRecordAndOkRewritesOnlyAChangedLine) {
     EXPECT_EQ(edited[field::QsoDateTime], "201201021000");
     EXPECT_EQ(log.Lines(), lines);
     EXPECT_TRUE(log.LogChanged);
-    EXPECT_EQ(main.sgLog.Row(2), (std::vector<std::string>{"2012-01-02", "10:00", "14.070", "CW", "W1AW", "599",
-                                                           "599", "Hiram", "", ""}));
+    EXPECT_EQ(main.sgLog.Row(2), (std::vector<std::string>{"2012-01-02", "10:00", "14.070", "CW",
+                                                           "W1AW", "599", "599", "Hiram", "", ""}));
     EXPECT_EQ(log.CountryOf(1)->CountryKeys, "NA;United States;W1;");
     EXPECT_EQ(log.CountryOf(1)->ItuZone, "08");
     // Nothing but the log file in its folder: the rewrite left no temporary.
@@ -282,7 +288,8 @@ TEST_F(Editor, FieldChecksWarnButNeverBlockOk) {
     const TLogItems out = SplitLogLine(log.Lines()[0]);
     EXPECT_EQ(out[field::Grid], "JO62QM");
     EXPECT_EQ(out[field::Custom].rfind("QRB: ", 0), 0u) << out[field::Custom];
-    EXPECT_EQ(out[field::Custom], QrbText(GreatCircle(false, settings.Own, LocatorToLatLon("JO62QM")).DistanceKm));
+    EXPECT_EQ(out[field::Custom],
+              QrbText(GreatCircle(false, settings.Own, LocatorToLatLon("JO62QM")).DistanceKm));
     EXPECT_EQ(out[field::QsoDateTime], "201211100000");
 }
 
@@ -316,7 +323,8 @@ TEST_F(Editor, KeysLookUpLinksAndWindowPlace) {
     // The main window's links show where they go.
     window.txLookupClick(1, "DL1ABC");
     EXPECT_EQ(opened.back(), "https://one.example/call?entry=DL1ABC");
-    EXPECT_EQ(main.StatusBar.Caption(), "Opening https://one.example/call?entry=DL1ABC in your browser");
+    EXPECT_EQ(main.StatusBar.Caption(),
+              "Opening https://one.example/call?entry=DL1ABC in your browser");
     EXPECT_EQ(statusHold, 5);
 }
 

@@ -32,7 +32,8 @@ protected:
     // The shown rows as band label and the eight cells.
     static std::vector<std::vector<std::string>> Rows(const StatsResult& r) {
         std::vector<std::vector<std::string>> out;
-        for (const StatsRow& row : StatsRows(r)) out.emplace_back(row.Cells.begin(), row.Cells.end());
+        for (const StatsRow& row : StatsRows(r))
+            out.emplace_back(row.Cells.begin(), row.Cells.end());
         return out;
     }
     static std::string Extra(const StatsResult& r, const std::string& band) {
@@ -47,8 +48,8 @@ protected:
 
 TEST(StatsZones, ZoneTextIsTwoDigitsForOneToNinetyNine) {
     const std::pair<const char*, const char*> cases[] = {
-        {"5", "05"}, {"05", "05"}, {"99", "99"}, {"1", "01"}, {"0", ""},    {"100", ""},
-        {"-3", ""},  {"05 DL", ""}, {"DL", ""},  {"", ""},    {"5.0", ""},
+        {"5", "05"}, {"05", "05"},  {"99", "99"}, {"1", "01"}, {"0", ""},   {"100", ""},
+        {"-3", ""},  {"05 DL", ""}, {"DL", ""},   {"", ""},    {"5.0", ""},
     };
     for (const auto& [text, zone] : cases) EXPECT_EQ(ZoneText(text), zone) << text;
 }
@@ -56,12 +57,12 @@ TEST(StatsZones, ZoneTextIsTwoDigitsForOneToNinetyNine) {
 TEST_F(Statistics, BandRowsCountContactsAndDistinctValuesAndTheTotalRow) {
     const StatsResult r = Compute({
         {.call = "DL1ABC", .grid = "JO62QM"},
-        {.call = "dl1abc", .grid = "jo62"},                   // the same station, another case
-        {.call = "G4XYZ", .hz = "7030000", .grid = "IO9"},    // a locator too short to count
-        {.call = "W1AW", .hz = "5403500"},                     // 60 m as the band button tunes it
-        {.call = "JA1XYZ", .hz = "not a number"},              // no band: the total only
-        {.call = "ZZ9ZZ"},                                     // not in the country data: left out
-        {.call = "", .hz = ""},                                // a record with missing fields
+        {.call = "dl1abc", .grid = "jo62"},                 // the same station, another case
+        {.call = "G4XYZ", .hz = "7030000", .grid = "IO9"},  // a locator too short to count
+        {.call = "W1AW", .hz = "5403500"},                  // 60 m as the band button tunes it
+        {.call = "JA1XYZ", .hz = "not a number"},           // no band: the total only
+        {.call = "ZZ9ZZ"},                                  // not in the country data: left out
+        {.call = "", .hz = ""},                             // a record with missing fields
     });
     EXPECT_EQ(Rows(r), (std::vector<std::vector<std::string>>{
                            {"60m", "1", "1", "1", "", "1", "1", ""},
@@ -74,16 +75,19 @@ TEST_F(Statistics, BandRowsCountContactsAndDistinctValuesAndTheTotalRow) {
 
 TEST_F(Statistics, CqwwDxPointsByCountryAndContinent) {
     // Own country United States in NA: another NA country 2, Europe 3, own 0.
-    const StatsResult r = Compute({{.call = "VE3ABC"}, {.call = "DL1ABC"}, {.call = "W1AW"}, {.call = "JA1XYZ",
-                                                                                              .hz = "7030000"}},
+    const StatsResult r = Compute({{.call = "VE3ABC"},
+                                   {.call = "DL1ABC"},
+                                   {.call = "W1AW"},
+                                   {.call = "JA1XYZ", .hz = "7030000"}},
                                   ExtraType::CqwwDxPoints);
     EXPECT_EQ(Extra(r, "20m"), "5");
     EXPECT_EQ(Extra(r, "40m"), "3");
     EXPECT_EQ(Extra(r, "All"), "8");
     // The points are the record's extra item: a filter on them.
-    const StatsResult two = Compute({{.call = "VE3ABC"}, {.call = "DL1ABC"}}, ExtraType::CqwwDxPoints,
-                                    StatsFilter::Extra, "2");
-    EXPECT_EQ(Rows(two).back(), (std::vector<std::string>{"All", "1", "1", "1", "", "1", "1", "2"}));
+    const StatsResult two = Compute({{.call = "VE3ABC"}, {.call = "DL1ABC"}},
+                                    ExtraType::CqwwDxPoints, StatsFilter::Extra, "2");
+    EXPECT_EQ(Rows(two).back(),
+              (std::vector<std::string>{"All", "1", "1", "1", "", "1", "1", "2"}));
 }
 
 TEST_F(Statistics, CqwwDxPointsWithAnOwnContinentOtherThanNorthAmerica) {
@@ -102,8 +106,9 @@ TEST_F(Statistics, CqwwWpxPointsDoubleBelowTwentyMetres) {
         const char* hz;
         const char* points;
     } cases[] = {
-        {"DL1ABC", "7030000", "6"},  {"DL1ABC", "14070000", "3"}, {"VE3ABC", "7030000", "2"},
-        {"VE3ABC", "21070000", "1"}, {"W1AW", "3530000", "1"},    {"JA1XYZ", "nonsense", "6"},  // no band is below 20 m
+        {"DL1ABC", "7030000", "6"}, {"DL1ABC", "14070000", "3"},
+        {"VE3ABC", "7030000", "2"}, {"VE3ABC", "21070000", "1"},
+        {"W1AW", "3530000", "1"},   {"JA1XYZ", "nonsense", "6"},  // no band is below 20 m
     };
     for (const Case& c : cases) {
         const StatsResult r = Compute({{.call = c.call, .hz = c.hz}}, ExtraType::CqwwWpxPoints);
@@ -118,8 +123,9 @@ TEST_F(Statistics, CqwwDxMultipliersCountCountriesAndZonesPerBand) {
                                    {.call = "W1AW", .exchRcvd = "5"},
                                    {.call = "VE3ABC", .exchRcvd = "05 DL"}},
                                   ExtraType::CqwwDxMultipliers);
-    EXPECT_EQ(r.Bands[7].Lists[6].Items(),
-              (std::vector<std::string>{"Fed. Rep. of Germany", "14", "United States", "05", "Canada"}));
+    EXPECT_EQ(
+        r.Bands[7].Lists[6].Items(),
+        (std::vector<std::string>{"Fed. Rep. of Germany", "14", "United States", "05", "Canada"}));
     EXPECT_EQ(Extra(r, "20m"), "5");
     EXPECT_EQ(Extra(r, "40m"), "2");
     EXPECT_EQ(SortedDetails(r.Bands[kStatsTotal].Lists[6]),
@@ -135,7 +141,8 @@ TEST_F(Statistics, WpxMultipliersZonesAndExchangesAsLists) {
                                    {.call = "VE3ABC", .hz = "7030000", .exchRcvd = "ab"},
                                    {.call = "G4XYZ", .exchRcvd = "AB"}};
     StatsResult r = Compute(recs, ExtraType::CqwwWpxMultipliers);
-    EXPECT_EQ(r.Bands[kStatsTotal].Lists[6].Items(), (std::vector<std::string>{"DL1", "W1", "VE3", "G4"}));
+    EXPECT_EQ(r.Bands[kStatsTotal].Lists[6].Items(),
+              (std::vector<std::string>{"DL1", "W1", "VE3", "G4"}));
     EXPECT_EQ(Extra(r, "20m"), "");
     EXPECT_EQ(Extra(r, "All"), "4");
 
@@ -144,17 +151,19 @@ TEST_F(Statistics, WpxMultipliersZonesAndExchangesAsLists) {
     EXPECT_EQ(Extra(r, "40m"), "");
 
     r = Compute(recs, ExtraType::UniqueExchanges);
-    EXPECT_EQ(r.Bands[kStatsTotal].Lists[6].Items(), (std::vector<std::string>{"14", "0", "100", "AB"}));
+    EXPECT_EQ(r.Bands[kStatsTotal].Lists[6].Items(),
+              (std::vector<std::string>{"14", "0", "100", "AB"}));
     EXPECT_EQ(Extra(r, "40m"), "2");
 }
 
 TEST_F(Statistics, IaruPointsFromTheReceivedZone) {
     // The own ITU zone is the first record's sent exchange.
-    const StatsResult r = Compute({{.call = "W1AW", .exchRcvd = "08", .exchSent = "8"},  // own zone: 1
-                                   {.call = "VE3ABC", .exchRcvd = "09"},                  // same continent: 3
-                                   {.call = "DL1ABC", .exchRcvd = "08 DL"},               // zone 08: 1
-                                   {.call = "G4XYZ", .exchRcvd = "27"}},                  // other continent: 5
-                                  ExtraType::IaruHfPoints);
+    const StatsResult r =
+        Compute({{.call = "W1AW", .exchRcvd = "08", .exchSent = "8"},  // own zone: 1
+                 {.call = "VE3ABC", .exchRcvd = "09"},                 // same continent: 3
+                 {.call = "DL1ABC", .exchRcvd = "08 DL"},              // zone 08: 1
+                 {.call = "G4XYZ", .exchRcvd = "27"}},                 // other continent: 5
+                ExtraType::IaruHfPoints);
     EXPECT_EQ(Extra(r, "All"), "10");
 }
 
@@ -163,10 +172,11 @@ TEST_F(Statistics, DistancesFromSixCharacterLocators) {
     const auto km = [&](const char* grid) {
         return static_cast<long long>(GreatCircle(false, own, LocatorToLatLon(grid)).DistanceKm);
     };
-    const std::vector<Rec> recs = {{.call = "DL1ABC", .grid = "JO62QM"},
-                                   {.call = "G4XYZ", .grid = "IO91WM"},
-                                   {.call = "W1AW", .grid = "FN31"},                   // 4 characters: none
-                                   {.call = "VE3ABC", .hz = "7030000", .grid = "ZZ99ZZ"}};  // not a locator
+    const std::vector<Rec> recs = {
+        {.call = "DL1ABC", .grid = "JO62QM"},
+        {.call = "G4XYZ", .grid = "IO91WM"},
+        {.call = "W1AW", .grid = "FN31"},                        // 4 characters: none
+        {.call = "VE3ABC", .hz = "7030000", .grid = "ZZ99ZZ"}};  // not a locator
     StatsResult r = Compute(recs, ExtraType::SumOfQrbs);
     EXPECT_EQ(Extra(r, "20m"), std::to_string(km("JO62QM") + km("IO91WM")));
     EXPECT_EQ(Extra(r, "40m"), "0");
@@ -188,13 +198,18 @@ TEST_F(Statistics, FiltersCompareWithTheValueInCapitals) {
         const char* value;
         const char* qsos;
     } cases[] = {
-        {StatsFilter::Country, "fed. rep. of GERMANY", "2"}, {StatsFilter::Call, "dl1abc", "1"},
-        {StatsFilter::Mode, "ssb", "1"},                    {StatsFilter::Prefix, "W1", "1"},
-        {StatsFilter::Grid, "JO62", "1"},                   {StatsFilter::Continent, "eu", "2"},
-        {StatsFilter::QslReceived, "", "1"},                {StatsFilter::Country, "Germany", ""},
+        {StatsFilter::Country, "fed. rep. of GERMANY", "2"},
+        {StatsFilter::Call, "dl1abc", "1"},
+        {StatsFilter::Mode, "ssb", "1"},
+        {StatsFilter::Prefix, "W1", "1"},
+        {StatsFilter::Grid, "JO62", "1"},
+        {StatsFilter::Continent, "eu", "2"},
+        {StatsFilter::QslReceived, "", "1"},
+        {StatsFilter::Country, "Germany", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Rows(Compute(recs, ExtraType::None, c.filter, c.value)).back()[1], c.qsos) << c.value;
+        EXPECT_EQ(Rows(Compute(recs, ExtraType::None, c.filter, c.value)).back()[1], c.qsos)
+            << c.value;
 }
 
 TEST_F(Statistics, WithoutCountryDataOnlyAnEmptyTotalRow) {
@@ -210,8 +225,9 @@ TEST_F(Statistics, WithoutCountryDataOnlyAnEmptyTotalRow) {
 class StatsWindow : public LogWindowTest {};
 
 TEST_F(StatsWindow, TheRangeTheFilterSwitchAndTheSortedDetailsOnTheClipboard) {
-    Load({Line({.call = "W1AW"}), Line({.call = "DL1ABC"}), Line({.call = "g4xyz"}), Line({.call = "DL1ABC"}),
-          Line({.call = "AA1AA"}), Line({.call = "VE3ABC", .hz = "7030000"})});
+    Load({Line({.call = "W1AW"}), Line({.call = "DL1ABC"}), Line({.call = "g4xyz"}),
+          Line({.call = "DL1ABC"}), Line({.call = "AA1AA"}),
+          Line({.call = "VE3ABC", .hz = "7030000"})});
     // Each filter choice enables "is" and the value, but "<none>" and "QSL received".
     for (int i = 0; i < stats.cbFilterType.Count(); ++i) {
         stats.cbFilterType.PeerSelect(i);
@@ -225,8 +241,8 @@ TEST_F(StatsWindow, TheRangeTheFilterSwitchAndTheSortedDetailsOnTheClipboard) {
     OnModal([&](ui::Form& f) {
         if (&f == &stats) {
             label = stats.Label1.Caption();
-            stats.sgStats.SetSelectedRow(1);    // 20m
-            stats.sgStatsMouseDown(130);        // the third column: "Calls"
+            stats.sgStats.SetSelectedRow(1);  // 20m
+            stats.sgStatsMouseDown(130);      // the third column: "Calls"
             stats.sgStatsDblClick();
         } else if (&f == &detail) {
             details = detail.lbDetails.Items();
