@@ -22,6 +22,7 @@
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "ui/headless.h"
+#include "ui/status_line.h"
 
 namespace {
 
@@ -105,12 +106,12 @@ struct Window {
     ui::StringGrid grid{form, "sgLog"};
     ui::Label status{form, "StatusBar"};
     ui::PopupMenu menu{form, "LogPopupMenu"};
-    int hold = 0;
-    logbook::Logbook log{app, grid, status, hold};
+    ui::StatusLine statusLine{status};
+    logbook::Logbook log{app, grid, statusLine};
     logbook::TfrmEditRec editor{app};
     logbook::TfrmDetail detail{app};
     logbook::TfrmStats stats{app, log, detail};
-    logbook::LogWindow window{app, log, menu, editor, stats};
+    logbook::LogWindow window{app, log, statusLine, menu, editor, stats};
     Window() {
         log.Countries = &Countries();
         log.SetUpGrid();

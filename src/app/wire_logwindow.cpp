@@ -11,19 +11,20 @@
 #include "log/log_window.h"
 #include "log/logbook.h"
 #include "log/stats_form.h"
+#include "ui/status_line.h"
 
 namespace {
 
 logbook::LogWindowSettings LogWindowSettingsOf(const Tarvo& app) {
     logbook::LogWindowSettings s;
     s.My_Call = app.Settings.My_Call;
-    s.Own = logbook::LatLon{app.OwnLatitude, app.OwnLongitude};
+    s.Own = app.OwnPosition;
     s.Contest_mode = app.Settings.Contest_mode;
     s.ContestStart = app.Settings.ContestStart;
     s.LookupURL1 =
-        app.Config.ConfigGetString(app::kSettingsSection, "LookupURL1", app::defaults::LookupURL1);
+        app.Config.ConfigGetString(config::kSettingsSection, "LookupURL1", config::defaults::LookupURL1);
     s.LookupURL2 =
-        app.Config.ConfigGetString(app::kSettingsSection, "LookupURL2", app::defaults::LookupURL2);
+        app.Config.ConfigGetString(config::kSettingsSection, "LookupURL2", config::defaults::LookupURL2);
     s.LookupHint1 = app.Settings.LookupHint1;
     s.LookupHint2 = app.Settings.LookupHint2;
     s.eQSL_Call = app.Settings.eQSL_Call;
@@ -37,10 +38,10 @@ void Tarvo::CreateRecordEditor() {
     windows_.push_back(frmEditRec.get());
     frmEditRec->Settings = [this] { return LogWindowSettingsOf(*this); };
     frmEditRec->RestorePos = [this](ui::Form& f) {
-        app::RestoreWindowPos(Config, app::kSettingsSection, "EditRecWinPos", f);
+        app::RestoreWindowPos(Config, config::kSettingsSection, "EditRecWinPos", f);
     };
     frmEditRec->SavePos = [this](ui::Form& f) {
-        app::SaveWindowPos(Config, app::kSettingsSection, "EditRecWinPos", f);
+        app::SaveWindowPos(Config, config::kSettingsSection, "EditRecWinPos", f);
     };
 }
 
@@ -52,12 +53,12 @@ void Tarvo::CreateStatisticsWindows() {
     frmStats->Settings = [this] { return LogWindowSettingsOf(*this); };
 }
 
-void Tarvo::CreateLogWindow() {
+void Tarvo::WireLogWindow() {
     TfrmMain& f = *frmMain;
-    LogWin = std::make_unique<logbook::LogWindow>(UI, *Log, f.LogPopupMenu, *frmEditRec, *frmStats);
+    LogWin = std::make_unique<logbook::LogWindow>(UI, *Log, *Status, f.LogPopupMenu, *frmEditRec,
+                                                  *frmStats);
     logbook::LogWindow& w = *LogWin;
     w.Settings = [this] { return LogWindowSettingsOf(*this); };
-    w.ShowStatus = [this](const std::string& text, int hold) { ShowStatus(text, hold); };
     w.SavingRecord = [this] { return Entry && Entry->SavingRecord; };
     w.OpenUrl = [this](const std::string& url) { Shell->OpenUrl(url); };
     // The cluster window, the export window, the ADIF import and the eQSL

@@ -1,11 +1,11 @@
 #include "log/bands.h"
 
-#include "log/field_checks.h"
+#include "platform/text.h"
 
 namespace logbook {
 
 std::size_t BandIndexOfFreq(std::string_view hzText) {
-    const auto hz = TextToFloat(hzText);
+    const auto hz = platform::TextToFloat(hzText);
     if (!hz) return 0;
     const double mhz = *hz / 1000000;
     for (std::size_t i = 0; i < kBandTable.size(); ++i)

@@ -42,8 +42,8 @@ CountryInfo ParseHeader(std::string_view line) {
     info.CqZone = std::string(fields[0]);
     info.ItuZone = std::string(fields[1]);
     info.Continent = std::string(fields[2]);
-    if (auto lat = TextToFloat(fields[3])) info.Latitude = *lat;
-    if (auto lon = TextToFloat(fields[4])) info.Longitude = *lon;
+    if (auto lat = platform::TextToFloat(fields[3])) info.Latitude = *lat;
+    if (auto lon = platform::TextToFloat(fields[4])) info.Longitude = *lon;
     return info;
 }
 

@@ -3,6 +3,7 @@
 #include "log/contact_entry.h"
 #include "log/field_checks.h"
 #include "log/geometry.h"
+#include "platform/text.h"
 #include "ui/application.h"
 
 namespace logbook {
@@ -191,7 +192,7 @@ void TfrmEditRec::edTimeExit(ui::Edit& field) {
 }
 
 void TfrmEditRec::edFreqExit() {
-    if (!IsValidFreq(edFreq.Text(), 5)) Warn("Frequency format invalid");
+    if (!platform::IsValidFreq(edFreq.Text(), 5)) Warn("Frequency format invalid");
 }
 
 void TfrmEditRec::edRSTsExit() {

@@ -11,6 +11,7 @@
 #include "log/stats_form.h"
 #include "ui/application.h"
 #include "ui/controls.h"
+#include "ui/status_line.h"
 
 namespace logbook {
 
@@ -67,9 +68,9 @@ std::optional<std::size_t> FindCall(const LogList& lines, const LogIndex& index,
     return std::nullopt;
 }
 
-LogWindow::LogWindow(ui::Application& ui, Logbook& log, ui::PopupMenu& menu, TfrmEditRec& editor,
-                     TfrmStats& stats)
-    : ui_(ui), log_(log), grid_(log.Grid()), menu_(menu), editor_(editor), stats_(stats) {
+LogWindow::LogWindow(ui::Application& ui, Logbook& log, ui::StatusLine& status,
+                     ui::PopupMenu& menu, TfrmEditRec& editor, TfrmStats& stats)
+    : ui_(ui), log_(log), status_(status), grid_(log.Grid()), menu_(menu), editor_(editor), stats_(stats) {
     grid_.RangeSelect = true;
     BuildMenu();
     editor_.OpenUrl = [this](const std::string& url) {
@@ -114,9 +115,7 @@ LogWindowSettings LogWindow::CurrentSettings() const {
     return Settings ? Settings() : LogWindowSettings{};
 }
 
-void LogWindow::Status(const std::string& text, int hold) {
-    if (ShowStatus) ShowStatus(text, hold);
-}
+void LogWindow::Status(const std::string& text, int hold) { status_.Show(text, hold); }
 
 void LogWindow::SetModal(bool open) {
     if (ModalDialog) ModalDialog(open);

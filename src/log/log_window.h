@@ -19,6 +19,7 @@
 
 namespace ui {
 class Application;
+class StatusLine;
 class StringGrid;
 }  // namespace ui
 
@@ -49,12 +50,11 @@ class LogWindow {
 public:
     // sgLog and LogPopupMenu belong to the main window; the editor and the
     // statistics window are kept for the run by whoever created them.
-    LogWindow(ui::Application& ui, Logbook& log, ui::PopupMenu& menu, TfrmEditRec& editor,
-              TfrmStats& stats);
+    LogWindow(ui::Application& ui, Logbook& log, ui::StatusLine& status, ui::PopupMenu& menu,
+              TfrmEditRec& editor, TfrmStats& stats);
 
     // Services of the program.
     std::function<LogWindowSettings()> Settings;
-    std::function<void(const std::string& text, int hold)> ShowStatus;
     std::function<bool()> SavingRecord;          // a contact is being added
     std::function<bool()> ClusterConnected;      // the cluster window exists and is connected
     std::function<void(bool open)> ModalDialog;  // the main window's modal-dialog flag
@@ -123,6 +123,7 @@ private:
 
     ui::Application& ui_;
     Logbook& log_;
+    ui::StatusLine& status_;
     ui::StringGrid& grid_;
     ui::PopupMenu& menu_;
     TfrmEditRec& editor_;

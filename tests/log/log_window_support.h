@@ -19,6 +19,7 @@
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "ui/headless.h"
+#include "ui/status_line.h"
 
 namespace log_test {
 
@@ -77,10 +78,6 @@ protected:
         stats.Settings = [this] { return settings; };
         editor.Settings = [this] { return settings; };
         window.Settings = [this] { return settings; };
-        window.ShowStatus = [this](const std::string& text, int hold) {
-            main.StatusBar.SetCaption(text);
-            statusHold = hold;
-        };
         window.OpenUrl = [this](const std::string& url) { opened.push_back(url); };
         window.TodayUtc = [] { return std::string("20120405"); };
         window.OnExportRange = [this](std::size_t first, std::size_t last) {
@@ -116,12 +113,12 @@ protected:
     app_test::TempDir dir;
     logbook::CountryData countries{"", kStatsCountries};
     TestMain main{ui};
-    int statusHold = 0;
-    logbook::Logbook log{ui, main.sgLog, main.StatusBar, statusHold};
+    ui::StatusLine status{main.StatusBar};
+    logbook::Logbook log{ui, main.sgLog, status};
     logbook::TfrmEditRec editor{ui};
     logbook::TfrmDetail detail{ui};
     logbook::TfrmStats stats{ui, log, detail};
-    logbook::LogWindow window{ui, log, main.LogPopupMenu, editor, stats};
+    logbook::LogWindow window{ui, log, status, main.LogPopupMenu, editor, stats};
     logbook::LogWindowSettings settings;
     bool clusterConnected = false;
     std::vector<std::string> opened;

@@ -164,7 +164,7 @@ TEST_F(LogWindowMenu, AClickShowsTheCountryLineOfTheRecord) {
     main.sgLog.PeerSelect(1);
     const CountryInfo dl = LookupCountry(countries, "DL1ABC");
     EXPECT_EQ(main.StatusBar.Caption(), CountryLine(dl, settings.Own));
-    EXPECT_EQ(statusHold, 15);
+    EXPECT_EQ(status.Hold(), 15);
     // The locator gives the position when there is one.
     main.sgLog.PeerSelect(2);
     const PathResult p = GreatCircle(false, settings.Own, LocatorToLatLon("IO91WM"));

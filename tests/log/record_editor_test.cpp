@@ -325,7 +325,7 @@ TEST_F(Editor, KeysLookUpLinksAndWindowPlace) {
     EXPECT_EQ(opened.back(), "https://one.example/call?entry=DL1ABC");
     EXPECT_EQ(main.StatusBar.Caption(),
               "Opening https://one.example/call?entry=DL1ABC in your browser");
-    EXPECT_EQ(statusHold, 5);
+    EXPECT_EQ(status.Hold(), 5);
 }
 
 }  // namespace
