@@ -1,4 +1,6 @@
 #include "app/tarvo.h"
+#include "app/linked_rig.h"
+#include "rigserver/rig_server.h"
 
 #include <fmt/format.h>
 
@@ -97,6 +99,8 @@ void Tarvo::Shutdown() {
     ReleaseLogWindow();
     frmChooser.reset();
     frmMacro.reset();
+    RigServer.reset();
+    SharedRig.reset();
     Shortcuts.reset();
     Bands.reset();
     MacroSet.reset();
