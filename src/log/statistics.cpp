@@ -157,10 +157,44 @@ std::string ExtraCell(ExtraType type, const StatsBand& band) {
     }
 }
 
+// Case-folded texts, each numbered once.
+class FoldedKeys {
+public:
+    std::uint32_t Of(std::string_view text) {
+        scratch_.assign(text);
+        for (char& c : scratch_)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        auto it = ids_.find(scratch_);
+        if (it == ids_.end()) it = ids_.emplace(scratch_, static_cast<std::uint32_t>(ids_.size())).first;
+        return it->second;
+    }
+
+private:
+    std::unordered_map<std::string, std::uint32_t> ids_;
+    std::string scratch_;
+};
+
+// What the statistics need of one call, worked out once per distinct call.
+struct CallFacts {
+    CountryInfo Country;
+    std::uint32_t Call = 0, Prefix = 0, CountryName = 0, Continent = 0;
+};
+
 }  // namespace
 
+void StatsList::AddUnique(std::uint32_t key, const std::string& text) {
+    if (key >= seen_.size()) seen_.resize(std::max<std::size_t>(key + 1, seen_.size() * 2));
+    if (seen_[key]) return;
+    seen_[key] = true;
+    items_.push_back(text);
+}
+
 void StatsList::AddUnique(std::string text) {
-    if (!keys_.insert(UpperAscii(text)).second) return;
+    scratch_.assign(text);
+    for (char& c : scratch_)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (keys_.find(scratch_) != keys_.end()) return;
+    keys_.insert(scratch_);
     items_.push_back(std::move(text));
 }
 
@@ -185,8 +219,10 @@ StatsResult ComputeStatistics(const StatsRequest& q) {
     const std::string filterValue = UpperAscii(q.FilterValue);
     const bool haveCountries = q.Countries && q.Countries->CountryDataLoaded();
 
-    // A log holds each station many times: each call is looked up once.
-    std::unordered_map<std::string, CountryInfo> countryOf;
+    // A log holds each station many times: each call is looked up and its
+    // texts numbered once.
+    std::unordered_map<std::string, CallFacts> facts;
+    FoldedKeys keys;
     Own own;
     for (std::size_t i = q.FirstRecord; i <= last; ++i) {
         const TLogItems r = SplitLogLine(q.Lines[i]);
@@ -197,11 +233,18 @@ StatsResult ComputeStatistics(const StatsRequest& q) {
         if (q.Index && (i >= q.Index->Size() || !q.Index->At(i).Loaded)) continue;
         if (!haveCountries) continue;
         const std::size_t b = StatsBandIndex(r[field::Freq]);
-        auto it = countryOf.find(r[field::Call]);
-        if (it == countryOf.end())
-            it = countryOf.emplace(r[field::Call], LookupCountry(*q.Countries, r[field::Call]))
-                     .first;
-        const CountryInfo& c = it->second;
+        auto it = facts.find(r[field::Call]);
+        if (it == facts.end()) {
+            CallFacts f;
+            f.Country = LookupCountry(*q.Countries, r[field::Call]);
+            f.Call = keys.Of(r[field::Call]);
+            f.Prefix = keys.Of(f.Country.Prefix);
+            f.CountryName = keys.Of(f.Country.Country);
+            f.Continent = keys.Of(f.Country.Continent);
+            it = facts.emplace(r[field::Call], std::move(f)).first;
+        }
+        const CallFacts& f = it->second;
+        const CountryInfo& c = f.Country;
         if (!c.Found) continue;
 
         const Extra x = ExtraOf(q.Extra, r, c, b, own, q.Own);
@@ -209,13 +252,16 @@ StatsResult ComputeStatistics(const StatsRequest& q) {
 
         StatsBand& band = result.Bands[b];
         StatsBand& total = result.Bands[kStatsTotal];
+        const bool hasSquare = r[field::Grid].size() >= 4;
+        const std::string square = hasSquare ? r[field::Grid].substr(0, 4) : std::string();
+        const std::uint32_t squareKey = hasSquare ? keys.Of(square) : 0;
         for (StatsBand* s : {&band, &total}) {
             s->Lists[0].Add(r[field::Call]);
-            s->Lists[1].AddUnique(r[field::Call]);
-            s->Lists[2].AddUnique(c.Prefix);
-            if (r[field::Grid].size() >= 4) s->Lists[3].AddUnique(r[field::Grid].substr(0, 4));
-            s->Lists[4].AddUnique(c.Country);
-            s->Lists[5].AddUnique(c.Continent);
+            s->Lists[1].AddUnique(f.Call, r[field::Call]);
+            s->Lists[2].AddUnique(f.Prefix, c.Prefix);
+            if (hasSquare) s->Lists[3].AddUnique(squareKey, square);
+            s->Lists[4].AddUnique(f.CountryName, c.Country);
+            s->Lists[5].AddUnique(f.Continent, c.Continent);
         }
         Accumulate(q.Extra, x, c, b, band, total);
     }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -54,6 +55,9 @@ class StatsList {
 public:
     void Add(std::string text) { items_.push_back(std::move(text)); }
     void AddUnique(std::string text);
+    // The same for a text whose case-folded form the caller has numbered
+    // (one numbering per list): no hashing per call.
+    void AddUnique(std::uint32_t key, const std::string& text);
     const std::vector<std::string>& Items() const { return items_; }
     std::size_t Size() const { return items_.size(); }
     bool Empty() const { return items_.empty(); }
@@ -61,6 +65,8 @@ public:
 private:
     std::vector<std::string> items_;
     std::unordered_set<std::string> keys_;  // the items upper-cased
+    std::string scratch_;                   // the key being looked up, without a new string each time
+    std::vector<bool> seen_;                // by number, for the numbered texts
 };
 
 struct StatsBand {

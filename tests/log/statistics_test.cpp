@@ -3,6 +3,10 @@
 #include <fmt/printf.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <random>
+#include <set>
+
 #include "log_window_support.h"
 
 namespace {
@@ -210,6 +214,47 @@ TEST_F(Statistics, FiltersCompareWithTheValueInCapitals) {
     for (const Case& c : cases)
         EXPECT_EQ(Rows(Compute(recs, ExtraType::None, c.filter, c.value)).back()[1], c.qsos)
             << c.value;
+}
+
+TEST_F(Statistics, DistinctCountsMatchAPlainCountOverAMixedCaseLog) {
+    // Calls and locators in either case over several bands: every distinct
+    // column holds each case-folded text once, first spelling kept.
+    std::mt19937 rng(11);
+    const char* const prefixes[] = {"DL", "dl", "G", "g", "W", "w", "VE", "ve", "JA", "ZZ"};
+    const char* const hz[] = {"7030000", "14070000", "21070000", "5403500", "bad"};
+    std::vector<Rec> recs;
+    for (int i = 0; i < 2000; ++i) {
+        Rec r;
+        r.call = std::string(prefixes[rng() % std::size(prefixes)]) + std::to_string(rng() % 10) +
+                 static_cast<char>((rng() % 2 ? 'a' : 'A') + rng() % 3);
+        r.hz = hz[rng() % std::size(hz)];
+        if (rng() % 3) r.grid = std::string(rng() % 2 ? "jo" : "JO") + std::to_string(10 + rng() % 5) + "qm";
+        recs.push_back(r);
+    }
+    const StatsResult result = Compute(recs);
+    const auto upper = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+    };
+    for (std::size_t b : {std::size_t{5}, std::size_t{7}, kStatsTotal}) {
+        std::vector<std::string> calls, squares, names;
+        std::set<std::string> seenCalls, seenSquares, seenNames;
+        std::size_t contacts = 0;
+        for (const Rec& r : recs) {
+            const CountryInfo c = LookupCountry(countries, r.call);
+            if (!c.Found || (b != kStatsTotal && StatsBandIndex(r.hz) != b)) continue;
+            ++contacts;
+            if (seenCalls.insert(upper(r.call)).second) calls.push_back(r.call);
+            if (r.grid.size() >= 4 && seenSquares.insert(upper(r.grid.substr(0, 4))).second)
+                squares.push_back(r.grid.substr(0, 4));
+            if (seenNames.insert(c.Country).second) names.push_back(c.Country);
+        }
+        const StatsBand& band = result.Bands[b];
+        EXPECT_EQ(band.Lists[0].Size(), contacts) << b;
+        EXPECT_EQ(band.Lists[1].Items(), calls) << b;
+        EXPECT_EQ(band.Lists[3].Items(), squares) << b;
+        EXPECT_EQ(band.Lists[4].Items(), names) << b;
+    }
 }
 
 TEST_F(Statistics, WithoutCountryDataOnlyAnEmptyTotalRow) {
