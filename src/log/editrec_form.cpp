@@ -37,48 +37,48 @@ TfrmEditRec::TfrmEditRec(ui::Application& app) : ui::Form(app, "frmEditRec", "Ed
 }
 
 void TfrmEditRec::PlaceControls() {
-    SetBounds(0, 0, 456, 392);
+    SetBounds(0, 0, 520, 392);
     struct Field {
         ui::Label* label;
         ui::Control* edit;
         int left, top, width;
     };
     const Field fields[] = {
-        {&lbDate, &edDate, 8, 8, 84},
-        {&lbTime, &edTime, 100, 8, 72},
-        {&lbTimeEnded, &edTimeEnded, 180, 8, 72},
-        {&lbFreq, &edFreq, 260, 8, 80},
-        {&lbMode, &cbMode, 348, 8, 96},
-        {&lbCall, &edCall, 8, 54, 100},
-        {&lbRSTs, &edRSTs, 136, 54, 48},
-        {&lbRSTr, &edRSTr, 192, 54, 48},
-        {&lbExchs, &edExchs, 248, 54, 92},
-        {&lbExchr, &edExchr, 348, 54, 96},
-        {&lbName, &edName, 8, 100, 136},
-        {&lbQTH, &edQTH, 152, 100, 188},
-        {&lbGrid, &edGrid, 348, 100, 96},
-        {&lbNotes, &edNotes, 8, 146, 332},
-        {&lbIOTA, &edIOTA, 348, 146, 96},
-        {&lbQSLMgr, &edQSLMgr, 8, 192, 136},
-        {&lbCustom, &edCustom, 152, 192, 292},
-        {&lbDomain, &edDomain, 8, 238, 216},
-        {&lbCounty, &edCounty, 232, 238, 212},
+        {&lbDate, &edDate, 8, 8, 96},
+        {&lbTime, &edTime, 112, 8, 88},
+        {&lbTimeEnded, &edTimeEnded, 208, 8, 88},
+        {&lbFreq, &edFreq, 304, 8, 96},
+        {&lbMode, &cbMode, 408, 8, 104},
+        {&lbCall, &edCall, 8, 54, 112},
+        {&lbRSTs, &edRSTs, 148, 54, 56},
+        {&lbRSTr, &edRSTr, 212, 54, 56},
+        {&lbExchs, &edExchs, 276, 54, 116},
+        {&lbExchr, &edExchr, 400, 54, 112},
+        {&lbName, &edName, 8, 100, 160},
+        {&lbQTH, &edQTH, 176, 100, 224},
+        {&lbGrid, &edGrid, 408, 100, 104},
+        {&lbNotes, &edNotes, 8, 146, 392},
+        {&lbIOTA, &edIOTA, 408, 146, 104},
+        {&lbQSLMgr, &edQSLMgr, 8, 192, 160},
+        {&lbCustom, &edCustom, 176, 192, 336},
+        {&lbDomain, &edDomain, 8, 238, 248},
+        {&lbCounty, &edCounty, 264, 238, 248},
     };
     for (const Field& f : fields) {
         f.label->SetBounds(f.left, f.top, f.width, 16);
         f.edit->SetBounds(f.left, f.top + 16, f.width, 23);
     }
-    txLookup.SetBounds(110, 68, 18, 12);
-    txLookup2.SetBounds(110, 82, 18, 12);
-    cbQSLSent.SetBounds(8, 284, 104, 20);
-    cbQSLRcvd.SetBounds(116, 284, 112, 20);
-    cbeQSLSent.SetBounds(232, 284, 100, 20);
-    cbeQSLRcvd.SetBounds(336, 284, 112, 20);
-    pnInfo.SetBounds(8, 312, 440, 24);
-    btnSendeQSL.SetBounds(8, 352, 88, 28);
-    txSending.SetBounds(104, 358, 160, 16);
-    btnOK.SetBounds(272, 352, 84, 28);
-    btnCancel.SetBounds(364, 352, 84, 28);
+    txLookup.SetBounds(122, 68, 18, 12);
+    txLookup2.SetBounds(122, 82, 18, 12);
+    cbQSLSent.SetBounds(8, 284, 116, 20);
+    cbQSLRcvd.SetBounds(128, 284, 132, 20);
+    cbeQSLSent.SetBounds(264, 284, 116, 20);
+    cbeQSLRcvd.SetBounds(384, 284, 132, 20);
+    pnInfo.SetBounds(8, 312, 504, 24);
+    btnSendeQSL.SetBounds(8, 352, 96, 28);
+    txSending.SetBounds(112, 358, 180, 16);
+    btnOK.SetBounds(336, 352, 84, 28);
+    btnCancel.SetBounds(428, 352, 84, 28);
 }
 
 void TfrmEditRec::WireEvents() {

@@ -31,7 +31,7 @@ TfrmStats::TfrmStats(ui::Application& app, const Logbook& log, TfrmDetail& detai
                           "IARU HF Championship contact points", "Unique exchanges received",
                           "Sum of QRBs (from grid locator)", "Greatest QRB (from grid locator)"});
     cbExtraType.SetItemIndex(0);
-    sgStats.SetBounds(8, 72, 480, 268);
+    sgStats.SetBounds(6, 72, 484, 268);  // the eight 60-pixel columns and the frame
     sgStats.SetColCount(8);
     sgStats.FixedRows = 1;
     sgStats.FixedCols = 1;
