@@ -1,7 +1,8 @@
 """The record editor in a real window: a double click on a row of the log
 grid opens "Edit Log Record" with that record, and OK after a change
 rewrites that line of the log file and leaves the other lines alone. The
-middle button opens the log menu, whose search selects the found row."""
+middle button opens the log menu on a block of selected rows, and its
+search selects the found row."""
 
 import os
 import sys
@@ -49,12 +50,26 @@ def test(program):
         gui.wait_for("the rewritten line", lambda: written() == [LINES[0], edited])
         gui.wait_for("the grid row", lambda: gui.cell(table, 1, 7) == "Hans")
 
-        # The log menu on the middle button, and a search from it.
-        # The grid shows one row at a time: the second record's, which is in view.
-        gui.click_at(*gui.centre(cell), button=2)
+        # A block of rows, and the log menu on the middle button, which keeps
+        # the block: the items for selected records are on. The grid shows one
+        # row at a time: the second record's, which is in view.
+        # The view scrolls to the block's first row; the click goes to where
+        # the rows are shown.
+        shown = gui.centre(table.queryTable().getAccessibleAt(1, 4))
+        gui.click_at(*shown)
+        gui.press_key("shift+Up")
+        gui.wait_for("both rows selected",
+                     lambda: table.queryTable().isRowSelected(0) and table.queryTable().isRowSelected(1))
+        gui.click_at(*shown, button=2)
         menu = p.wait_window(("window",))
+
+        def sensitive(caption):
+            state = gui.find(menu, "menu item", caption).getState()
+            return state.contains(gui.pyatspi.STATE_SENSITIVE)
+        assert sensitive("Statistics (selected records)")
+        assert sensitive("Export (selected records)")
+        assert not sensitive("Search next")
         item = gui.find(menu, "menu item", "Search for call")
-        assert not gui.find(menu, "menu item", "Search next").getState().contains(gui.pyatspi.STATE_SENSITIVE)
         gui.do_action(item)
         box = p.wait_window(("dialog",), name="Search")
         gui.type_text("dl")

@@ -28,6 +28,8 @@ public:
         selection_ = gtk_tree_view_get_selection(GTK_TREE_VIEW(view));
         gtk_tree_selection_set_mode(selection_, GTK_SELECTION_SINGLE);
         Init(sw, view, view);
+        // After the mouse handlers of every peer (connected by Init).
+        Connect(view, "button-press-event", G_CALLBACK(OnOtherButtonPress));
         Connect(selection_, "changed", G_CALLBACK(OnSelection));
         Connect(gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(sw)), "value-changed",
                 G_CALLBACK(OnScrolled));
@@ -285,6 +287,12 @@ private:
             Hush h(*self);
             self->ApplySelection();
         });
+    }
+
+    // A grid of blocks keeps its block when the middle or right button is
+    // pressed, so that a menu opened with it acts on the rows selected.
+    static gboolean OnOtherButtonPress(GtkWidget*, GdkEventButton* ev, StringGridPeer* self) {
+        return self->Grid().RangeSelect && ev->button != 1;
     }
 
     static void OnScrolled(GtkAdjustment*, StringGridPeer* self) {
