@@ -1,4 +1,7 @@
 #include "app/tarvo.h"
+#include "exchange/eqsl.h"
+#include "prop/prop_form.h"
+#include "prop/propagation.h"
 #include "app/linked_rig.h"
 #include "rigserver/rig_server.h"
 
@@ -7,6 +10,9 @@
 #include "app/main_form.h"
 #include "app/main_shell.h"
 #include "app/window_pos.h"
+#include "exchange/adif_import.h"
+#include "exchange/export_form.h"
+#include "exchange/log_store.h"
 #include "fldigi/fldigi_link.h"
 #include "fldigi/fldigi_modem.h"
 #include "log/contact_entry.h"
@@ -77,6 +83,8 @@ void Tarvo::CreateWindows() {
     CreateRecordEditor();
     frmChooser = std::make_unique<TfrmChooser>(UI, *frmMain);
     windows_.push_back(frmChooser.get());
+    frmExport = std::make_unique<exchange::TfrmExport>(UI, *ExchangeLog, [this] { return Settings.My_Call; });
+    windows_.push_back(frmExport.get());
     CreateStatisticsWindows();
     frmTrace = std::make_unique<TfrmTrace>(UI, *RadioLinkPtr, Link);
     windows_.push_back(frmTrace.get());
@@ -87,6 +95,7 @@ void Tarvo::CreateWindows() {
     WireRadioWindows();
     WireTerminalWindows();
     WireLogWindow();
+    WireExchangeWindows();
 }
 
 int Tarvo::Run() { return UI.Run(*frmMain); }
@@ -100,10 +109,14 @@ void Tarvo::Shutdown() {
     frmBand.reset();
     frmTrace.reset();
     ReleaseLogWindow();
+    frmExport.reset();
     frmChooser.reset();
     frmMacro.reset();
     RigServer.reset();
     SharedRig.reset();
+    // Uploads under way end within their time-outs; the fetch likewise.
+    Prop.reset();
+    Eqsl.reset();
     Shortcuts.reset();
     Bands.reset();
     MacroSet.reset();
@@ -117,6 +130,8 @@ void Tarvo::Shutdown() {
     OwnModem.reset();
     Display.reset();
     RadioLinkPtr.reset();
+    Importer.reset();
+    ExchangeLog.reset();
     LogQueue.reset();
     Entry.reset();
     Log.reset();

@@ -42,6 +42,8 @@ namespace logbook { class Logbook; class ContactEntry; class LogEntryQueue; }
 namespace logbook { class TfrmEditRec; class TfrmDetail; class TfrmStats; class LogWindow; }
 namespace terminal { class Receiver; class Transmitter; class Macros; }
 namespace rigserver { class RigServer; }
+namespace exchange { class LogStore; class AdifImporter; class TfrmExport; class EqslUploader; struct EqslAccount; }
+namespace prop { class Propagation; class TfrmProp; }
 namespace app { class LinkedRig; }
 
 // What the program was started with.
@@ -116,6 +118,7 @@ public:
     std::unique_ptr<logbook::TfrmEditRec> frmEditRec;
     std::unique_ptr<logbook::TfrmDetail> frmDetail;
     std::unique_ptr<logbook::TfrmStats> frmStats;
+    std::unique_ptr<exchange::TfrmExport> frmExport;
 
     // The status line of the main window, shared by every subsystem.
     std::unique_ptr<ui::StatusLine> Status;
@@ -140,6 +143,21 @@ public:
     std::unique_ptr<fldigi::FldigiModem> FldigiModem;
     std::unique_ptr<app::LinkedRig> SharedRig;
     std::unique_ptr<rigserver::RigServer> RigServer;
+    // The log as the log exchange sees it, and the ADIF import.
+    std::unique_ptr<exchange::LogStore> ExchangeLog;
+    std::unique_ptr<exchange::AdifImporter> Importer;
+    std::unique_ptr<exchange::EqslUploader> Eqsl;
+    std::unique_ptr<prop::Propagation> Prop;
+    // The propagation window, while it is open.
+    std::unique_ptr<prop::TfrmProp> frmProp;
+
+    // After an upload: the call's last record marked eQSL-sent, the log rewritten.
+    void EQSLSent(const std::string& call);
+    // A propagation reply arrived: the button's picture and hint, the version notice.
+    void PropagationDone();
+    void btnPropClick();
+    // The eQSL account and service address as set now.
+    exchange::EqslAccount EqslAccountNow() const;
 
     // The main timer's tick: every step of the program's own, in its order.
     void TimerTimer();
@@ -165,12 +183,16 @@ private:
     void CreateTerminal();
     void CreateFldigi();
     void CreateRigServer();
+    void CreateExchange();
+    void CreateOnline();
     // Listens when Rig_Server is set; again after the settings change.
     void StartRigServer();
     void WireMainWindow();
     void WireRadio();
     void WireLog();
     void WireTerminal();
+    void WireExchange();
+    void WireOnline();
     void WireFldigi();
     // The status-bar button that starts fldigi.
     void btnFldigiClick();
@@ -183,6 +205,7 @@ private:
     void CreateStatisticsWindows();
     void WireLogWindow();
     void ReleaseLogWindow();
+    void WireExchangeWindows();
 
     std::vector<ui::Form*> windows_;
     bool created_ = false;

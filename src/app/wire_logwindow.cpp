@@ -5,6 +5,9 @@
 #include "app/main_shell.h"
 #include "app/tarvo.h"
 #include "app/window_pos.h"
+#include "exchange/adif_import.h"
+#include "exchange/eqsl.h"
+#include "exchange/export_form.h"
 #include "log/contact_entry.h"
 #include "log/detail_form.h"
 #include "log/editrec_form.h"
@@ -61,9 +64,18 @@ void Tarvo::WireLogWindow() {
     w.Settings = [this] { return LogWindowSettingsOf(*this); };
     w.SavingRecord = [this] { return Entry && Entry->SavingRecord; };
     w.OpenUrl = [this](const std::string& url) { Shell->OpenUrl(url); };
-    // The cluster window, the export window, the ADIF import and the eQSL
-    // upload join here when they exist: ClusterConnected, OnSpot,
-    // OnExportRange, OnImport and OnSendEqsl.
+    w.OnExportRange = [this](std::size_t first, std::size_t last) {
+        frmExport->FirstRecord = first;
+        frmExport->LastRecord = last;
+        frmExport->ShowModal();
+    };
+    w.OnImport = [this] { Importer->ImportADIF(); };
+    frmEditRec->SendEqsl = [this](const logbook::TfrmEditRec::EqslContact& c, std::function<void(bool)> done) {
+        const exchange::EqslContact contact{c.Call, c.Date, c.Time, c.FreqHz, c.Mode, c.RstSent};
+        Eqsl->Send(EqslAccountNow(), contact,
+                   [done = std::move(done)](const exchange::EqslOutcome& o) { done(o.Sent); });
+    };
+    // The cluster window joins here when it exists: ClusterConnected, OnSpot.
     w.ClusterConnected = [] { return false; };
 
     f.sgLog.OnClick = [this] { LogWin->sgLogClick(); };

@@ -1,6 +1,7 @@
 #include "log/country_data.h"
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <ostream>
 
@@ -191,6 +192,20 @@ CountryInfo LookupCountryPlain(const CountryData& data, std::string_view call) {
 
 std::string BandOfFreq(std::string_view hzText) {
     return std::string(BandLabel(BandIndexOfFreq(hzText)));
+}
+
+std::optional<long long> BandLowerEdgeHz(std::string_view label) {
+    for (const BandRange& band : kBandTable) {
+        const std::string_view name = band.Label;
+        if (name.size() != label.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < name.size() && same; ++i) {
+            const char c = label[i] >= 'A' && label[i] <= 'Z' ? static_cast<char>(label[i] - 'A' + 'a') : label[i];
+            same = c == name[i];
+        }
+        if (same) return std::llround(band.FromMHz * 1000000);
+    }
+    return std::nullopt;
 }
 
 }  // namespace logbook

@@ -1,5 +1,7 @@
 #include "log/editrec_form.h"
 
+#include <fmt/format.h>
+
 #include "log/contact_entry.h"
 #include "log/field_checks.h"
 #include "log/geometry.h"
@@ -98,9 +100,7 @@ void TfrmEditRec::WireEvents() {
     edName.OnKeyPress = [this](char32_t& ch) { edNameKeyPress(edName, ch); };
     edQTH.OnKeyPress = [this](char32_t& ch) { edNameKeyPress(edQTH, ch); };
     edGrid.OnKeyPress = [this](char32_t& ch) { edGridKeyPress(ch); };
-    btnSendeQSL.OnClick = [this] {
-        if (OnSendEqsl) OnSendEqsl();
-    };
+    btnSendeQSL.OnClick = [this] { btnSendeQSLClick(); };
 }
 
 LogWindowSettings TfrmEditRec::CurrentSettings() const {
@@ -214,6 +214,46 @@ void TfrmEditRec::edGridExit() {
 
 void TfrmEditRec::cbeQSLSentChange() {
     btnSendeQSL.SetEnabled(!CurrentSettings().eQSL_Call.empty() && !cbeQSLSent.Checked());
+}
+
+void TfrmEditRec::btnSendeQSLClick() {
+    if (OnSendEqsl) OnSendEqsl();
+    if (!SendEqsl) return;
+    btnSendeQSL.SetEnabled(false);
+    txSending.SetCaption("Sending...");
+    App().ProcessMessages();
+
+    // The start as the editor shows it: yyyy-mm-dd and hh:nn, seconds 0.
+    const std::string& d = edDate.Text();
+    const std::string& t = edTime.Text();
+    const auto part = [](const std::string& s, std::size_t pos, std::size_t len) {
+        return pos < s.size() ? TextToInt(std::string_view(s).substr(pos, len), -1) : -1;
+    };
+    const long long year = part(d, 0, 4), month = part(d, 5, 2), day = part(d, 8, 2);
+    const long long hour = part(t, 0, 2), minute = part(t, 3, 2);
+    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const bool dateOk = year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
+                        day <= kDays[month - 1] - (month == 2 && !leap);
+    if (!dateOk || hour < 0 || hour > 23 || minute < 0 || minute > 59) {
+        App().MessageDlg("Data format error", "Error", ui::MsgType::Warning, ui::mbOK);
+        btnSendeQSL.SetEnabled(true);
+        txSending.SetCaption("");
+        return;
+    }
+    EqslContact c;
+    c.Call = edCall.Text();
+    c.Date = fmt::format("{:04}{:02}{:02}", year, month, day);
+    c.Time = fmt::format("{:02}{:02}00", hour, minute);
+    c.FreqHz = StripChar(platform::kDecimalSeparator, edFreq.Text()) + "000";
+    c.Mode = cbMode.Text();
+    c.RstSent = edRSTs.Text();
+    SendEqsl(c, [this](bool sent) {
+        // The record is written when the editor closes with OK.
+        if (sent) cbeQSLSent.SetChecked(true);
+        btnSendeQSL.SetEnabled(!sent);
+        txSending.SetCaption(sent ? "Sent" : "");
+    });
 }
 
 void TfrmEditRec::txLookupClick(int link) {

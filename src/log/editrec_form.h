@@ -72,6 +72,19 @@ public:
     std::function<void(const std::string& url)> OpenUrl;
     // EditRecWinPos: restored when the editor opens, saved when it closes.
     std::function<void(ui::Form&)> RestorePos, SavePos;
+    // The contact as "Send eQSL" sends it.
+    struct EqslContact {
+        std::string Call;
+        std::string Date;  // yyyymmdd
+        std::string Time;  // hhnnss
+        std::string FreqHz;
+        std::string Mode;
+        std::string RstSent;
+    };
+    // Sends the contact; done(sent) is called on the main thread when the
+    // upload has ended (its failure message already shown). Unset: the button
+    // only raises OnSendEqsl.
+    std::function<void(const EqslContact&, std::function<void(bool sent)> done)> SendEqsl;
     // "Send eQSL" was clicked.
     std::function<void()> OnSendEqsl;
 
@@ -91,6 +104,7 @@ public:
     void edIOTAExit();
     void edGridExit();
     void cbeQSLSentChange();
+    void btnSendeQSLClick();
     void txLookupClick(int link);
     void edCallKeyPress(char32_t& ch);
     void edNameKeyPress(ui::Edit& field, char32_t& ch);  // name and QTH

@@ -1,5 +1,6 @@
 // The log window inside the whole program: the main window's grid reaches
 // the editor and the statistics, and the editor keeps its place.
+#include "exchange/export_form.h"
 #include "log/editrec_form.h"
 #include "log/stats_form.h"
 #include "logbook_support.h"
@@ -46,6 +47,32 @@ TEST_F(LogWindowInTheProgram, TheGridOpensTheEditorWhichKeepsItsPlace) {
     all->Click();
     EXPECT_EQ(ui.ModalForms.back(), "frmStats");
     EXPECT_EQ(app->frmStats->sgStats.Cell(1, app->frmStats->sgStats.RowCount() - 1), "2");
+}
+
+TEST_F(LogWindowInTheProgram, ABlockOfRowsGoesToTheExportWindowAndTheMenuImports) {
+    StartWith("", RecordLine("DL1ABC", "20120101100000") + "\n" + RecordLine("G4XYZ", "20120102100000") + "\n" +
+                      RecordLine("W1AW", "20120103100000") + "\n",
+              true);
+    TfrmMain& f = main();
+    std::size_t first = 99, last = 99;
+    ui.OnShowModal = [&](ui::Form& form) {
+        auto& e = static_cast<exchange::TfrmExport&>(form);
+        first = e.FirstRecord;
+        last = e.LastRecord;
+        return ui::ModalResult::Cancel;
+    };
+    f.sgLog.SetSelection(2, 3);
+    f.sgLog.DblClick();
+    EXPECT_EQ(ui.ModalForms.back(), app->frmExport->Name());
+    EXPECT_EQ(first, 1u);
+    EXPECT_EQ(last, 2u);
+
+    // "Import ADIF file" asks for the file.
+    ui.OnShowModal = nullptr;
+    ui.OpenAnswers = {std::nullopt};
+    f.LogPopupMenu.Find("mnuImportADIF")->Click();
+    EXPECT_EQ(ui.FileDialogs.size(), 1u);
+    EXPECT_EQ(log().RecordCount(), 3u);
 }
 
 }  // namespace

@@ -239,6 +239,75 @@ TEST_F(Editor, QslBoxesEmptyAndStampTodayAndSendEqslFollowsItsBox) {
     EXPECT_EQ(SplitLogLine(log.Lines()[0])[field::QslSent], "20120405");
 }
 
+TEST_F(Editor, SendEqslSendsTheContactAsShownAndTicksItsBoxWhenSent) {
+    Load({Line({.call = "DL1ABC", .stamp = "20120101103000", .hz = "14070500"})});
+    settings.eQSL_Call = "K1ZZ";
+    std::vector<TfrmEditRec::EqslContact> sent;
+    bool answer = false;
+    editor.SendEqsl = [&](const TfrmEditRec::EqslContact& c, std::function<void(bool)> done) {
+        sent.push_back(c);
+        EXPECT_EQ(editor.txSending.Caption(), "Sending...");
+        EXPECT_FALSE(editor.btnSendeQSL.Enabled());
+        done(answer);
+    };
+    main.sgLog.SetSelectedRow(1);
+    struct Step {
+        const char* date;
+        const char* time;
+        bool answer;
+        bool ticked, enabled;
+        const char* status;
+    } steps[] = {
+        {"2012-01-01", "10:30", false, false, true, ""},       // refused: try again
+        {"2012-02-30", "10:30", true, false, true, ""},        // no such day
+        {"2012-01-01", "24:00", true, false, true, ""},        // no such time
+        {"2012-0a-01", "10:30", true, false, true, ""},        // not a number
+        {"2012-01-01", "10:45", true, true, false, "Sent"},
+    };
+    OnModal([&](ui::Form&) {
+        for (const Step& st : steps) {
+            ui.Messages.clear();
+            editor.edDate.SetText(st.date);
+            editor.edTime.SetText(st.time);
+            answer = st.answer;
+            editor.btnSendeQSL.Click();
+            EXPECT_EQ(editor.cbeQSLSent.Checked(), st.ticked) << st.date << " " << st.time;
+            EXPECT_EQ(editor.btnSendeQSL.Enabled(), st.enabled) << st.date << " " << st.time;
+            EXPECT_EQ(editor.txSending.Caption(), st.status) << st.date << " " << st.time;
+        }
+        return ui::ModalResult::Ok;
+    });
+    window.sgLogDblClick();
+    ASSERT_EQ(sent.size(), 2u);  // the three bad starts never went out
+    EXPECT_EQ(sent[1].Call, "DL1ABC");
+    EXPECT_EQ(sent[1].Date, "20120101");
+    EXPECT_EQ(sent[1].Time, "104500");
+    EXPECT_EQ(sent[1].FreqHz, "14070000");  // the editor's MHz text
+    EXPECT_EQ(sent[1].Mode, "CW");
+    EXPECT_EQ(sent[1].RstSent, "599");
+    EXPECT_EQ(eqsl, (std::vector<std::size_t>(5, 0)));
+    // OK writes the ticked box as today's date.
+    EXPECT_EQ(SplitLogLine(log.Lines()[0])[field::EqslSent], "20120405");
+}
+
+TEST_F(Editor, SendEqslSaysWhenTheStartIsNoDate) {
+    Load({Line({.call = "DL1ABC"})});
+    settings.eQSL_Call = "K1ZZ";
+    editor.SendEqsl = [](const TfrmEditRec::EqslContact&, std::function<void(bool)>) {
+        ADD_FAILURE() << "sent";
+    };
+    editor.Fill(SplitLogLine(log.Lines()[0]), "");
+    editor.FormShow();
+    editor.edDate.SetText("2012-13-01");
+    editor.btnSendeQSL.Click();
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Text, "Data format error");
+    EXPECT_EQ(ui.Messages[0].Caption, "Error");
+    EXPECT_EQ(ui.Messages[0].Type, ui::MsgType::Warning);
+    EXPECT_TRUE(editor.btnSendeQSL.Enabled());
+    EXPECT_EQ(editor.txSending.Caption(), "");
+}
+
 TEST_F(Editor, FieldChecksWarnButNeverBlockOk) {
     Load({Line({.call = "DL1ABC"})});
     struct Case {
