@@ -5,6 +5,8 @@
 #include "app/main_shell.h"
 #include "app/tarvo.h"
 #include "app/window_pos.h"
+#include "cluster/cluster_form.h"
+#include "cluster/cluster_window.h"
 #include "exchange/adif_import.h"
 #include "exchange/eqsl.h"
 #include "exchange/export_form.h"
@@ -75,8 +77,17 @@ void Tarvo::WireLogWindow() {
         Eqsl->Send(EqslAccountNow(), contact,
                    [done = std::move(done)](const exchange::EqslOutcome& o) { done(o.Sent); });
     };
-    // The cluster window joins here when it exists: ClusterConnected, OnSpot.
-    w.ClusterConnected = [] { return false; };
+    w.ClusterConnected = [this] {
+        const cluster::TfrmClusterClient* c = Cluster ? Cluster->Window() : nullptr;
+        return c && !c->Closed() && c->Telnet != nullptr;
+    };
+    w.OnSpot = [this](std::size_t record) {
+        if (record >= Log->RecordCount()) return;
+        namespace field = logbook::field;
+        const logbook::TLogItems r = logbook::SplitLogLine(Log->Lines()[record]);
+        Cluster->SendSpot(logbook::FormatLogFreq(r[field::Freq], logbook::FreqUnit::kHz), r[field::Call],
+                          r[field::Name], r[field::Mode], r[field::RstSent], r[field::Grid]);
+    };
 
     f.sgLog.OnClick = [this] { LogWin->sgLogClick(); };
     f.sgLog.OnDblClick = [this] { LogWin->sgLogDblClick(); };
