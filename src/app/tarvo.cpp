@@ -16,6 +16,8 @@
 #include "radio/shortcut_form.h"
 #include "radio/shortcuts.h"
 #include "radio/trace_form.h"
+#include "settings/key_store.h"
+#include "settings/settings_form.h"
 #include "terminal/chooser_form.h"
 #include "terminal/macro_form.h"
 #include "terminal/macros.h"
@@ -61,6 +63,8 @@ bool Tarvo::Create() {
 // band editor, shortcut editor.
 void Tarvo::CreateWindows() {
     windows_ = {frmMain.get()};
+    CreateSettingsDialog();
+    windows_.push_back(frmSettings.get());
     frmMacro = std::make_unique<TfrmMacro>(*this);
     windows_.push_back(frmMacro.get());
     frmChooser = std::make_unique<TfrmChooser>(*this);
@@ -85,6 +89,7 @@ void Tarvo::Shutdown() {
     frmTrace.reset();
     frmChooser.reset();
     frmMacro.reset();
+    frmSettings.reset();
     frmMain.reset();
     Shortcuts.reset();
     Bands.reset();

@@ -29,6 +29,7 @@ namespace terminal { class Receiver; }
 namespace terminal { class Transmitter; class Macros; }
 class TfrmMacro;
 class TfrmChooser;
+namespace settings { class TfrmSettings; class KeyStore; }
 
 // What the program was started with.
 struct StartArgs {
@@ -93,6 +94,7 @@ public:
 
     // Windows created at start, in their creation order (see Create).
     std::unique_ptr<TfrmMain> frmMain;
+    std::unique_ptr<settings::TfrmSettings> frmSettings;
     std::unique_ptr<TfrmMacro> frmMacro;
     std::unique_ptr<TfrmChooser> frmChooser;
     std::unique_ptr<TfrmTrace> frmTrace;
@@ -112,6 +114,10 @@ public:
     std::unique_ptr<radio::ShortcutList> Shortcuts;
 
     MainShell& shell() { return *Shell; }
+    // The settings dialog over the keys of the store (wire_settings.cpp).
+    std::unique_ptr<settings::KeyStore> SettingsKeys;
+    void CreateSettingsDialog();
+    void btnSettingsClick();
 
     // Steps of the main window's life, in the order they run.
     void MainWindowCreate();
