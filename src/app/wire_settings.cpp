@@ -153,10 +153,11 @@ void Tarvo::CreateSettingsDialog() {
         Settings.Radio = name;
     };
     // A port set for the first time shows the button too: the operator can
-    // connect without starting the program again.
+    // connect without starting the program again. The simulated radio of
+    // --simulate needs no port.
     d.OnComPortChanged = [this](bool set) {
         Settings.ComPortSet = set;
-        frmMain->btnConnect.SetEnabled(set);
+        frmMain->btnConnect.SetEnabled(set || Sim != nullptr);
         if (set) frmMain->btnConnect.SetVisible(true);
     };
     d.OnLookupHintsChanged = [this](const std::string& hint1, const std::string& hint2) {
@@ -181,5 +182,10 @@ void Tarvo::CreateSettingsDialog() {
 
 void Tarvo::btnSettingsClick() {
     if (Link.Connected) return;
-    frmSettings->Execute(ValuesOf(Settings, Terminal.TxCharset));
+    // Centred on the main window.
+    settings::TfrmSettings& d = *frmSettings;
+    const TfrmMain& f = *frmMain;
+    d.SetBounds(f.Left() + (f.Width() - d.Width()) / 2, f.Top() + (f.Height() - d.Height()) / 2, d.Width(),
+                d.Height());
+    d.Execute(ValuesOf(Settings, Terminal.TxCharset));
 }

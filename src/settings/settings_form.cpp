@@ -90,17 +90,18 @@ TfrmSettings::TfrmSettings(ui::Application& ui, KeyStore& store, std::string clu
 TfrmSettings::~TfrmSettings() = default;
 
 void TfrmSettings::PlaceControls() {
-    SetBounds(0, 0, 480, 380);
-    PageControl1.SetBounds(8, 8, 464, 326);
-    for (ui::TabSheet* page : PageControl1.Pages()) page->SetBounds(0, 0, 456, 296);
-    btnOK.SetBounds(312, 344, 76, 28);
+    // Wide enough for all nine tabs in one row.
+    SetBounds(0, 0, 720, 380);
+    PageControl1.SetBounds(8, 8, 704, 326);
+    for (ui::TabSheet* page : PageControl1.Pages()) page->SetBounds(0, 0, 696, 296);
+    btnOK.SetBounds(552, 344, 76, 28);
     btnOK.ModalRes = ui::ModalResult::Ok;
-    btnCancel.SetBounds(396, 344, 76, 28);
+    btnCancel.SetBounds(636, 344, 76, 28);
     btnCancel.ModalRes = ui::ModalResult::Cancel;
 
     for (ui::GroupBox* g : {&gbLog, &gbRadio, &gbContest, &gbEQSL, &gbSoundcard, &gbDXCluster,
                             &gbFldigi, &gbLookups})
-        g->SetBounds(8, 8, 440, 280);
+        g->SetBounds(8, 8, 680, 280);
 
     // Logging
     PlaceRow(lbMyCall, edMyCall, 0, 100);
@@ -174,15 +175,15 @@ void TfrmSettings::PlaceControls() {
     PlaceRow(lbLookupHint2, edLookupHint2, 4, 230, 60);
 
     // Misc
-    gbFont.SetBounds(8, 4, 440, 56);
+    gbFont.SetBounds(8, 4, 680, 56);
     btnFont.SetBounds(kLabelLeft, 20, 120, 26);
     btnFontDefault.SetBounds(140, 20, 120, 26);
-    gbOpenURLs.SetBounds(8, 64, 440, 56);
+    gbOpenURLs.SetBounds(8, 64, 680, 56);
     PlaceRow(lbWebBrowser, edWebBrowser, 0, 264);
     PlaceBrowse(btnBrwse2, edWebBrowser);
-    gbEncoding.SetBounds(8, 124, 440, 56);
+    gbEncoding.SetBounds(8, 124, 680, 56);
     PlaceRow(lbEncoding, cbEncoding, 0, 200);
-    gbPropagation.SetBounds(8, 184, 440, 100);
+    gbPropagation.SetBounds(8, 184, 680, 100);
 }
 
 int TfrmSettings::NextRow(const ui::Control& group) const {
