@@ -2,7 +2,7 @@
 # Builds Tarvo with its tests and runs every test, the window checks under Xvfb included.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
 build_tarvo -DTARVO_TESTS=ON -DTARVO_BENCH=ON
 cd "$BUILD_DIR"
 ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 300 "$@"

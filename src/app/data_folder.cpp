@@ -86,6 +86,19 @@ std::string ProgramFolder(const std::string& exePath, const std::string& charset
     return WithSlash(FileNameToUtf8(exePath.substr(0, slash), charset));
 }
 
+std::string ShippedFilesFolder(const std::string& programFolder, const std::string& charset) {
+    // The country data is the one shipped file every run needs.
+    if (platform::FileExists(Utf8ToFileName(programFolder + "prefix.dat", charset)))
+        return programFolder;
+    std::string parent = programFolder;
+    while (!parent.empty() && parent.back() == '/') parent.pop_back();
+    const size_t slash = parent.rfind('/');
+    parent = slash == std::string::npos ? "../" : parent.substr(0, slash + 1);
+    const std::string installed = parent + "share/tarvo/";
+    if (platform::DirectoryExists(Utf8ToFileName(installed, charset))) return installed;
+    return programFolder;
+}
+
 std::string ConfigFileName(const std::vector<std::string>& args) {
     for (const std::string& a : args) {
         if (a.empty() || a.rfind("--", 0) == 0) continue;
@@ -122,6 +135,7 @@ AppPaths DecidePaths(const StartEnvironment& env, const std::vector<std::string>
     AppPaths p;
     p.FileNameCharset = env.FileNameCharset;
     p.ProgramFolder = ProgramFolder(env.ExePath, env.FileNameCharset);
+    p.ShippedFiles = ShippedFilesFolder(p.ProgramFolder, env.FileNameCharset);
     p.ConfigFileName = ConfigFileName(args);
     p.DataFolder = DataFolder(p.ProgramFolder, p.ConfigFileName, env.Home, env.FileNameCharset);
     p.ConfigFile = p.DataFolder + p.ConfigFileName;

@@ -26,6 +26,11 @@ std::string Utf8ToFileName(const std::string& utf8, const std::string& charset);
 
 // The folder of the executable in UTF-8, with a trailing "/".
 std::string ProgramFolder(const std::string& exePath, const std::string& charset);
+// Where the files shipped with the program are (country data, the default
+// macro set, ...): the program folder when they lie beside the executable (a
+// build folder or a portable installation), else the "share/tarvo" folder of
+// an installation beside the executable's "bin"; in UTF-8 with a trailing "/".
+std::string ShippedFilesFolder(const std::string& programFolder, const std::string& charset);
 // The command-line words after the program name: the first that does not
 // begin with "--" names the configuration (NAME.conf); else "tarvo.conf".
 std::string ConfigFileName(const std::vector<std::string>& args);
@@ -41,6 +46,7 @@ std::string DefaultMacroFile(const std::string& dataFolder);
 // All the names above, decided together.
 struct AppPaths {
     std::string ProgramFolder;
+    std::string ShippedFiles;
     std::string ConfigFileName;
     std::string DataFolder;
     std::string ConfigFile;  // DataFolder + ConfigFileName

@@ -1,4 +1,6 @@
 // The main window's creation, show, close and destroy steps.
+#include <ctime>
+
 #include <fmt/format.h>
 
 #include "app/data_folder.h"
@@ -48,6 +50,7 @@ void Tarvo::MainWindowCreate() {
     if (!Args.ExePath.empty()) env.ExePath = Args.ExePath;
     const app::AppPaths paths = app::DecidePaths(env, Args.Words);
     ProgramFolder = paths.ProgramFolder;
+    ShippedFiles = paths.ShippedFiles;
     ConfigFileName = paths.ConfigFileName;
     DataFolder = paths.DataFolder;
 
@@ -60,11 +63,12 @@ void Tarvo::MainWindowCreate() {
     }
     app::StoreResult opened = Config.ConfigOpen(paths.ConfigFile);
     if (!opened) {
-        ErrorBox(fmt::format("Unable to open configuration file {}", paths.ConfigFile));
+        ErrorBox(fmt::format("Unable to open configuration file {}\n{}", paths.ConfigFile, opened.error));
         UI.Terminate(0);
         return;
     }
     config_open_ = true;
+    platform::RemoveStaleTemporaries(paths.ConfigFile, std::time(nullptr));
     ShortcutsFileName = paths.ShortcutsFileName;
     app::RestoreWindowPos(Config, kSection, "WindowPos", f);
 }

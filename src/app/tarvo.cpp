@@ -102,9 +102,13 @@ void Tarvo::Shutdown() {
     Log.reset();
     Sim.reset();
     // Releasing the store at termination writes it once, when it changed.
+    // The operator must learn when this run's settings are lost.
     if (config_open_) {
         app::StoreResult r = Config.Flush();
-        if (!r.ok) std::fprintf(stderr, "tarvo: %s\n", r.error.c_str());
+        if (!r.ok) {
+            std::fprintf(stderr, "tarvo: %s\n", r.error.c_str());
+            ErrorBox(fmt::format("Unable to save configuration file {}\n{}", Config.Path(), r.error));
+        }
     }
 }
 

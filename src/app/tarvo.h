@@ -73,6 +73,8 @@ public:
 
     // Folders and file names (decided at creation).
     std::string ProgramFolder, ConfigFileName, DataFolder, ShortcutsFileName;
+    // Where the files shipped with the program are read from.
+    std::string ShippedFiles;
     app::ConfigStore Config;
     app::Settings Settings;
     // Options of ours given on the command line.

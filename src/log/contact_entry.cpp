@@ -303,8 +303,9 @@ void ContactEntry::SaveContact() {
     const TLogItems record =
         EntryRecord(v, app_.Settings.My_Call, DurationSeconds(QsoStartedAt, QsoEndedAt), qrb);
     if (!log.AddRecord(JoinLogItems(record)).ok) {
-        // The message has been shown; the record stays in the list and
-        // goes out with the next write.
+        // The message has been shown and the record is not in the log; the
+        // entry keeps it for another Save.
+        grid.SetRowCount(n);
         SavingRecord = false;
         return;
     }

@@ -2,7 +2,7 @@
 #include "app/tarvo.h"
 #include "log/geometry.h"
 
-void Tarvo::LoadCountryAndPrefixData() { Countries = logbook::LoadCountryData(ProgramFolder); }
+void Tarvo::LoadCountryAndPrefixData() { Countries = logbook::LoadCountryData(ShippedFiles); }
 
 bool Tarvo::CountryDataLoaded() const { return Countries.CountryDataLoaded(); }
 

@@ -10,7 +10,6 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsLetter(char c) { return IsUpper(c) || (c >= 'a' && c <= 'z'); }
 char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string_view TrimBlanks(std::string_view s) {
@@ -100,7 +99,12 @@ bool IsValidReport(std::string_view report, std::string_view mode) {
 
 bool IsValidLocator(std::string_view text) {
     if (text.size() != 4 && text.size() != 6) return false;
-    if (!IsLetter(text[0]) || !IsLetter(text[1]) || !IsDigit(text[2]) || !IsDigit(text[3]))
+    // The 18 fields of longitude and of latitude are A to R.
+    auto isField = [](char c) {
+        const char u = ToUpper(c);
+        return u >= 'A' && u <= 'R';
+    };
+    if (!isField(text[0]) || !isField(text[1]) || !IsDigit(text[2]) || !IsDigit(text[3]))
         return false;
     if (text.size() == 6) {
         for (char c : text.substr(4)) {

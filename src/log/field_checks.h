@@ -42,8 +42,8 @@ bool IsValidFreq(std::string_view text, std::size_t minLength);
 // characters) or 111..599 (three characters).
 bool IsValidReport(std::string_view report, std::string_view mode);
 
-// Maidenhead locator of 4 or 6 characters: two letters, two digits and, for
-// 6, two letters A-X; either case.
+// Maidenhead locator of 4 or 6 characters: two field letters A-R, two digits
+// and, for 6, two letters A-X; either case.
 bool IsValidLocator(std::string_view text);
 
 // Call-sign check. countryPart receives the part of the call that tells its

@@ -24,6 +24,10 @@ struct QueueBuffer {
     char mtext[kLogEntryMaxText];
 };
 
+// How long the status line keeps the queue's refusal before the radio's
+// status may replace it.
+constexpr int kStatusHoldTicks = 15;
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
@@ -112,6 +116,11 @@ bool MessageQueue::Open(key_t key) {
     }
     if (ds.msg_perm.uid != ::geteuid()) {
         error_ = "the message queue belongs to another user";
+        return false;
+    }
+    // Its creator keeps the rights of an owner whoever the queue was handed to.
+    if (ds.msg_perm.cuid != ::geteuid()) {
+        error_ = "the message queue was created by another user";
         return false;
     }
     if ((ds.msg_perm.mode & 0777) != 0600) {
@@ -207,6 +216,7 @@ LogEntryFields ParseLogEntryMessage(std::string_view text) {
 bool LogEntryQueue::Open(key_t key) {
     const bool ok = queue_.Open(key);
     app_.frmMain->bmpIPC.SetVisible(ok);
+    if (!ok) app_.ShowStatus("Log entry interface not available: " + queue_.Error(), kStatusHoldTicks);
     return ok;
 }
 

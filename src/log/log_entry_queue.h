@@ -24,8 +24,9 @@ public:
     MessageQueue& operator=(const MessageQueue&) = delete;
 
     // Opens the queue of the key, creating it with mode 0600 when absent. A
-    // queue that others may use is narrowed to 0600 when it is ours; one of
-    // another user is refused. False on failure, with Error() telling why.
+    // queue that others may use is narrowed to 0600 when it is ours; one
+    // owned or created by another user is refused. False on failure, with
+    // Error() telling why.
     bool Open(key_t key);
     bool IsOpen() const { return id_ >= 0; }
     const std::string& Error() const { return error_; }
@@ -68,7 +69,8 @@ class LogEntryQueue {
 public:
     explicit LogEntryQueue(Tarvo& app) : app_(app) {}
 
-    // Opens the queue and shows the status-bar icon when it works.
+    // Opens the queue and shows the status-bar icon when it works, else
+    // why not on the status line.
     bool Open(key_t key);
     bool IsOpen() const { return queue_.IsOpen(); }
     // Takes one message, unless one is being handled.

@@ -123,7 +123,17 @@ platform::WriteResult AppendLogLine(const std::string& path, std::string_view li
     do {
         n = ::write(fd, buf.data(), buf.size());
     } while (n < 0 && errno == EINTR);
-    int err = n < 0 ? errno : ENOSPC;  // a short write means the disk is full
+    int err = n < 0 ? errno : 0;
+    if (n >= 0 && n < static_cast<ssize_t>(buf.size())) {
+        // A short write does not say why (a full disk, the file size limit):
+        // writing the rest either completes the line or does.
+        ssize_t more;
+        do {
+            more = ::write(fd, buf.data() + n, buf.size() - static_cast<size_t>(n));
+        } while (more < 0 && errno == EINTR);
+        if (more > 0) n += more;
+        err = more < 0 ? errno : ENOSPC;
+    }
     bool ok = n == static_cast<ssize_t>(buf.size());
     if (ok && ::fsync(fd) != 0) {
         err = errno;

@@ -45,8 +45,9 @@ platform::WriteResult WriteLogFile(const std::string& path, const LogList& lines
 
 // Adds one line (and its LF) to the end of the file, creating the file when
 // it is missing. A file whose last line has no line end gets one first. The
-// line goes out in a single write; if that fails part-way, the file is cut
-// back to its old length, so it never holds half a record.
+// line goes out in one write (a second one for the rest after a short write,
+// which also tells the reason); if it fails part-way, the file is cut back to
+// its old length, so it never holds half a record.
 platform::WriteResult AppendLogLine(const std::string& path, std::string_view line);
 
 // The path with its extension replaced by ".bak" (or ".bak" added when it

@@ -72,6 +72,12 @@ void LogIndex::AddRecord(const TLogItems& items, const CountryData* countries) {
 
 void LogIndex::AddUnloaded() { entries_.emplace_back(); }
 
+void LogIndex::RemoveLast() {
+    if (entries_.empty()) return;
+    if (entries_.back().HasCountry) --country_entries_;
+    entries_.pop_back();
+}
+
 void LogIndex::ReplaceRecord(std::size_t i, const TLogItems& items, const CountryData* countries) {
     if (i >= entries_.size()) return;
     const Entry old = entries_[i];

@@ -73,6 +73,8 @@ public:
     // The entry of a line that is not a record (a blank line and the lines
     // after it at load time).
     void AddUnloaded();
+    // Takes back the entry of the last line (a record whose write failed).
+    void RemoveLast();
     // Record i was changed; it keeps its loaded state.
     void ReplaceRecord(std::size_t i, const TLogItems& items, const CountryData* countries);
 

@@ -137,6 +137,7 @@ platform::WriteResult Logbook::WriteLog() {
 platform::WriteResult Logbook::AddRecord(const std::string& line) {
     lines_.push_back(line);
     index_.AddRecord(SplitLogLine(line), Countries);
+    const bool wasChanged = LogChanged;
     LogChanged = true;
     platform::WriteResult r;
     if (FileUnchanged()) {
@@ -146,7 +147,13 @@ platform::WriteResult Logbook::AddRecord(const std::string& line) {
     } else {
         r = WriteLog();
     }
-    if (!r.ok) ShowWriteError(r);
+    if (!r.ok) {
+        // Neither write leaves the record in the file.
+        lines_.pop_back();
+        index_.RemoveLast();
+        LogChanged = wasChanged;
+        ShowWriteError(r);
+    }
     return r;
 }
 

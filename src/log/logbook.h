@@ -53,7 +53,8 @@ public:
     // Adds one record line to the list, the index and the file and sets
     // LogChanged. When the file is known to hold exactly the list, the line
     // is appended; otherwise the whole list is written. A failed write shows
-    // its error; the record stays in the list and the next write has it.
+    // its error and takes the record back out, so that the list stays what
+    // the file holds and a retried save adds it once.
     platform::WriteResult AddRecord(const std::string& line);
     // Replaces record i, rewrites the file and sets LogChanged.
     platform::WriteResult ReplaceRecord(std::size_t i, const TLogItems& items);

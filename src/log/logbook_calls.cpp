@@ -1,5 +1,7 @@
 // Where the logbook, the contact entry and the log-entry queue join the
 // program's start, tick and close.
+#include <ctime>
+
 #include "app/main_form.h"
 #include "app/tarvo.h"
 #include "log/contact_entry.h"
@@ -20,6 +22,12 @@ void Tarvo::CreateLogbook() {
 }
 
 void Tarvo::LoadLogIfPresent() {
+    // What rewrites of an earlier run left when it was killed before their rename.
+    if (!Settings.Log_File.empty()) {
+        const std::time_t start = std::time(nullptr);
+        platform::RemoveStaleTemporaries(Settings.Log_File, start);
+        platform::RemoveStaleTemporaries(logbook::BackupFileName(Settings.Log_File), start);
+    }
     Log->SetLogFileName(Settings.Log_File);
     if (platform::FileExists(Settings.Log_File)) Log->LoadLog();
 }

@@ -3,6 +3,7 @@
 // renamed over the old file.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <sys/types.h>
 
@@ -14,9 +15,15 @@ struct WriteResult {
 };
 
 // mode is used when the file is created; an existing file keeps its mode
-// unless forceMode is set.
+// unless forceMode is set. After the rename the folder is flushed too, so
+// that the new name survives a power loss.
 WriteResult WriteFileAtomically(const std::string& path, const std::string& content,
                                 mode_t mode = 0644, bool forceMode = false);
+
+// Removes what a rewrite of path killed before its rename left behind: the
+// temporary files path + "." + six letters or digits that are regular files
+// of this user, last written before `before`. Returns how many went.
+int RemoveStaleTemporaries(const std::string& path, std::time_t before);
 
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadFile(const std::string& path, std::string& content);

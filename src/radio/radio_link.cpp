@@ -164,6 +164,15 @@ void RadioLink::DisconnectRadio() {
 
 void RadioLink::ReceiveStep() {
     if (!PortOpen()) return;
+    if (port_->Failed()) {
+        // The device went away (an adapter pulled): the read that found out
+        // handed over what came before, so the link is let go now.
+        if (app_.Link.Disconnecting) return;
+        const std::string reason = port_->LastError();
+        DisconnectRadio();
+        app_.frmMain->StatusBar.SetCaption("Lost connection to the radio: " + reason);
+        return;
+    }
     std::string data = port_->ReadAvailable();
     if (data.empty()) return;
     if (app_.Link.TraceOn && app_.frmTrace) app_.frmTrace->TraceLine("<- " + data);
@@ -182,6 +191,8 @@ void RadioLink::ReceiveStep() {
             throw;
         }
         app_.Link.ParserEnabled = true;
+        // At most one re-ask a tick, however long the burst was.
+        if (parser_->TakeDisplayRequest()) SendCommand("DS;");
     }
 }
 

@@ -440,8 +440,8 @@ void ReplyParser::HandleDS(const std::string& r) {
     } else {
         f.StatusBar.SetCaption(Trim(s.RadioDisplayText));
         app_.Link.StatusHold = 4;
-        app_.UI.Delay(100);
-        app_.RadioLinkPtr->SendCommand("DS;");
+        // Asked again once the parse is over, however many of these came.
+        display_again_ = true;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class Tarvo;
 
@@ -45,6 +46,9 @@ public:
     // Consumes the complete replies at the front of the receive buffer.
     void ParseReplies();
     void Handle(const std::string& reply);
+    // Whether a display reply without a frequency asked for the display
+    // again since the last call (the link sends one "DS;" for them all).
+    bool TakeDisplayRequest() { return std::exchange(display_again_, false); }
 
 private:
     void HandlePS();
@@ -64,6 +68,7 @@ private:
     void SelectLogMode();
     bool K3Family() const;
     Tarvo& app_;
+    bool display_again_ = false;
 };
 
 }  // namespace radio

@@ -7,6 +7,11 @@
 #include "platform/atomic_file.h"
 #include "radio/radio_link.h"
 
+namespace {
+const std::string kDroppedNotice =
+    fmt::format("Older lines were dropped: the trace keeps the newest {}.", TfrmTrace::kTraceLines);
+}  // namespace
+
 std::string TraceEscape(const std::string& bytes) {
     std::string out;
     out.reserve(bytes.size());
@@ -37,6 +42,7 @@ TfrmTrace::TfrmTrace(Tarvo& app) : ui::Form(app.UI, "frmTrace", "Communications 
 void TfrmTrace::StartTrace() {
     lbTrace.ClearItems();
     log_.clear();
+    dropped_ = false;
     start_tick_ = app_.UI.TickCount();
     Show();
 }
@@ -50,6 +56,16 @@ void TfrmTrace::TraceLine(const std::string& text) {
     lbTrace.SetItemIndex(lbTrace.Count() - 1);
     const double secs = static_cast<double>(app_.UI.TickCount() - start_tick_) / 1000.0;
     log_.push_back(fmt::sprintf("%7.1f %s", secs, line));
+    if (log_.size() > static_cast<std::size_t>(kTraceLines)) {
+        log_.pop_front();
+        if (!dropped_) {
+            dropped_ = true;
+            lbTrace.SetItem(0, kDroppedNotice);
+        } else {
+            lbTrace.DeleteItem(1);
+        }
+        lbTrace.SetItemIndex(lbTrace.Count() - 1);
+    }
 }
 
 void TfrmTrace::edTestCmdKeyPress(char32_t& ch) {
@@ -68,6 +84,7 @@ void TfrmTrace::cbSaveClick() {
     dlg.Filter = "Text file (*.txt)|*.txt";
     if (!app_.UI.SaveDialog(dlg)) return;
     std::string text;
+    if (dropped_) text += kDroppedNotice + "\n";
     for (const std::string& l : log_) text += l + "\n";
     auto r = platform::WriteFileAtomically(dlg.FileName, text);
     if (!r.ok) app_.ErrorBox(r.error);

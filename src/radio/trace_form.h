@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
-#include <vector>
 
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -24,11 +24,16 @@ public:
     ui::Edit edTestCmd{*this, "edTestCmd"};
     ui::Button cbSave{*this, "cbSave", "Save"};
 
+    // The trace keeps this many of the newest lines; once older ones are
+    // dropped, the window's first line says so.
+    static constexpr int kTraceLines = 20000;
+
     // Clears the trace, remembers the start and shows the window.
     void StartTrace();
     // Adds a line while the window is showing.
     void TraceLine(const std::string& text);
-    const std::vector<std::string>& TraceLog() const { return log_; }
+    // The kept lines with their times, as saving writes them.
+    const std::deque<std::string>& TraceLog() const { return log_; }
 
     void edTestCmdKeyPress(char32_t& ch);
     void cbDisablePollingClick();
@@ -37,6 +42,7 @@ public:
 
 private:
     Tarvo& app_;
-    std::vector<std::string> log_;
+    std::deque<std::string> log_;
+    bool dropped_ = false;  // the list's first line is the notice
     std::uint64_t start_tick_ = 0;
 };

@@ -164,8 +164,8 @@ size_t Expansion::PercentCode(size_t i) {
             ++reports_;
             break;
         case 's':
-            value = app_.FldigiActive() ? fmt::format("Tarvo v{} by Pellam, Fldigi v{}", "2.03", app_.FldigiVersion())
-                                        : fmt::format("Tarvo v{} by Pellam", "2.03");
+            value = app_.FldigiActive() ? fmt::format("Tarvo v{} by Pellam, Fldigi v{}", TARVO_VERSION, app_.FldigiVersion())
+                                        : fmt::format("Tarvo v{} by Pellam", TARVO_VERSION);
             break;
         case 'x':
             value = f_.edExchs.Text();

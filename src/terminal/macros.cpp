@@ -131,7 +131,7 @@ void Macros::LoadDefaultMacros() {
     if (!platform::FileExists(name) && !platform::FileExists(local)) {
         // First start: the set installed beside the program becomes the operator's own.
         std::string text;
-        if (platform::ReadFile(app_.ProgramFolder + "default.macro", text))
+        if (platform::ReadFile(app_.ShippedFiles + "default.macro", text))
             platform::WriteFileAtomically(local, text, 0644);
     }
     if (platform::FileExists(name)) {

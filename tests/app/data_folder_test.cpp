@@ -33,6 +33,21 @@ struct Install {
     app::StartEnvironment Env() const { return {home, bin + "/tarvo", "UTF-8"}; }
 };
 
+TEST(ShippedFiles, BesideTheProgramElseInTheInstallationsShareFolder) {
+    TempDir root;
+    const std::string bin = root.File("usr/bin/"), share = root.File("usr/share/tarvo/");
+    std::filesystem::create_directories(bin);
+    // Neither there: the program folder, so the missing-data warning names it.
+    EXPECT_EQ(app::ShippedFilesFolder(bin, "UTF-8"), bin);
+    std::filesystem::create_directories(share);
+    EXPECT_EQ(app::ShippedFilesFolder(bin, "UTF-8"), root.File("usr/share/tarvo/"));
+    EXPECT_EQ(app::DecidePaths({root.File("home"), bin + "tarvo", "UTF-8"}, {}).ShippedFiles,
+              share);
+    // A build folder or a portable installation holds its own copies.
+    root.Write("usr/bin/prefix.dat", "");
+    EXPECT_EQ(app::ShippedFilesFolder(bin, "UTF-8"), bin);
+}
+
 TEST(DataFolder, HomeFolderUnlessAConfigurationLiesBesideTheProgram) {
     Install in;
     app::AppPaths p = app::DecidePaths(in.Env(), {});

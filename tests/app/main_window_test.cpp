@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -31,23 +33,57 @@ TEST_F(MainWindow, FirstRunCreatesTheDataFolderAndWritesTheConfigurationAtTheEnd
 }
 
 TEST_F(MainWindow, ABrokenConfigurationFileStopsTheProgramAndIsLeftAsItWas) {
-    for (const std::string bad : {"", "this is not xml", "<?xml version=\"1.0\"?><OTHER/>"}) {
+    const std::string path = home.Folder() + "tarvo/tarvo.conf";
+    struct Case {
+        std::string text;
+        std::string reason;  // on the message's second line
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"this is not xml", ""},
+        {"<?xml version=\"1.0\"?><OTHER/>", "wrong root element"},
+        {"<folder>", std::strerror(EISDIR)},  // a folder in the file's place
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         ui.Messages.clear();
-        std::filesystem::create_directories(home.File("tarvo"));
-        {
-            std::ofstream(home.File("tarvo/tarvo.conf"), std::ios::trunc) << bad;
-        }
         app.reset();
+        std::filesystem::remove_all(home.File("tarvo"));
+        std::filesystem::create_directories(home.File("tarvo"));
+        if (c.text == "<folder>") std::filesystem::create_directory(path);
+        else std::ofstream(path, std::ios::trunc) << c.text;
         Start();
         EXPECT_FALSE(created);
         EXPECT_EQ(app->ExitCode(), 0);
         ASSERT_FALSE(ui.Messages.empty());
-        EXPECT_EQ(ui.Messages.back().Text,
-                  "Unable to open configuration file " + home.Folder() + "tarvo/tarvo.conf");
+        const std::string& text = ui.Messages.back().Text;
+        const std::size_t nl = text.find('\n');
+        ASSERT_NE(nl, std::string::npos) << text;
+        EXPECT_EQ(text.substr(0, nl), "Unable to open configuration file " + path);
+        EXPECT_GT(text.size(), nl + 1) << "a reason follows";
+        EXPECT_NE(text.find(c.reason, nl + 1), std::string::npos) << text;
         EXPECT_EQ(ui.Messages.back().Type, ui::MsgType::Error);
         app->Shutdown();
-        EXPECT_EQ(home.Read("tarvo/tarvo.conf"), bad);
+        if (c.text != "<folder>") {
+            EXPECT_EQ(home.Read("tarvo/tarvo.conf"), c.text);
+        }
     }
+}
+
+TEST_F(MainWindow, AConfigurationThatCannotBeSavedAtTheEndIsReported) {
+    Start();
+    ASSERT_TRUE(created);
+    EXPECT_TRUE(main().Close());
+    // The data folder went away and a file took its name: no temporary file can be made.
+    std::filesystem::remove_all(home.File("tarvo"));
+    home.Write("tarvo", "not a folder");
+    ui.Messages.clear();
+    app->Shutdown();
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    const std::string& text = ui.Messages[0].Text;
+    EXPECT_EQ(ui.Messages[0].Type, ui::MsgType::Error);
+    EXPECT_NE(text.find(home.Folder() + "tarvo/tarvo.conf"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::strerror(ENOTDIR)), std::string::npos) << text;
 }
 
 TEST_F(MainWindow, ADataFolderThatCannotBeMadeStopsTheProgram) {

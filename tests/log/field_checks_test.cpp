@@ -81,8 +81,12 @@ TEST(FieldChecks, Report) {
 TEST(FieldChecks, Locator) {
     const TextCase cases[] = {
         {"JO62", true},     {"jo62qm", true},  {"JO62QX", true},   {"JO62QY", false},
-        {"ZZ00AA", true},   {"J062", false},   {"JO6", false},     {"JO62Q", false},
-        {"JO62QM1", false}, {"JOA2", false},   {"JO62Q1", false},  {"", false},
+        {"RR99XX", true},   {"rr00aa", true},  {"AA00", true},     {"J062", false},
+        {"JO6", false},     {"JO62Q", false},  {"JO62QM1", false}, {"JOA2", false},
+        {"JO62Q1", false},  {"", false},
+        // Fields run from A to R only.
+        {"TH35", false},    {"ZZ99", false},   {"SA00", false},    {"AS00", false},
+        {"ZZ00AA", false},  {"js62", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsValidLocator(c.text), c.valid) << c.text;
 }

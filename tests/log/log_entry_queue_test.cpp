@@ -2,6 +2,8 @@
 
 #include <sys/ipc.h>
 #include <sys/msg.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "logbook_support.h"
 
@@ -84,6 +86,36 @@ TEST_F(LogEntryQueue, TheQueueIsOwnersOnlyAndShowsItsIcon) {
     msqid_ds ds{};
     ASSERT_EQ(::msgctl(id, IPC_STAT, &ds), 0);
     EXPECT_EQ(ds.msg_perm.mode & 0777, 0600u);
+}
+
+TEST_F(LogEntryQueue, AQueueMadeByAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    // Another user makes the queue first, open to all, and hands it to us,
+    // keeping the creator's rights.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        const int id = ::msgget(queueKey, IPC_CREAT | IPC_EXCL | 0666);
+        if (id < 0) ::_exit(3);
+        msqid_ds ds{};
+        if (::msgctl(id, IPC_STAT, &ds) != 0) ::_exit(4);
+        ds.msg_perm.uid = 0;
+        ::_exit(::msgctl(id, IPC_SET, &ds) == 0 ? 0 : 5);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    StartWith("");
+    EXPECT_FALSE(app->LogQueue->IsOpen());
+    EXPECT_FALSE(main().bmpIPC.Visible());
+    EXPECT_NE(main().StatusBar.Caption().find("another user"), std::string::npos) << main().StatusBar.Caption();
+    // The program goes on without the queue: what arrives there is not applied.
+    Send(Fields({"CALL:G4XYZ"}));
+    Tick(2);
+    EXPECT_EQ(main().edCall.Text(), "");
 }
 
 TEST_F(LogEntryQueue, TestMessagesAndOtherTypes) {

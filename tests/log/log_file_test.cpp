@@ -2,14 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 
 #include "log/log_record.h"
 #include "platform/atomic_file.h"
+#include "support/file_size_limit.h"
 
 namespace logbook {
 namespace {
@@ -39,25 +40,7 @@ protected:
     fs::path dir_;
 };
 
-// Makes writes beyond a file size fail, the way a full disk does.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lim = old_;
-        lim.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
+using test_support::FileSizeLimit;
 
 TEST_F(LogFileTest, LoadsFilesOfEveryShape) {
     struct Case {
@@ -159,6 +142,8 @@ TEST_F(LogFileTest, FullDiskNeverLeavesHalfARecordOrAShortLog) {
     }
     EXPECT_FALSE(appended.ok);
     EXPECT_NE(appended.error.find(path), std::string::npos) << appended.error;
+    // The limit, not a full disk, stopped the write, and the message says so.
+    EXPECT_NE(appended.error.find(std::strerror(EFBIG)), std::string::npos) << appended.error;
     EXPECT_FALSE(rewritten.ok);
     EXPECT_EQ(Get(path), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)

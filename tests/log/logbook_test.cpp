@@ -1,8 +1,12 @@
+#include <chrono>
+#include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "ftp_server.h"
 #include "log/log_backup.h"
 #include "logbook_support.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -99,7 +103,7 @@ TEST_F(Logbook, ASaveAppendsWhileTheFileIsAsWrittenAndRewritesOtherwise) {
     EXPECT_EQ(log().RecordCount(), 4u);
 }
 
-TEST_F(Logbook, AFailedWriteKeepsTheRecordForTheNextWrite) {
+TEST_F(Logbook, AFailedWriteLeavesTheListAsTheFileIs) {
     StartWith("");
     log().SetLogFileName(home.File("no/such/folder/tarvo.log"));
     FillValidContact("G4XYZ");
@@ -107,14 +111,87 @@ TEST_F(Logbook, AFailedWriteKeepsTheRecordForTheNextWrite) {
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_EQ(ui.Messages[0].Type, ui::MsgType::Error);
     EXPECT_NE(ui.LastMessage().find("no/such/folder/tarvo.log"), std::string::npos);
-    EXPECT_EQ(log().RecordCount(), 1u);
+    EXPECT_EQ(log().RecordCount(), 0u);
+    EXPECT_EQ(main().sgLog.RowCount(), 1);
     EXPECT_EQ(main().edCall.Text(), "G4XYZ");  // the save stopped there
     EXPECT_FALSE(entry().SavingRecord);
 
     log().SetLogFileName(LogPath());
-    FillValidContact("W1AW");
     app->SaveContact();
-    EXPECT_EQ(logbook::SplitFileLines(LogText()).size(), 2u);
+    EXPECT_EQ(logbook::SplitFileLines(LogText()).size(), 1u);
+    EXPECT_EQ(log().RecordCount(), 1u);
+}
+
+TEST_F(Logbook, ASaveRetriedAfterAFullDiskLogsTheContactOnce) {
+    const std::string first = RecordLine("DL1ABC", "20120101100000") + "\n";
+    StartWith("", first, true);
+    FillValidContact("G4XYZ");
+    {
+        test_support::FileSizeLimit full(first.size() + 10);
+        main().btnLogSave.Click();
+    }
+    ASSERT_EQ(Texts(ui::MsgType::Error).size(), 1u);
+    EXPECT_EQ(LogText(), first);
+    EXPECT_EQ(log().RecordCount(), 1u);
+    EXPECT_EQ(main().edCall.Text(), "G4XYZ");
+
+    // Space was freed; Save again.
+    main().btnLogSave.Click();
+    EXPECT_EQ(Texts(ui::MsgType::Error).size(), 1u);
+    const logbook::LogList lines = logbook::SplitFileLines(LogText());
+    ASSERT_EQ(lines.size(), 2u) << LogText();
+    EXPECT_EQ(lines[0] + "\n", first);
+    EXPECT_EQ(logbook::SplitLogLine(lines[1])[logbook::field::Call], "G4XYZ");
+    EXPECT_EQ(log().RecordCount(), 2u);
+    EXPECT_EQ(main().sgLog.RowCount(), 3);
+}
+
+TEST_F(Logbook, StaleTemporaryFilesOfAKilledRewriteAreRemovedAtStart) {
+    namespace fs = std::filesystem;
+    fs::create_directories(home.File("tarvo/elsewhere"));
+    home.Write("tarvo/elsewhere/target", "kept");
+    struct File {
+        std::string name;
+        bool removed;
+        enum { Old, New, OtherUser, Folder, Link } kind = Old;
+    };
+    const File files[] = {
+        {"tarvo.log.Ab3xYz", true},
+        {"tarvo.bak.Q1w2E3", true},
+        {"tarvo.conf.zzzzzz", true},
+        {"tarvo.log.Ab3xY", false},          // too short
+        {"tarvo.log.Ab3xYz9", false},        // too long
+        {"tarvo.log.Ab-xYz", false},         // not a mkstemp letter
+        {"tarvo.logAb3xYz", false},          // no dot
+        {"other.log.Ab3xYz", false},         // not one of our files
+        {"tarvo.log.Fresh1", false, File::New},
+        {"tarvo.log.Nobody", false, File::OtherUser},
+        {"tarvo.log.Folder", false, File::Folder},
+        {"tarvo.log.Linked", false, File::Link},
+    };
+    const bool root = ::geteuid() == 0;
+    const auto now = fs::file_time_type::clock::now();
+    for (const File& f : files) {
+        const std::string path = home.File("tarvo/" + f.name);
+        if (f.kind == File::Folder) fs::create_directory(path);
+        else if (f.kind == File::Link) fs::create_symlink(home.File("tarvo/elsewhere/target"), path);
+        else home.Write("tarvo/" + f.name, "half a log");
+        if (f.kind == File::OtherUser && root) {
+            ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0);
+        }
+        // Written by an earlier run; the fresh one by a run still going.
+        if (f.kind != File::Link)
+            fs::last_write_time(path, now + (f.kind == File::New ? std::chrono::hours(1) : -std::chrono::hours(1)));
+    }
+    const std::string logText = RecordLine("DL1ABC", "20120101100000") + "\n";
+    StartWith("", logText, true);
+    for (const File& f : files) {
+        if (f.kind == File::OtherUser && !root) continue;  // cannot be made without root
+        EXPECT_EQ(!fs::exists(fs::symlink_status(home.File("tarvo/" + f.name))), f.removed) << f.name;
+    }
+    EXPECT_EQ(LogText(), logText);
+    EXPECT_EQ(home.Read("tarvo/elsewhere/target"), "kept");
+    EXPECT_EQ(log().RecordCount(), 1u);
 }
 
 TEST_F(Logbook, AReplacedRecordIsWrittenAndCheckedAsChanged) {

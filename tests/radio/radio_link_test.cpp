@@ -1,5 +1,7 @@
 #include "radio/trace_form.h"
 
+#include <algorithm>
+
 #include "support/app_fixture.h"
 
 namespace {
@@ -174,6 +176,33 @@ TEST_F(Link, TraceWindowShowsTrafficOnlyWhileOpen) {
     ui.SaveAnswers = {home.File("trace.txt")};
     t.cbSave.Click();
     EXPECT_NE(home.Read("trace.txt").find("-> PS;"), std::string::npos);
+}
+
+TEST_F(Link, TheTraceKeepsTheNewestLinesAndSaysWhenOlderOnesWereDropped) {
+    Connect("Elecraft K3", "<Comm_Trace Value=\"True\"/>");
+    TfrmTrace& t = *app->frmTrace;
+    const int limit = 20000;
+    for (int i = 0; i < limit + 500; ++i) t.TraceLine("<- line " + std::to_string(i) + ";");
+    ASSERT_EQ(t.lbTrace.Count(), limit + 1);
+    EXPECT_NE(t.lbTrace.Item(0).find("lines were dropped"), std::string::npos) << t.lbTrace.Item(0);
+    EXPECT_EQ(t.lbTrace.Item(limit), "<- line " + std::to_string(limit + 499) + ";");
+    EXPECT_EQ(t.lbTrace.ItemIndex(), limit);
+    ASSERT_EQ(static_cast<int>(t.TraceLog().size()), limit);
+    EXPECT_NE(t.TraceLog().front().find("<- line 500;"), std::string::npos) << t.TraceLog().front();
+
+    ui.SaveAnswers = {home.File("trace.txt")};
+    t.cbSave.Click();
+    const std::string saved = home.Read("trace.txt");
+    EXPECT_EQ(saved.find("-> PS;"), std::string::npos);
+    EXPECT_EQ(saved.find("<- line 499;"), std::string::npos);
+    EXPECT_NE(saved.find("<- line 500;"), std::string::npos);
+    EXPECT_NE(saved.find("<- line 20499;"), std::string::npos);
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), limit + 1);  // the notice and the lines
+
+    // A new trace starts empty, without the notice.
+    t.StartTrace();
+    EXPECT_EQ(t.lbTrace.Count(), 0);
+    EXPECT_TRUE(t.TraceLog().empty());
 }
 
 }  // namespace

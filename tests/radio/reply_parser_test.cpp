@@ -191,6 +191,27 @@ TEST_F(Parser, FrontPanelStatusLineAndTheMenuDisplay) {
     EXPECT_NE(port.AllWritten().find("DS;"), std::string::npos);
 }
 
+TEST_F(Parser, ABurstOfDisplayRepliesReAsksOnceAndNeverStallsTheTick) {
+    ConnectAndAnswer();
+    Feed("IF00014070000     +000000 0002000001 ;");
+    // A full receive buffer of display replies that show no frequency.
+    const std::string menu = std::string("DSMENU@@@@") + '\x01' + '\x02' + ";";
+    std::string burst;
+    while (burst.size() + menu.size() <= radio::kReceiveBufferCap) burst += menu;
+    port.Writes.clear();
+    port.Input = burst;
+    const std::uint64_t before = ui.TickCount();
+    app->TimerTimer();
+    EXPECT_LT(ui.TickCount() - before, 50u);
+    EXPECT_EQ(main().StatusBar.Caption(), "NENU");
+    const std::string written = port.AllWritten();
+    std::size_t asked = 0;
+    for (std::size_t at = written.find("DS;"); at != std::string::npos; at = written.find("DS;", at + 1)) ++asked;
+    // The re-ask, and the tick's own status poll that it releases.
+    EXPECT_GE(asked, 1u) << written.substr(0, 200);
+    EXPECT_LE(asked, 2u) << written.substr(0, 200);
+}
+
 TEST_F(Parser, GarbageNeverBreaksTheLink) {
     ConnectAndAnswer();
     std::string junk;

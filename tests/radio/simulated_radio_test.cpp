@@ -88,16 +88,25 @@ TEST_F(SimulatedRadio, DecodedTextArrivesInCw) {
                           200));
 }
 
-TEST_F(SimulatedRadio, ARadioThatGoesAwayLeavesTheProgramRunning) {
+TEST_F(SimulatedRadio, ARadioThatGoesAwayIsDisconnectedAndCanBeConnectedAgain) {
     main().btnConnect.Click();
     ASSERT_TRUE(TickUntil([&] { return app->Link.Connected; }));
     app->Sim->Stop();
     const auto t0 = std::chrono::steady_clock::now();
-    Tick(20);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
-    main().btnConnect.Click();  // disconnect still works
+    Tick(2);
     EXPECT_FALSE(app->Link.Connected);
-    EXPECT_EQ(main().StatusBar.Caption(), "Disconnected");
+    EXPECT_FALSE(link().PortOpen());
+    EXPECT_EQ(main().Caption(), "Tarvo - not connected");
+    EXPECT_EQ(main().btnConnect.Caption(), "Connect");
+    EXPECT_TRUE(main().btnSettings.Enabled());
+    const std::string status = main().StatusBar.Caption();
+    const std::string lost = "Lost connection to the radio: ";
+    EXPECT_EQ(status.substr(0, lost.size()), lost);
+    EXPECT_GT(status.size(), lost.size()) << "the system's reason follows";
+    Tick(20);
+    EXPECT_EQ(main().StatusBar.Caption(), status);  // nothing runs the disconnect again
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+
     ASSERT_TRUE(app->Sim->Start());
     main().btnConnect.Click();
     EXPECT_TRUE(TickUntil([&] { return app->Link.Connected; }));
