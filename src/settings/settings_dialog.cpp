@@ -279,11 +279,9 @@ void TfrmSettings::btnBrwseFldigiClick() {
 
 void TfrmSettings::btnDXBrwseClick() {
     if (!OnChooseCluster) return;
-    const std::optional<std::string> line = OnChooseCluster();
-    if (!line) return;
-    const std::optional<ClusterNode> node = ClusterNodeOf(*line);
+    const std::optional<ClusterNode> node = OnChooseCluster();
     if (!node) return;
-    edHost.SetText(node->Host);
+    if (node->Host) edHost.SetText(*node->Host);
     if (node->Port) edPort.SetText(*node->Port);
 }
 

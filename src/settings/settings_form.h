@@ -199,9 +199,9 @@ public:
     // Last: every key is stored. The program takes the values into memory
     // and the subsystems that read settings follow them.
     std::function<void(const Values& values)> OnSettingsChanged;
-    // The cluster chooser: the chosen line of the cluster list, or nothing
+    // The cluster chooser: the node chosen from the cluster list, or nothing
     // when it was cancelled.
-    std::function<std::optional<std::string>()> OnChooseCluster;
+    std::function<std::optional<ClusterNode>()> OnChooseCluster;
 
     // Handlers, named after their controls.
     void FormShow();

@@ -95,23 +95,4 @@ std::string UpperCall(std::string_view call) {
     return s;
 }
 
-std::optional<ClusterNode> ClusterNodeOf(std::string_view line) {
-    auto unquoted = [](std::string_view field) {
-        std::string s;
-        for (char c : field)
-            if (c != '"') s += c;
-        return s;
-    };
-    const size_t first = line.find(',');
-    if (first == std::string_view::npos) return std::nullopt;
-    std::string_view rest = line.substr(first + 1);
-    const size_t second = rest.find(',');
-    ClusterNode node;
-    node.Host = unquoted(rest.substr(0, second));
-    if (second == std::string_view::npos) return node;
-    rest = rest.substr(second + 1);
-    node.Port = unquoted(rest.substr(0, rest.find(',')));
-    return node;
-}
-
 }  // namespace settings

@@ -1,7 +1,7 @@
 // What the settings dialog shows and changes besides the keys it reads at
 // the moment: the program's values in memory, and the plain rules of its
 // boxes (lists, the fldigi program file, the CW centre frequency, the
-// contest start, the cluster chooser's line).
+// contest start).
 #pragma once
 
 #include <array>
@@ -114,13 +114,11 @@ std::string MakeContestStart(std::string_view date, std::string_view time);
 // The ASCII letters a-z of a call as capitals.
 std::string UpperCall(std::string_view call);
 
-// Host and port from a line of the cluster list ("description,host,port"):
-// the first field is dropped, double quotes removed. No comma: nothing; a
-// line with a host and no port sets the host only.
+// What the cluster chooser gives for the host and port boxes; a part left
+// empty leaves its box alone.
 struct ClusterNode {
-    std::string Host;
+    std::optional<std::string> Host;
     std::optional<std::string> Port;
 };
-std::optional<ClusterNode> ClusterNodeOf(std::string_view line);
 
 }  // namespace settings

@@ -580,8 +580,9 @@ TEST_F(SettingsDialog, TheBrowseButtonsStartFromTheirBoxAndPutTheChoiceBack) {
 TEST_F(SettingsDialog, TheClusterChooserFillsHostAndPort) {
     EXPECT_FALSE(dlg->btnDXBrwse.Enabled());  // no cluster list
     dir.Write("dxclusters.dat", "\"Example node\",\"dx.example.net\",\"7300\"\n");
-    std::vector<std::optional<std::string>> answers = {"\"Example node\",\"dx.example.net\",\"7300\"",
-                                                       std::nullopt, "Node without port,nodeonly.example"};
+    const std::vector<std::optional<settings::ClusterNode>> answers = {
+        settings::ClusterNode{"dx.example.net", "7300"}, std::nullopt,
+        settings::ClusterNode{"nodeonly.example", std::nullopt}};
     size_t next = 0;
     dlg->OnChooseCluster = [&] { return answers.at(next++); };
     ASSERT_TRUE(Run([](TfrmSettings& d) {

@@ -22,29 +22,6 @@ TEST(SettingsValues, CwCentreFrequencyFallsBackTo800) {
     for (const auto& [text, hz] : cases) EXPECT_EQ(settings::CwCenterFreqOf(text), hz) << text;
 }
 
-TEST(SettingsValues, ClusterListLinesGiveHostAndPort) {
-    struct Case {
-        std::string line;
-        bool any;
-        std::string host;
-        std::optional<std::string> port;
-    };
-    const Case cases[] = {
-        {"\"GB7DJK\",\"gb7djk.dxcluster.net\",\"7300\"", true, "gb7djk.dxcluster.net", "7300"},
-        {"Node,dx.example.net,8000,extra", true, "dx.example.net", "8000"},
-        {"Node,dx.example.net", true, "dx.example.net", std::nullopt},
-        {"Node,\"dx.example.net\",", true, "dx.example.net", ""},
-        {"no comma at all", false, "", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        const auto node = settings::ClusterNodeOf(c.line);
-        ASSERT_EQ(node.has_value(), c.any) << c.line;
-        if (!node) continue;
-        EXPECT_EQ(node->Host, c.host) << c.line;
-        EXPECT_EQ(node->Port, c.port) << c.line;
-    }
-}
-
 TEST(SettingsValues, ContestStartTextsAndStamp) {
     const std::time_t t = 1767225540;  // 2025-12-31 23:59 UTC
     EXPECT_EQ(settings::ContestDateText(t), "2025-12-31");
