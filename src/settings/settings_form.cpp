@@ -14,8 +14,8 @@ namespace {
 constexpr int kRowHeight = 28;
 constexpr int kFirstRow = 20;
 constexpr int kLabelLeft = 12;
-constexpr int kLabelWidth = 112;
-constexpr int kBoxLeft = 128;
+constexpr int kBoxLeft = 140;
+constexpr int kPathWidth = 420;
 
 int RowTop(int row) { return kFirstRow + row * kRowHeight; }
 
@@ -80,7 +80,7 @@ TfrmSettings::TfrmSettings(ui::Application& ui, KeyStore& store, std::string clu
     cbRigServer = &AddKeyCheckBox(gbRadio, "cbRigServer", "Serve the radio to other programs",
                                   "Rig_Server", false);
     edRigServerPort = &AddKeyEdit(gbRadio, "edRigServerPort", "Server port:", "Rig_Server_Port",
-                                  std::to_string(defaults::Rig_Server_Port));
+                                  std::to_string(defaults::Rig_Server_Port), 64);
     edUpdateHost = &AddKeyEdit(gbPropagation, "edUpdateHost", "Update host:", "Update_Host",
                                defaults::Update_Host);
 
@@ -105,25 +105,25 @@ void TfrmSettings::PlaceControls() {
 
     // Logging
     PlaceRow(lbMyCall, edMyCall, 0, 100);
-    PlaceRow(lbLogFile, edLogFile, 1, 264);
+    PlaceRow(lbLogFile, edLogFile, 1, kPathWidth);
     PlaceBrowse(btnBrwse, edLogFile);
     cbBackupLog.SetBounds(kLabelLeft, RowTop(2), 260, 22);
-    PlaceRow(lbBackupFile, edBackupFile, 3, 264);
+    PlaceRow(lbBackupFile, edBackupFile, 3, kPathWidth);
     PlaceBrowse(btnBrwse1, edBackupFile);
     cbRpts.SetBounds(kLabelLeft, RowTop(4), 260, 22);
-    PlaceRow(lbLocator, edLocator, 5, 64);
-    PlaceRow(lbPwr, edPwr, 5, 40, 300, 250);
+    PlaceRow(lbLocator, edLocator, 5, 72);
+    PlaceRow(lbPwr, edPwr, 5, 48, 320, 260);
     lbW.SetBounds(edPwr.Right() + 4, RowTop(5) + 3, 16, 18);
     PlaceRow(lbAnt1, edAnt1, 6, 120);
-    PlaceRow(lbAnt2, edAnt2, 6, 120, 276, 256);
+    PlaceRow(lbAnt2, edAnt2, 6, 120, 296, 272);
     cbAutoParse.SetBounds(kLabelLeft, RowTop(7), 300, 22);
     cbAutoSpot.SetBounds(kLabelLeft, RowTop(8), 300, 22);
 
     // Radio control
     PlaceRow(lbRadio, cbRadio, 0, 140);
-    PlaceRow(lbComPort, cbComPort, 1, 240);
+    PlaceRow(lbComPort, cbComPort, 1, 300);
     PlaceRow(lbSpeed, cbSpeed, 2, 100);
-    cbRev204.SetBounds(240, RowTop(2), 180, 22);
+    cbRev204.SetBounds(260, RowTop(2), 180, 22);
     cbCommTrace.SetBounds(kLabelLeft, RowTop(3), 200, 22);
     cbCWRev.SetBounds(kLabelLeft, RowTop(4), 200, 22);
     cbPowerMate.SetBounds(kLabelLeft, RowTop(5), 300, 22);
@@ -133,7 +133,7 @@ void TfrmSettings::PlaceControls() {
     PlaceRow(lbContestStart, edContestStartDate, 1, 96);
     edContestStartTime.SetBounds(edContestStartDate.Right() + 6, RowTop(1), 56, 23);
     rgDuplicates.SetBounds(kLabelLeft, RowTop(2), 200, 96);
-    cgAlerts.SetBounds(224, RowTop(2), 200, 124);
+    cgAlerts.SetBounds(236, RowTop(2), 200, 124);
     for (size_t i = 0; i < cbAlert.size(); ++i)
         cbAlert[i]->SetBounds(8, 18 + static_cast<int>(i) * 24, 180, 22);
     cbIncExch.SetBounds(kLabelLeft, RowTop(6), 200, 22);
@@ -145,8 +145,8 @@ void TfrmSettings::PlaceControls() {
 
     // Soundcard
     cbUseSoundcard.SetBounds(kLabelLeft, RowTop(0), 200, 22);
-    PlaceRow(lbRxSoundCard, cbRxSoundCard, 1, 240);
-    PlaceRow(lbTxSoundCard, cbTxSoundCard, 2, 240);
+    PlaceRow(lbRxSoundCard, cbRxSoundCard, 1, 300);
+    PlaceRow(lbTxSoundCard, cbTxSoundCard, 2, 300);
     cbCWWaterfall.SetBounds(kLabelLeft, RowTop(3), 200, 22);
     PlaceRow(lbCWCenterFreq, cbCWCenterFreq, 4, 80);
     lbHz.SetBounds(cbCWCenterFreq.Right() + 4, RowTop(4) + 3, 20, 18);
@@ -154,7 +154,7 @@ void TfrmSettings::PlaceControls() {
     cbUseK3DSP.SetBounds(kLabelLeft, RowTop(6), 260, 22);
 
     // DX Cluster
-    PlaceRow(lbHost, edHost, 0, 200);
+    PlaceRow(lbHost, edHost, 0, 280);
     PlaceBrowse(btnDXBrwse, edHost);
     PlaceRow(lbPort, edPort, 1, 64);
     PlaceRow(lbUserID, edUserID, 2, 120);
@@ -163,23 +163,23 @@ void TfrmSettings::PlaceControls() {
 
     // Digimode software
     cbUseFldigi.SetBounds(kLabelLeft, RowTop(0), 260, 22);
-    PlaceRow(lbFldigiPath, edFldigiPath, 1, 264);
+    PlaceRow(lbFldigiPath, edFldigiPath, 1, kPathWidth);
     PlaceBrowse(btnBrwseFldigi, edFldigiPath);
 
     // Lookups
-    PlaceRow(lbLookupURL1, edLookupURL1, 0, 230, 60);
+    PlaceRow(lbLookupURL1, edLookupURL1, 0, 480, 60);
     btnDefault1.SetBounds(edLookupURL1.Right() + 6, RowTop(0), 64, 23);
-    PlaceRow(lbLookupHint1, edLookupHint1, 1, 230, 60);
-    PlaceRow(lbLookupURL2, edLookupURL2, 3, 230, 60);
+    PlaceRow(lbLookupHint1, edLookupHint1, 1, 480, 60);
+    PlaceRow(lbLookupURL2, edLookupURL2, 3, 480, 60);
     btnDefault2.SetBounds(edLookupURL2.Right() + 6, RowTop(3), 64, 23);
-    PlaceRow(lbLookupHint2, edLookupHint2, 4, 230, 60);
+    PlaceRow(lbLookupHint2, edLookupHint2, 4, 480, 60);
 
     // Misc
     gbFont.SetBounds(8, 4, 680, 56);
     btnFont.SetBounds(kLabelLeft, 20, 120, 26);
     btnFontDefault.SetBounds(140, 20, 120, 26);
     gbOpenURLs.SetBounds(8, 64, 680, 56);
-    PlaceRow(lbWebBrowser, edWebBrowser, 0, 264);
+    PlaceRow(lbWebBrowser, edWebBrowser, 0, kPathWidth);
     PlaceBrowse(btnBrwse2, edWebBrowser);
     gbEncoding.SetBounds(8, 124, 680, 56);
     PlaceRow(lbEncoding, cbEncoding, 0, 200);
@@ -195,11 +195,11 @@ int TfrmSettings::NextRow(const ui::Control& group) const {
 
 ui::Edit& TfrmSettings::AddKeyEdit(ui::Control& group, const std::string& name,
                                    const std::string& label, const std::string& key,
-                                   const std::string& def) {
+                                   const std::string& def, int width) {
     const int row = NextRow(group);
     auto lb = std::make_unique<ui::Label>(group, "lb" + name.substr(2), label);
     auto ed = std::make_unique<ui::Edit>(group, name);
-    PlaceRow(*lb, *ed, row, 264);
+    PlaceRow(*lb, *ed, row, width);
     ui::Edit& box = *ed;
     extra_controls_.push_back(std::move(lb));
     extra_controls_.push_back(std::move(ed));

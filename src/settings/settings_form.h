@@ -165,10 +165,11 @@ public:
     ui::Edit* edRigServerPort = nullptr; // Rig_Server_Port
     ui::Edit* edUpdateHost = nullptr;    // Update_Host
 
-    // A labelled edit box on the next free row of group, loaded from key
-    // (def when it is missing) when the dialog opens and stored to it on OK.
+    // A labelled edit box (width pixels wide) on the next free row of
+    // group, loaded from key (def when it is missing) when the dialog opens
+    // and stored to it on OK.
     ui::Edit& AddKeyEdit(ui::Control& group, const std::string& name, const std::string& label,
-                         const std::string& key, const std::string& def);
+                         const std::string& key, const std::string& def, int width = 420);
     ui::CheckBox& AddKeyCheckBox(ui::Control& group, const std::string& name,
                                  const std::string& caption, const std::string& key, bool def);
 
