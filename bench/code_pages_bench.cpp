@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "terminal/code_pages.h"
+#include "platform/code_pages.h"
 
 namespace {
 
@@ -19,15 +19,15 @@ std::string ReceivedBytes(std::size_t size) {
 
 void BM_CodePageToUtf8(benchmark::State& state) {
     const std::string bytes = ReceivedBytes(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(terminal::CodePageToUtf8(bytes, 4));
+    for (auto _ : state) benchmark::DoNotOptimize(platform::CodePageToUtf8(bytes, 4));
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_CodePageToUtf8)->Arg(64)->Arg(1 << 16);
 
 void BM_Utf8ToCodePage(benchmark::State& state) {
     const std::string text =
-        terminal::CodePageToUtf8(ReceivedBytes(static_cast<std::size_t>(state.range(0))), 4);
-    for (auto _ : state) benchmark::DoNotOptimize(terminal::Utf8ToCodePage(text, 4));
+        platform::CodePageToUtf8(ReceivedBytes(static_cast<std::size_t>(state.range(0))), 4);
+    for (auto _ : state) benchmark::DoNotOptimize(platform::Utf8ToCodePage(text, 4));
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_Utf8ToCodePage)->Arg(64)->Arg(1 << 16);
@@ -37,7 +37,7 @@ void BM_ByteByByte(benchmark::State& state) {
     for (auto _ : state) {
         std::string out;
         for (const char c : bytes) {
-            out.append(terminal::CodePageByteToUtf8(static_cast<unsigned char>(c), 13));
+            out.append(platform::CodePageByteToUtf8(static_cast<unsigned char>(c), 13));
         }
         benchmark::DoNotOptimize(out);
     }

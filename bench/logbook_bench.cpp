@@ -94,9 +94,9 @@ struct GridWindow {
     ui::HeadlessApplication app;
     ui::Form form{app, "frmMain"};
     ui::StringGrid grid{form, "sgLog"};
-    ui::Label status{form, "StatusBar"};
-    int hold = 0;
-    logbook::Logbook log{app, grid, status, hold};
+    ui::Label statusBar{form, "StatusBar"};
+    ui::StatusLine status{statusBar};
+    logbook::Logbook log{app, grid, status};
     GridWindow() {
         log.Countries = &Countries();
         log.SetUpGrid();
@@ -200,7 +200,7 @@ void BM_SaveContact(benchmark::State& state) {
             f.edRSTr.SetText("579");
             f.edGrid.SetText("IO93fs");
             state.ResumeTiming();
-            app.SaveContact();
+            app.Entry->SaveContact();
         }
         if (app.Log->RecordCount() != kRecords + static_cast<std::size_t>(state.iterations()))
             state.SkipWithError("a save failed");

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "terminal/receive_text.h"
-#include "terminal/received_words.h"
+#include "log/received_words.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "ui/headless.h"
@@ -37,8 +37,8 @@ void BM_ParseKeywordOverWindow(benchmark::State& state) {
     const std::string window = "UR RST 599 599 OP NAME IS JOHN K";
     std::string value;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(terminal::ParseKeyword("NAME", "", "IS", "", window, value, false));
-        benchmark::DoNotOptimize(terminal::ParseKeyword("CQ", "DE", "DE", "DX", window, value, true));
+        benchmark::DoNotOptimize(logbook::ParseKeyword("NAME", "", "IS", "", window, value, false));
+        benchmark::DoNotOptimize(logbook::ParseKeyword("CQ", "DE", "DE", "DX", window, value, true));
     }
 }
 BENCHMARK(BM_ParseKeywordOverWindow);

@@ -8,6 +8,7 @@
 
 #include "app/main_form.h"
 #include "app/tarvo.h"
+#include "radio/radio_link.h"
 #include "radio/reply_parser.h"
 #include "ui/headless.h"
 
@@ -33,13 +34,14 @@ void BM_ParseBurst(benchmark::State& state) {
     Tarvo app(ui, args);
     app.Create();
     app.frmMain->Show();
-    app.Settings.RadioModel = 1;
+    app.Settings.RadioModel = config::Model::K3;
     app.Link.Connected = true;
     const std::string burst = Burst();
-    radio::ReplyParser parser(app);
+    // The program's own parser, with the display and the other subscribers of its events.
+    radio::ReplyParser& parser = app.RadioLinkPtr->Parser();
     for (auto _ : state) {
         app.Link.ReceiveBuffer = burst;
-        app.Link.StatusHold = 5;  // the status line is held: no front-panel re-request
+        app.Status->SetHold(5);  // the status line is held: no front-panel re-request
         parser.ParseReplies();
         app.Terminal.RxPending.clear();
         benchmark::DoNotOptimize(app.Radio);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/tarvo.h"
+#include "simulate/k3sim_radio.h"
 #include "ui/gtk/gtk_backend.h"
 
 namespace {
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     ui::gtk::GtkBackend backend(argc, argv);
     StartArgs args;
     for (int i = 1; i < argc; ++i) args.Words.emplace_back(argv[i]);
+    args.MakeSimulator = simulate::MakeDemoRadio;
     Tarvo app(backend, std::move(args));
     if (!app.Create()) return app.ExitCode();
     const int rc = app.Run();

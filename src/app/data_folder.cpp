@@ -1,5 +1,7 @@
 #include "app/data_folder.h"
 
+#include "config/settings.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -125,12 +127,6 @@ std::string ShortcutsFileName(const std::string& dataFolder, const std::string& 
     return dataFolder + base + ".shortcuts";
 }
 
-std::string DefaultLogFile(const std::string& dataFolder) { return dataFolder + "tarvo.log"; }
-
-std::string DefaultMacroFile(const std::string& dataFolder) {
-    return dataFolder + "default.macro";
-}
-
 AppPaths DecidePaths(const StartEnvironment& env, const std::vector<std::string>& args) {
     AppPaths p;
     p.FileNameCharset = env.FileNameCharset;
@@ -140,8 +136,8 @@ AppPaths DecidePaths(const StartEnvironment& env, const std::vector<std::string>
     p.DataFolder = DataFolder(p.ProgramFolder, p.ConfigFileName, env.Home, env.FileNameCharset);
     p.ConfigFile = p.DataFolder + p.ConfigFileName;
     p.ShortcutsFileName = ShortcutsFileName(p.DataFolder, p.ConfigFileName);
-    p.DefaultLogFile = DefaultLogFile(p.DataFolder);
-    p.DefaultMacroFile = DefaultMacroFile(p.DataFolder);
+    p.DefaultLogFile = config::DefaultLogFile(p.DataFolder);
+    p.DefaultMacroFile = config::DefaultMacroFile(p.DataFolder);
     return p;
 }
 

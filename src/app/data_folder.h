@@ -40,8 +40,6 @@ std::string DataFolder(const std::string& programFolder, const std::string& conf
                        const std::string& home, const std::string& charset);
 // dataFolder + configFileName with its extension replaced by ".shortcuts".
 std::string ShortcutsFileName(const std::string& dataFolder, const std::string& configFileName);
-std::string DefaultLogFile(const std::string& dataFolder);
-std::string DefaultMacroFile(const std::string& dataFolder);
 
 // All the names above, decided together.
 struct AppPaths {

@@ -2,15 +2,6 @@
 
 #include <cstdio>
 
-#include "app/main_shell.h"
-#include "app/tarvo.h"
-#include "log/contact_entry.h"
-#include "radio/band_control.h"
-#include "radio/radio_link.h"
-#include "terminal/macros.h"
-#include "terminal/receive_text.h"
-#include "terminal/transmit.h"
-#include "radio/shortcuts.h"
 
 namespace {
 
@@ -28,7 +19,7 @@ const char* const kCharsetCaptions[14] = {
 
 }  // namespace
 
-TfrmMain::TfrmMain(Tarvo& app) : ui::Form(app.UI, "frmMain", "Tarvo - not connected"), app_(app) {
+TfrmMain::TfrmMain(ui::Application& ui) : ui::Form(ui, "frmMain", "Tarvo - not connected") {
     for (int i = 0; i < 16; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "btnMacro%02d", i + 1);
@@ -40,7 +31,6 @@ TfrmMain::TfrmMain(Tarvo& app) : ui::Form(app.UI, "frmMain", "Tarvo - not connec
     BorderStyle = ui::BorderStyle::Single;
     PlaceControls();
     BuildMenus();
-    WireEvents();
 }
 
 TfrmMain::~TfrmMain() = default;
@@ -190,105 +180,4 @@ void TfrmMain::BuildMenus() {
     }
     RXPopupMenu.Add("mnuRxSep4", "-");
     mnuSaveTextToFile = &RXPopupMenu.Add("mnuSaveTextToFile", "Save Text to file...");
-    radio::BuildModesMenu(mnuModes, [this](const std::string& caption) { app_.Bands->mnuModeClick(caption); });
-    radio::BuildShortcutsMenu(ShortcutsPopupMenu, [this](const std::string& item) { app_.Shortcuts->MenuClick(item); });
-}
-
-void TfrmMain::WireEvents() {
-    OnShow = [this] { app_.MainWindowShow(); };
-    OnCloseQuery = [this](bool& can) { app_.MainWindowCloseQuery(can); };
-    OnClose = [this] { app_.MainWindowClose(); };
-    OnKeyDown = [this](ui::Key& key, ui::ShiftState shift) { app_.shell().FormKeyDown(key, shift); };
-    btnRollUp.OnClick = [this] { app_.shell().btnRollUpClick(); };
-    btnConnect.OnClick = [this] { app_.RadioLinkPtr->btnConnectClick(); };
-    Timer.OnTimer = [this] { app_.TimerTimer(); };
-
-    btnLogStart.OnClick = [this] { app_.StartContact(); };
-    btnLogNew.OnClick = [this] { app_.NewContact(); };
-    btnLogEnd.OnClick = [this] { app_.EndContact(); };
-    btnLogSave.OnClick = [this] { app_.SaveContact(); };
-    edCall.OnKeyPress = [this](char32_t& ch) { app_.Entry->edCallKeyPress(ch); };
-    edExchs.OnKeyPress = [this](char32_t& ch) { app_.Entry->edExchKeyPress(ch); };
-    edExchr.OnKeyPress = [this](char32_t& ch) { app_.Entry->edExchKeyPress(ch); };
-    edName.OnKeyPress = [this](char32_t& ch) { app_.Entry->edNameKeyPress(ch); };
-    edQTH.OnKeyPress = [this](char32_t& ch) { app_.Entry->edQTHKeyPress(ch); };
-    edGrid.OnKeyPress = [this](char32_t& ch) { app_.Entry->edGridKeyPress(ch); };
-    edDate.OnExit = [this] { app_.Entry->edDateExit(); };
-    edTime.OnExit = [this] { app_.Entry->edTimeExit(); };
-    edFreq.OnExit = [this] { app_.Entry->edFreqExit(); };
-    edCall.OnExit = [this] { app_.Entry->edCallExit(); };
-    edGrid.OnExit = [this] { app_.Entry->edGridExit(); };
-    for (ui::Edit* e : {&edDate, &edTime, &edFreq, &edCall, &edRSTs, &edExchs, &edRSTr, &edExchr, &edName,
-                        &edQTH, &edGrid, &edNotes})
-        e->OnKeyDown = [this](ui::Key& key, ui::ShiftState s) { app_.Entry->EntryKeyDown(key, s); };
-
-    RxPanel.OnMouseDown = [this](ui::MouseButton b, ui::ShiftState s, int x, int y) {
-        app_.Receiver->RxPanelMouseDown(b, s, x, y);
-    };
-    RxPanel.OnDblClick = [this] { app_.Receiver->RxPanelDblClick(); };
-    RxPanel.OnMouseUp = [this](ui::MouseButton b, ui::ShiftState s, int x, int y) {
-        app_.Receiver->RxPanelMouseUp(b, s, x, y);
-    };
-    RxPanel.OnKeyDown = [this](ui::Key& key, ui::ShiftState s) { app_.Receiver->RxPanelKeyDown(key, s); };
-    btnClearRx.OnClick = [this] { app_.Receiver->btnClearRxClick(); };
-    RXPopupMenu.OnPopup = [this] { app_.Receiver->RXPopupMenuPopup(); };
-    using RxItem = void (terminal::Receiver::*)();
-    const std::pair<ui::MenuItem*, RxItem> rxItems[] = {
-        {mnuRxEnable, &terminal::Receiver::mnuRxEnableClick},
-        {mnuCopyToCall, &terminal::Receiver::mnuCopyToCallClick},
-        {mnuCopyToName, &terminal::Receiver::mnuCopyToNameClick},
-        {mnuCopyToRST, &terminal::Receiver::mnuCopyToRSTClick},
-        {mnuCopyToExch, &terminal::Receiver::mnuCopyToExchClick},
-        {mnuCopyToQTH, &terminal::Receiver::mnuCopyToQTHClick},
-        {mnuAddToQTH, &terminal::Receiver::mnuAddToQTHClick},
-        {mnuCopyToGrid, &terminal::Receiver::mnuCopyToGridClick},
-        {mnuAddToNotes, &terminal::Receiver::mnuAddToNotesClick},
-        {mnuOpenURL, &terminal::Receiver::mnuOpenURLClick},
-        {mnuSelectAll, &terminal::Receiver::mnuSelectAllClick},
-        {mnuCopyToClipboard, &terminal::Receiver::mnuCopyToClipboardClick},
-        {mnuSaveTextToFile, &terminal::Receiver::mnuSaveTextClick}};
-    for (const auto& [item, fn] : rxItems) item->OnClick = [this, fn = fn] { (app_.Receiver.get()->*fn)(); };
-    for (auto& item : mnuCharset->Items()) {
-        const int page = static_cast<int>(item->Tag);
-        item->OnClick = [this, page] { app_.Receiver->mnuCharsetClick(page); };
-    }
-
-    for (auto& button : btnB) {
-        ui::Button* b = button.get();
-        b->OnClick = [this, b] { app_.Bands->btnBandClick(b->Name()); };
-        b->OnMouseUp = [this, b](ui::MouseButton m, ui::ShiftState, int, int) { app_.Bands->btnBandMouseUp(b->Name(), m); };
-    }
-    btnLSB.OnClick = [this] { app_.Bands->btnLSBClick(); };
-    btnUSB.OnClick = [this] { app_.Bands->btnUSBClick(); };
-    btnAM.OnClick = [this] { app_.Bands->btnAMClick(); };
-    btnFM.OnClick = [this] { app_.Bands->btnFMClick(); };
-    btnCW.OnClick = [this] { app_.Bands->btnCWClick(); };
-    btnCWR.OnClick = [this] { app_.Bands->btnCWRClick(); };
-    btnData.OnClick = [this] { app_.Bands->btnDataClick(); };
-    btnSpot.OnClick = [this] { app_.Bands->btnSpotClick(); };
-    lbFreq.OnMouseDown = [this](ui::MouseButton, ui::ShiftState, int x, int y) { app_.Bands->lbFreqMouseDown(x, y); };
-    lbFreq2.OnMouseDown = [this](ui::MouseButton, ui::ShiftState, int x, int y) { app_.Bands->lbFreq2MouseDown(x, y); };
-
-    lbShortcuts.OnDblClick = [this] { app_.Shortcuts->lbShortcutsDblClick(); };
-    lbShortcuts.OnKeyDown = [this](ui::Key& key, ui::ShiftState shift) { app_.Shortcuts->lbShortcutsKeyDown(key, shift); };
-    lbShortcuts.OnMouseUp = [this](ui::MouseButton m, ui::ShiftState, int x, int y) {
-        app_.Shortcuts->lbShortcutsMouseUp(m, x, y);
-    };
-    ShortcutsPopupMenu.OnPopup = [this] { app_.Shortcuts->ShortcutsPopupMenuPopup(); };
-
-    btnTxRx.OnClick = [this] { app_.Transmitter->StartOrStop(); };
-    btnClearTx.OnClick = [this] { app_.Transmitter->btnClearTxClick(); };
-    TypeAhead.OnKeyDown = [this](ui::Key& key, ui::ShiftState s) { app_.Transmitter->TypeAheadKeyDown(key, s); };
-    TypeAhead.OnKeyPress = [this](char32_t& ch) { app_.Transmitter->TypeAheadKeyPress(ch); };
-    TypeAhead.OnKeyUp = [this](ui::Key& key, ui::ShiftState s) { app_.Transmitter->TypeAheadKeyUp(key, s); };
-    btnOpenMacros.OnClick = [this] { app_.MacroSet->btnOpenMacrosClick(); };
-    btnSaveMacros.OnClick = [this] { app_.MacroSet->btnSaveMacrosClick(); };
-    for (auto& button : btnMacro) {
-        ui::Button* b = button.get();
-        b->OnClick = [this, b] { app_.MacroSet->MacroClick(static_cast<int>(b->Tag)); };
-        b->OnMouseUp = [this, b](ui::MouseButton m, ui::ShiftState, int, int) {
-            app_.MacroSet->MacroMouseUp(static_cast<int>(b->Tag), m);
-        };
-    }
-    mr_Timer.OnTimer = [this] { app_.MacroSet->mr_TimerTimer(); };
 }

@@ -1,5 +1,5 @@
-// The main window: its controls at their design places. Handlers only forward
-// to the classes that own the behaviour.
+// The main window: its controls at their design places. Its events are
+// connected to the subsystems that own the behaviour in src/app/wire_*.cpp.
 #pragma once
 
 #include <array>
@@ -9,11 +9,9 @@
 #include "ui/controls.h"
 #include "ui/form.h"
 
-class Tarvo;
-
 class TfrmMain : public ui::Form {
 public:
-    explicit TfrmMain(Tarvo& app);
+    explicit TfrmMain(ui::Application& ui);
     ~TfrmMain() override;
 
     // " Radio status "
@@ -150,6 +148,4 @@ public:
 private:
     void PlaceControls();
     void BuildMenus();
-    void WireEvents();
-    Tarvo& app_;
 };

@@ -114,11 +114,11 @@ void MainShell::FormKeyDown(ui::Key& key, ui::ShiftState shift) {
             break;
         case ui::VK_UP:
             step = step >= 4 ? 1 : step + 1;
-            app_.ShowStatus(fmt::format("PowerMate step size: {}Hz", kStepNames[step - 1]), 5);
+            app_.Status->Show(fmt::format("PowerMate step size: {}Hz", kStepNames[step - 1]), 5);
             break;
         case ui::VK_DOWN:
             step = 1;
-            app_.ShowStatus(fmt::format("PowerMate step size: {}Hz", kStepNames[step - 1]), 5);
+            app_.Status->Show(fmt::format("PowerMate step size: {}Hz", kStepNames[step - 1]), 5);
             break;
         default:
             return;
@@ -132,6 +132,47 @@ void MainShell::ShowUtcTime() {
     std::tm utc{};
     gmtime_r(&now, &utc);
     app_.frmMain->lbTime.SetCaption(fmt::format("{:02}:{:02}:{:02}", utc.tm_hour, utc.tm_min, utc.tm_sec));
+}
+
+void MainShell::ModeClassChanged(radio::ModeClass from, radio::ModeClass to) {
+    using radio::ModeClass;
+    TfrmMain& f = *app_.frmMain;
+    const config::Settings& st = app_.Settings;
+    const bool k3 = radio::IsK3Family(st.RadioModel);
+    if (to == ModeClass::CW) {
+        if (st.CwWaterfallOn) {
+            f.WaterfallPanel.SetVisible(true);
+            f.cbRxUpperCase.SetVisible(true);
+            f.cbCWUpperCase.SetVisible(true);
+        }
+        if (k3) {
+            if (!st.CwWaterfallOn) f.btnSpot.SetVisible(true);
+            f.cbRxUpperCase.SetVisible(true);
+            f.cbCWUpperCase.SetVisible(true);
+        }
+    }
+    if (from == ModeClass::CW && to != ModeClass::CW) {
+        if (st.CwWaterfallOn) {
+            f.WaterfallPanel.SetVisible(to == ModeClass::Data && st.PskWaterfallOn);
+            f.cbRxUpperCase.SetVisible(false);
+            f.cbCWUpperCase.SetVisible(false);
+            f.RxPanel.Clear();
+        }
+        if (k3) {
+            f.btnSpot.SetVisible(false);
+            f.cbRxUpperCase.SetVisible(false);
+            f.cbCWUpperCase.SetVisible(false);
+        }
+    }
+    app_.UI.ProcessMessages();
+    if (to == ModeClass::Data && k3 && !st.Use_Fldigi) {
+        if (st.PskWaterfallOn) f.WaterfallPanel.SetVisible(true);
+        else f.btnSpot.SetVisible(true);
+    }
+    if (from == ModeClass::Data && to != ModeClass::Data && k3) {
+        if (st.PskWaterfallOn) f.WaterfallPanel.SetVisible(to == ModeClass::CW && st.CwWaterfallOn);
+        else f.btnSpot.SetVisible(false);
+    }
 }
 
 std::vector<std::string> SplitPlainWords(const std::string& text) {
@@ -199,7 +240,7 @@ void MainShell::OpenUrl(const std::string& url) {
     app_.UI.Delay(20);
     const std::string browser = app_.Config.ConfigGetString("Settings", "Web_Browser", "");
     if (browser.empty()) {
-        app_.WarningBox("Web browser not specified in Settings -> Misc");
+        app_.UI.WarningBox("Web browser not specified in Settings -> Misc");
         return;
     }
     // The address is one argument whatever it holds.

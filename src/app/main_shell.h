@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "radio/radio_model.h"
 #include "ui/types.h"
 
 class Tarvo;
@@ -22,6 +23,10 @@ public:
     void FormKeyDown(ui::Key& key, ui::ShiftState shift);
     // The clock step of the main tick.
     void ShowUtcTime();
+    // The receive group's controls for a mode class (the CW case boxes, the
+    // spot button, the waterfall panel); raised before the radio state holds
+    // the new class.
+    void ModeClassChanged(radio::ModeClass from, radio::ModeClass to);
 
     // Starts the program at path with the parameter text split into words;
     // never through a shell. False when the file is missing or it did not start.

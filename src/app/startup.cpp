@@ -12,17 +12,23 @@
 #include "platform/serial_port.h"
 #include "radio/band_control.h"
 #include "radio/band_form.h"
+#include "radio/display_presenter.h"
 #include "radio/radio_link.h"
 #include "radio/shortcut_form.h"
 #include "radio/shortcuts.h"
 #include "radio/trace_form.h"
-#include "terminal/code_pages.h"
+#include "log/contact_entry.h"
+#include "log/geometry.h"
+#include "log/log_backup.h"
+#include "log/log_entry_queue.h"
+#include "log/logbook.h"
+#include "platform/code_pages.h"
 #include "terminal/macros.h"
 #include "terminal/receive_text.h"
 #include "terminal/transmit.h"
 
 namespace {
-const char* const kSection = app::kSettingsSection;
+const char* const kSection = config::kSettingsSection;
 }
 
 void Tarvo::MainWindowCreate() {
@@ -31,18 +37,18 @@ void Tarvo::MainWindowCreate() {
     f.WaterfallPanel.DoubleBuffered = true;
     f.lbFreq.SetTop(14);
     f.lbFreq2.SetTop(16);
-    ShowIdleDisplay();
     f.btnProp.Tag = 0;  // the first picture of the sun images
 
     Link.ParserEnabled = true;
     Link.Connected = false;
-    RadioLinkPtr = std::make_unique<radio::RadioLink>(*this);
-    CreateLogbook();
-    Receiver = std::make_unique<terminal::Receiver>(*this);
-    Bands = std::make_unique<radio::BandControl>(*this);
-    Shortcuts = std::make_unique<radio::ShortcutList>(*this);
-    Transmitter = std::make_unique<terminal::Transmitter>(*this);
-    MacroSet = std::make_unique<terminal::Macros>(*this);
+    CreateRadio();
+    Display->ShowIdle();
+    CreateLog();
+    CreateTerminal();
+    WireMainWindow();
+    WireRadio();
+    WireLog();
+    WireTerminal();
 
     app::StartEnvironment env = app::StartEnvironment::FromProcess();
     const std::string home = Args.GetEnv("HOME");
@@ -56,14 +62,14 @@ void Tarvo::MainWindowCreate() {
 
     app::FolderResult folder = app::CreateDataFolder(paths);
     if (!folder) {
-        ErrorBox(fmt::format("Unable to create data folder in {}", DataFolder));
+        UI.ErrorBox(fmt::format("Unable to create data folder in {}", DataFolder));
         exit_code_ = 0;
         UI.Terminate(0);
         return;
     }
-    app::StoreResult opened = Config.ConfigOpen(paths.ConfigFile);
+    config::StoreResult opened = Config.ConfigOpen(paths.ConfigFile);
     if (!opened) {
-        ErrorBox(fmt::format("Unable to open configuration file {}\n{}", paths.ConfigFile, opened.error));
+        UI.ErrorBox(fmt::format("Unable to open configuration file {}\n{}", paths.ConfigFile, opened.error));
         UI.Terminate(0);
         return;
     }
@@ -140,13 +146,13 @@ void Tarvo::MainWindowShow() {
     ApplyFonts();
     UI.ProcessMessages();
 
-    const app::StartContext ctx =
-        app::StartContext::FromSystem(DataFolder, terminal::SystemCharset(Args.GetEnv));
-    Settings = app::ReadStartSettings(Config, ctx);
-    if (Sim && Settings.RadioModel < 0) {
+    const config::StartContext ctx =
+        config::StartContext::FromSystem(DataFolder, platform::SystemCharset(Args.GetEnv));
+    Settings = config::ReadStartSettings(Config, ctx);
+    if (Sim && Settings.RadioModel == config::Model::None) {
         // The demo is a K3 when no radio is set; in memory only.
         Settings.Radio = "Elecraft K3";
-        Settings.RadioModel = 1;
+        Settings.RadioModel = config::Model::K3;
     }
     FormState = Settings.FormState;
     Shell->ArrangePanels(FormState);
@@ -158,7 +164,7 @@ void Tarvo::MainWindowShow() {
     f.txLookup2.SetVisible(false);
     f.imgSpot.SetVisible(false);
 
-    LoadCountryAndPrefixData();
+    Countries = logbook::LoadCountryData(ShippedFiles);
     f.btnConnect.SetVisible(Settings.ComPortSet || Sim != nullptr);
 
     Radio.PowerWatts = Settings.PowerWatts;
@@ -175,28 +181,35 @@ void Tarvo::MainWindowShow() {
     Terminal.TxCharset = Settings.TX_Charset;
     for (auto& item : f.mnuCharset->Items()) item->Checked = item->Tag == Settings.RX_Charset;
 
-    OpenLogEntryQueue();
-    CreateWaterfalls();
+    LogQueue->Open(Args.LogEntryQueueKey);
 
-    UpdateBandModeButtons();
+    Bands->UpdateBandModeButtons();
     Shell->LayoutStatusButtons();
     for (ui::Control* c : std::initializer_list<ui::Control*>{&f.WaterfallPanel, &f.btnSpot, &f.cbRxUpperCase,
                                                               &f.cbPSK31AFC, &f.cbTXLock, &f.cbCWUpperCase})
         c->SetVisible(false);
 
-    ComputeOwnPosition();
-    if (!CountryDataLoaded()) f.StatusBar.SetCaption("Warning: Country/prefix data not found");
+    if (auto pos = logbook::OwnPosition(Countries, Settings.My_Locator, Settings.My_Call)) OwnPosition = *pos;
+    if (!Countries.CountryDataLoaded()) Status->Show("Warning: Country/prefix data not found");
 
-    LoadLogIfPresent();
-    LoadDefaultMacros();
-    if (Settings.Use_Fldigi) StartFldigiTimer();
-    StartUpdateTimer();
+    // What rewrites of an earlier run left when it was killed before their rename.
+    if (!Settings.Log_File.empty()) {
+        const std::time_t start = std::time(nullptr);
+        platform::RemoveStaleTemporaries(Settings.Log_File, start);
+        platform::RemoveStaleTemporaries(logbook::BackupFileName(Settings.Log_File), start);
+    }
+    Log->SetLogFileName(Settings.Log_File);
+    if (platform::FileExists(Settings.Log_File)) Log->LoadLog();
+    MacroSet->LoadDefaultMacros();
+
+    f.Update_Timer.SetEnabled(Settings.Update_Check);
+    f.btnProp.SetHint(Settings.Update_Check ? "Waiting for update" : "Propagation updates not enabled");
 }
 
 void Tarvo::MainWindowCloseQuery(bool& canClose) {
     TfrmMain& f = *frmMain;
     canClose = true;
-    if (QsoInProgress() && !f.edCall.Text().empty()) {
+    if (Entry->QsoInProgress && !f.edCall.Text().empty()) {
         if (UI.MessageDlg("Abandon contact with " + f.edCall.Text() + "?", UI.Title, ui::MsgType::Confirmation,
                           ui::mbYesNo) == ui::ModalResult::No) {
             canClose = false;
@@ -218,14 +231,16 @@ void Tarvo::MainWindowClose() {
     }
     Config.ConfigSetBoolean(kSection, "CW_Uppercase_1", f.cbRxUpperCase.Checked());
     Config.ConfigSetBoolean(kSection, "CW_Uppercase_2", f.cbCWUpperCase.Checked());
-    if (!CurrentMacroFile().empty()) Config.ConfigSetString(kSection, "Default_Macros", CurrentMacroFile());
+    const std::string& macros = MacroSet->CurrentMacroFile;
+    if (!macros.empty()) Config.ConfigSetString(kSection, "Default_Macros", macros);
     Config.ConfigSetInteger(kSection, "FormState", FormState);
     app::SaveWindowPos(Config, kSection, "WindowPos", f);
-    BackupLogIfAsked();
+    const std::string target =
+        Config.ConfigGetString(kSection, "Backup_File", logbook::BackupFileName(Log->LogFileName()));
+    logbook::BackupLog(*Log, Config.ConfigGetBoolean(kSection, "Backup_Log", config::defaults::Backup_Log), target);
 }
 
 void Tarvo::MainWindowDestroy() {
-    ReleaseWaterfalls();
     if (RadioLinkPtr && RadioLinkPtr->PortOpen()) {
         RadioLinkPtr->Port().Purge();
         UI.Delay(1000);

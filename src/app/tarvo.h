@@ -1,35 +1,44 @@
-// The application object: owns the windows, the configuration store, the
-// in-memory settings and the state of every subsystem. Nothing of the program
-// lives outside it, so several instances can run in one test process.
+// The application object: owns the configuration, the windows and the
+// subsystems, runs the start-up steps and the main tick in their order, and
+// wires the subsystems' events to one another (one src/app/wire_<name>.cpp
+// file per subsystem). Nothing of the program lives outside it, so several
+// instances can run in one test process.
 #pragma once
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/config_store.h"
-#include "app/settings.h"
+#include "app/simulated_radio.h"
+#include "config/config_store.h"
+#include "config/settings.h"
 #include "log/country_data.h"
+#include "log/geometry.h"
 #include "radio/radio_state.h"
 #include "terminal/terminal_state.h"
 #include "ui/application.h"
+#include "ui/status_line.h"
 
 class TfrmMain;
 class TfrmTrace;
 class TfrmBand;
 class TfrmShortcut;
-class MainShell;
-namespace radio { class RadioLink; class ReplyParser; class BandControl; class ShortcutList; }
-namespace platform { class SerialPort; }
-namespace k3sim { class Simulator; }
-namespace logbook { class Logbook; class ContactEntry; class LogEntryQueue; struct SavedContact; }
-namespace terminal { class Receiver; }
-namespace terminal { class Transmitter; class Macros; }
 class TfrmMacro;
 class TfrmChooser;
-namespace settings { class TfrmSettings; class KeyStore; }
+class MainShell;
+namespace radio {
+class RadioLink;
+class DisplayPresenter;
+class RadioModem;
+struct Modems;
+class BandControl;
+class ShortcutList;
+}  // namespace radio
+namespace platform { class SerialPort; }
+namespace logbook { class Logbook; class ContactEntry; class LogEntryQueue; }
+namespace terminal { class Receiver; class Transmitter; class Macros; }
+namespace settings { class TfrmSettings; }
 
 // What the program was started with.
 struct StartArgs {
@@ -40,6 +49,8 @@ struct StartArgs {
     std::function<std::unique_ptr<platform::SerialPort>()> MakePort;
     // Key of the log-entry message queue; tests give one of their own.
     int LogEntryQueueKey = 1238;
+    // The radio of --simulate (src/simulate/); empty: the option cannot be used.
+    app::SimulatorFactory MakeSimulator;
 };
 
 class Tarvo {
@@ -62,12 +73,6 @@ public:
     // file when anything changed. Runs once; the destructor calls it too.
     void Shutdown();
 
-    // Status line message kept for `hold` ticks before the radio status may replace it.
-    void ShowStatus(const std::string& text, int hold);
-    // An error box titled with the application title.
-    void ErrorBox(const std::string& text);
-    void WarningBox(const std::string& text);
-
     ui::Application& UI;
     StartArgs Args;
 
@@ -75,18 +80,18 @@ public:
     std::string ProgramFolder, ConfigFileName, DataFolder, ShortcutsFileName;
     // Where the files shipped with the program are read from.
     std::string ShippedFiles;
-    app::ConfigStore Config;
-    app::Settings Settings;
+    config::ConfigStore Config;
+    config::Settings Settings;
     // Options of ours given on the command line.
     bool Simulate = false;
     // The simulated radio of --simulate; its terminal is the serial port of
     // this run only, never written to the configuration.
-    std::unique_ptr<k3sim::Simulator> Sim;
+    std::unique_ptr<app::SimulatedRadio> Sim;
 
     // Country and prefix data, loaded once at start, and the own position
     // (longitudes positive to the west).
     logbook::CountryData Countries;
-    double OwnLatitude = 0, OwnLongitude = 0;
+    logbook::LatLon OwnPosition;
 
     radio::LinkState Link;
     radio::RadioState Radio;
@@ -103,9 +108,14 @@ public:
     std::unique_ptr<TfrmBand> frmBand;
     std::unique_ptr<TfrmShortcut> frmShortcut;
 
+    // The status line of the main window, shared by every subsystem.
+    std::unique_ptr<ui::StatusLine> Status;
     // The subsystems, each the owner of its behaviour.
     std::unique_ptr<MainShell> Shell;
     std::unique_ptr<radio::RadioLink> RadioLinkPtr;
+    std::unique_ptr<radio::DisplayPresenter> Display;
+    std::unique_ptr<radio::RadioModem> OwnModem;
+    std::unique_ptr<radio::Modems> Modems;
     std::unique_ptr<logbook::Logbook> Log;
     std::unique_ptr<logbook::ContactEntry> Entry;
     std::unique_ptr<logbook::LogEntryQueue> LogQueue;
@@ -115,92 +125,37 @@ public:
     std::unique_ptr<radio::BandControl> Bands;
     std::unique_ptr<radio::ShortcutList> Shortcuts;
 
-    MainShell& shell() { return *Shell; }
-    // The settings dialog over the keys of the store (wire_settings.cpp).
-    std::unique_ptr<settings::KeyStore> SettingsKeys;
-    void CreateSettingsDialog();
-    void btnSettingsClick();
+    // The main timer's tick: every step of the program's own, in its order.
+    void TimerTimer();
 
-    // Steps of the main window's life, in the order they run.
+private:
+    // Steps of the main window's life, in the order they run (startup.cpp).
     void MainWindowCreate();
     void MainWindowShow();
     void MainWindowCloseQuery(bool& canClose);
     void MainWindowClose();
     void MainWindowDestroy();
     void ApplyFonts();
-    // The main timer's tick: every step of the program's own, in its order.
-    void TimerTimer();
-
-    // The serial device name the connect uses ("COM 2" when none is set).
-    std::string ComPortName() const;
-    // Idle texts of the display panel (at start and at disconnect).
-    void ShowIdleDisplay();
-    // What a connect resets besides the radio state.
-    void OnRadioStateReset();
-
-    // Call points of subsystems that are built later: each is where that
-    // subsystem joins the start, the tick, the radio's mode or the end.
-    enum class Waterfall { CW, PSK };
-    void LoadCountryAndPrefixData();
-    void ComputeOwnPosition();
-    bool CountryDataLoaded() const;
-    void LoadLogIfPresent();
-    void BackupLogIfAsked();
-    void LoadDefaultMacros();
-    bool MacroSetModified() const;
-    std::string CurrentMacroFile() const;
-    void SelectMacroSetForMode(int modeClass, const std::string& wantedFile);
-    void RestartMacroRepeatIfPending();
-    // Stops the macro-repeat countdown, running or armed, and drops its
-    // text; true when there was one.
-    bool AbortMacroRepeat();
-    void CreateWaterfalls() {}
-    void StartWaterfall(Waterfall) {}
-    void StopWaterfall(Waterfall) {}
-    void CloseWaterfall(Waterfall) {}
-    void CloseWaterfallsForDisconnect() {}
-    void ReleaseWaterfalls() {}
-    void OpenLogEntryQueue();
-    void PollLogEntryQueue();
-    void UpdateSaveButton();
-    // Contact entry and the worked-before check.
-    // Creates the logbook, the contact entry and the log-entry queue.
-    void CreateLogbook();
-    bool QsoInProgress() const;
-    void StartContact();
-    void NewContact();
-    void EndContact();
-    void SaveContact();
-    void FillFreqAndMode();
-    void CheckWorkedBefore(const std::string& call, const std::string& band, const std::string& mode);
-    // After a contact was saved: the eQSL decision and upload.
-    void EqslAfterSave(const logbook::SavedContact& contact) {}
-    void AppendFldigiText() {}
-    bool FldigiActive() const { return false; }
-    // The modem's audio offset in Hz; -1 when fldigi does not answer.
-    int FldigiGetCarrier() { return 0; }
-    // The modem program's side of the transmit path.
-    std::string FldigiVersion() const { return {}; }
-    void FldigiAddTx(const std::string& bytes) {}
-    void FldigiTransmit() {}
-    void FldigiReceive() {}
-    void FldigiAbort() {}
-    void FldigiClearTx() {}
-    void FldigiClearRx() {}
-    void FldigiSetFrequency(double hz) {}
-    void SetFldigiMode(const std::string& mode) {}
-    void StartFldigiTimer() {}
-    void StartUpdateTimer();
-    void ReleaseReceiveText();
-    void TransmitStep();
-    void UpdateBandModeButtons();
-    void LoadShortcuts();
-    void ClearShortcuts();
-    void CloseClusterWindow() {}
-
-private:
     void CreateWindows();
     void StartSimulator();
+    // The serial device name the connect uses ("COM 2" when none is set).
+    std::string ComPortName() const;
+
+    // The subsystems are made in this order, then wired (wire_<name>.cpp).
+    void CreateRadio();
+    void CreateLog();
+    void CreateTerminal();
+    void WireMainWindow();
+    void WireRadio();
+    void WireLog();
+    void WireTerminal();
+    // The windows other than the main window, as CreateWindows makes them.
+    void WireRadioWindows();
+    void WireTerminalWindows();
+    // The settings dialog over the keys of the store (wire_settings.cpp).
+    void CreateSettingsDialog();
+    void btnSettingsClick();
+
     std::vector<ui::Form*> windows_;
     bool created_ = false;
     bool shown_ = false;

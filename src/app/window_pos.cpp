@@ -2,14 +2,14 @@
 
 #include <cstdint>
 
-#include "app/config_store.h"
-#include "app/settings.h"
+#include "config/config_store.h"
+#include "config/settings.h"
 #include "ui/application.h"
 #include "ui/form.h"
 
 namespace app {
 
-void RestoreWindowPos(const ConfigStore& store, std::string_view section, std::string_view key,
+void RestoreWindowPos(const config::ConfigStore& store, std::string_view section, std::string_view key,
                       ui::Form& form) {
     const int state = store.ConfigGetAttributeInteger(section, key, "WindowState", 0);
     const ui::ScreenInfo screen = form.App().Screen();
@@ -28,7 +28,7 @@ void RestoreWindowPos(const ConfigStore& store, std::string_view section, std::s
         form.SetWindowState(ui::WindowState::Maximized);
 }
 
-void SaveWindowPos(ConfigStore& store, std::string_view section, std::string_view key,
+void SaveWindowPos(config::ConfigStore& store, std::string_view section, std::string_view key,
                    const ui::Form& form) {
     if (form.GetWindowState() == ui::WindowState::Normal) {
         store.ConfigSetAttributeInteger(section, key, "Top", form.Top());
@@ -42,16 +42,16 @@ void SaveWindowPos(ConfigStore& store, std::string_view section, std::string_vie
                                     static_cast<int>(form.GetWindowState()));
 }
 
-bool RestoreFont(const ConfigStore& store, std::string_view section, std::string_view key,
+bool RestoreFont(const config::ConfigStore& store, std::string_view section, std::string_view key,
                  ui::Font& font) {
     std::string name = store.ConfigGetAttribute(section, key, "Name", "");
     if (name.empty()) return false;
     font.Name = name;
-    font.Size = store.ConfigGetAttributeInteger(section, key, "Size", defaults::FontSize);
+    font.Size = store.ConfigGetAttributeInteger(section, key, "Size", config::defaults::FontSize);
     return true;
 }
 
-void SaveFont(ConfigStore& store, std::string_view section, std::string_view key,
+void SaveFont(config::ConfigStore& store, std::string_view section, std::string_view key,
               const ui::Font& font) {
     store.ConfigSetAttribute(section, key, "Name", font.Name);
     store.ConfigSetAttributeInteger(section, key, "Size", font.Size);

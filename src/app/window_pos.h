@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "config/config_store.h"
 #include "ui/types.h"
 
 namespace ui {
@@ -13,24 +14,24 @@ class Control;
 
 namespace app {
 
-class ConfigStore;
+
 
 // Top and Left are applied only when they fall on the screen; a resizable
 // window also takes Width (when above 40) and Height. After pending events
 // are processed the window is maximised when its stored state is 2; other
 // states are not restored.
-void RestoreWindowPos(const ConfigStore& store, std::string_view section, std::string_view key,
+void RestoreWindowPos(const config::ConfigStore& store, std::string_view section, std::string_view key,
                       ui::Form& form);
 // Writes Top, Left (and Width, Height for a resizable window) only in the
 // normal state; always writes WindowState.
-void SaveWindowPos(ConfigStore& store, std::string_view section, std::string_view key,
+void SaveWindowPos(config::ConfigStore& store, std::string_view section, std::string_view key,
                    const ui::Form& form);
 
 // When key/Name holds text: the font takes it and key/Size (default 8);
 // returns whether it did. Otherwise the font is left as it is.
-bool RestoreFont(const ConfigStore& store, std::string_view section, std::string_view key,
+bool RestoreFont(const config::ConfigStore& store, std::string_view section, std::string_view key,
                  ui::Font& font);
-void SaveFont(ConfigStore& store, std::string_view section, std::string_view key,
+void SaveFont(config::ConfigStore& store, std::string_view section, std::string_view key,
               const ui::Font& font);
 
 // a * b / c rounded half away from zero, without overflow on the way.

@@ -7,8 +7,6 @@
 
 #include <fmt/printf.h>
 
-#include "app/main_form.h"
-#include "app/tarvo.h"
 #include "log/country_data.h"
 #include "log/field_checks.h"
 #include "log/geometry.h"
@@ -60,7 +58,7 @@ std::string DateMessage() {
 }
 std::string TimeMessage() { return fmt::sprintf("Time format invalid. Use format HH%cMM", kTimeSeparator); }
 std::string FreqMessage() {
-    return fmt::sprintf("Frequency format invalid. Use format 9%c999 (MHz)", kDecimalSeparator);
+    return fmt::sprintf("Frequency format invalid. Use format 9%c999 (MHz)", platform::kDecimalSeparator);
 }
 
 }  // namespace
@@ -126,8 +124,8 @@ std::optional<std::string> NextSerial(std::string_view exchange) {
 std::string EntryFreqHz(std::string_view mhzText) {
     // From the number rather than from its digits, so that "14.07" is
     // 14070000 like "14.070" and not a tenth of it.
-    const std::optional<double> mhz = TextToFloat(mhzText);
-    if (!mhz) return StripChar(kDecimalSeparator, mhzText) + "000";
+    const std::optional<double> mhz = platform::TextToFloat(mhzText);
+    if (!mhz) return StripChar(platform::kDecimalSeparator, mhzText) + "000";
     return std::to_string(std::llround(*mhz * 1e6));
 }
 
@@ -153,55 +151,59 @@ TLogItems EntryRecord(const EntryValues& v, const std::string& myCall, long long
     return r;
 }
 
-ContactEntry::ContactEntry(Tarvo& app) : app_(app) {}
+ContactEntry::ContactEntry(ui::Application& ui, config::ConfigStore& config, const config::Settings& settings,
+                           const radio::LinkState& link, const radio::RadioState& radio, ui::StatusLine& status,
+                           Logbook& log, const LatLon& ownPosition, EntryView view)
+    : ui_(ui), config_(config), settings_(settings), link_(link), radio_(radio), status_(status), log_(log),
+      own_(ownPosition), view_(view) {}
 
 void ContactEntry::SetUpControls() {
-    TfrmMain& f = *app_.frmMain;
+    auto& f = view_;
     f.cbMode.SetItems(EntryModes());
     f.cbMode.DropDownCount = 20;
 }
 
 void ContactEntry::ErrorBox(const std::string& text) {
-    app_.UI.MessageDlg(text, app_.UI.Title, ui::MsgType::Error, ui::mbOK);
+    ui_.MessageDlg(text, ui_.Title, ui::MsgType::Error, ui::mbOK);
 }
 
 void ContactEntry::FocusLater(ui::Control& c) {
     // After the focus change that ran the exit handler has finished.
     ui::Control* target = &c;
-    app_.UI.QueueAsync([target] { target->SetFocus(); });
+    ui_.QueueAsync([target] { target->SetFocus(); });
 }
 
 void ContactEntry::ShowEntryTime(DateTime t) {
-    TfrmMain& f = *app_.frmMain;
+    auto& f = view_;
     f.edDate.SetText(FormatEntryDate(t));
     f.edTime.SetText(FormatEntryTime(t));
 }
 
 void ContactEntry::FillFreqAndMode() {
-    const bool fldigi = app_.FldigiActive();
-    if (!app_.Link.Connected && !fldigi) return;
-    TfrmMain& f = *app_.frmMain;
-    long double khz = app_.Radio.FrequencyKHz;
-    if (fldigi && app_.Link.Connected) {
-        const int carrier = app_.FldigiGetCarrier();
+    const bool fldigi = ExternalModemActive && ExternalModemActive();
+    if (!link_.Connected && !fldigi) return;
+    auto& f = view_;
+    long double khz = radio_.FrequencyKHz;
+    if (fldigi && link_.Connected) {
+        const int carrier = ExternalModemCarrier ? ExternalModemCarrier() : 0;
         if (carrier > 0) khz += carrier / 1000.0L;
     }
     f.edFreq.SetText(std::string(TrimLogText(fmt::sprintf("%11.3f", static_cast<double>(khz / 1000)))));
     if (f.cbMode.ItemIndex() < 0) f.cbMode.SetText(f.lbMode.Caption());
-    app_.UI.Delay(20);
+    ui_.Delay(20);
 }
 
 void ContactEntry::StartContact() {
-    TfrmMain& f = *app_.frmMain;
+    auto& f = view_;
     QsoStartedAt = UtcNow();
     QsoEndedAt = QsoStartedAt;
     ShowEntryTime(QsoStartedAt);
     FillFreqAndMode();
     if (f.edRSTs.Text().empty()) {
-        const bool voice = app_.Radio.ModeClass == 1;
-        if (!app_.Settings.Contest_mode && app_.Settings.Real_Reports) {
+        const bool voice = radio_.ModeClass == radio::ModeClass::Voice;
+        if (!settings_.Contest_mode && settings_.Real_Reports) {
             // The strength digit of a report: the meter reading, at most 9.
-            const int s = std::clamp(app_.Radio.MeterBars, 0, 9);
+            const int s = std::clamp(radio_.MeterBars, 0, 9);
             f.edRSTs.SetText("5" + std::to_string(s) + (voice ? "" : "9"));
         } else {
             f.edRSTs.SetText(voice ? "59" : "599");
@@ -209,8 +211,7 @@ void ContactEntry::StartContact() {
         }
     }
     QsoInProgress = true;
-    app_.Terminal.ReportTaken = false;
-    app_.Terminal.EndQsoAfterSending = false;
+    OnContactStarted();
 }
 
 void ContactEntry::EndContact() {
@@ -221,18 +222,18 @@ void ContactEntry::EndContact() {
     }
     FillFreqAndMode();
     QsoInProgress = true;
-    app_.ShowStatus("QSO ended at " + FormatEntryTime(QsoEndedAt), kStatusTicks);
+    status_.Show("QSO ended at " + FormatEntryTime(QsoEndedAt), kStatusTicks);
 }
 
 void ContactEntry::NewContact() {
-    TfrmMain& f = *app_.frmMain;
+    auto& f = view_;
     if (QsoInProgress && !f.edCall.Text().empty()) {
-        if (app_.UI.MessageDlg("Abandon contact with " + f.edCall.Text() + "?", app_.UI.Title,
+        if (ui_.MessageDlg("Abandon contact with " + f.edCall.Text() + "?", ui_.Title,
                                ui::MsgType::Confirmation, ui::mbYesNo) != ui::ModalResult::Yes)
             return;
     }
     for (ui::Edit* e : {&f.edDate, &f.edTime, &f.edFreq, &f.edCall}) e->SetText("");
-    if (!app_.Settings.Contest_mode && app_.Settings.Real_Reports) {
+    if (!settings_.Contest_mode && settings_.Real_Reports) {
         f.edRSTs.SetText("");
         f.edRSTr.SetText("");
     }
@@ -242,18 +243,18 @@ void ContactEntry::NewContact() {
     QsoStartedAt = 0;
     QsoEndedAt = 0;
     QsoInProgress = false;
-    app_.Terminal.EndQsoAfterSending = false;
+    OnContactCleared();
     f.cbTXLock.SetChecked(false);
-    f.StatusBar.SetCaption("");
+    status_.Show("");
     LastCheckedCall.clear();
-    if (app_.Settings.Contest_mode) f.edCall.SetFocus();
+    if (settings_.Contest_mode) f.edCall.SetFocus();
 }
 
 void ContactEntry::SaveContact() {
     // A save runs event processing while it waits; a second one meanwhile
     // would add the same contact twice.
     if (SavingRecord) return;
-    TfrmMain& f = *app_.frmMain;
+    auto& f = view_;
     EntryValues v;
     v.Date = f.edDate.Text();
     v.Time = f.edTime.Text();
@@ -274,34 +275,34 @@ void ContactEntry::SaveContact() {
     if (!IsValidTime(v.Time))
         return ErrorBox(TimeMessage());
     if (!IsValidCall(v.Call)) return ErrorBox("Callsign invalid");
-    if (!IsValidFreq(v.Freq, 5))
+    if (!platform::IsValidFreq(v.Freq, 5))
         return ErrorBox(FreqMessage());
     if (!IsValidReport(v.RstSent, v.Mode)) return ErrorBox("RSTS invalid");
     if (!IsValidReport(v.RstRcvd, v.Mode)) return ErrorBox("RSTR invalid");
 
-    Logbook& log = *app_.Log;
+    Logbook& log = log_;
     ui::StringGrid& grid = log.Grid();
     SavingRecord = true;
     const int n = static_cast<int>(log.RecordCount()) + 1;
     grid.SetRowCount(n + 1);
-    f.StatusBar.SetCaption(fmt::sprintf("Adding record %d.", n));
-    app_.UI.Delay(50);
+    status_.Show(fmt::sprintf("Adding record %d.", n));
+    ui_.Delay(50);
     grid.SetRow(n, {v.Date, v.Time, v.Freq, v.Mode, CleanField(v.Call), CleanField(v.RstSent + " " + v.ExchSent),
                     CleanField(v.RstRcvd + " " + v.ExchRcvd), CleanField(v.Name), CleanField(v.Qth),
                     CleanField(v.Notes)});
-    app_.UI.Delay(50);
+    ui_.Delay(50);
 
     std::string qrb;
     if (v.Grid.size() == 6 && IsValidLocator(v.Grid)) {
         const LatLon pos = LocatorToLatLon(v.Grid);
         if (pos.Latitude != 0 && pos.Longitude != 0) {
             const PathResult path =
-                GreatCircle(false, LatLon{app_.OwnLatitude, app_.OwnLongitude}, pos);
+                GreatCircle(false, own_, pos);
             qrb = QrbText(path.DistanceKm);
         }
     }
     const TLogItems record =
-        EntryRecord(v, app_.Settings.My_Call, DurationSeconds(QsoStartedAt, QsoEndedAt), qrb);
+        EntryRecord(v, settings_.My_Call, DurationSeconds(QsoStartedAt, QsoEndedAt), qrb);
     if (!log.AddRecord(JoinLogItems(record)).ok) {
         // The message has been shown and the record is not in the log; the
         // entry keeps it for another Save.
@@ -310,10 +311,10 @@ void ContactEntry::SaveContact() {
         return;
     }
 
-    app_.ShowStatus("QSO saved to log.", kStatusTicks);
+    status_.Show("QSO saved to log.", kStatusTicks);
     if (grid.RowCount() > 4) grid.SetTopRow(grid.RowCount() - 4);
     QsoInProgress = false;
-    app_.UI.Delay(50);
+    ui_.Delay(50);
     SavingRecord = false;
 
     SavedContact saved;
@@ -323,27 +324,27 @@ void ContactEntry::SaveContact() {
     saved.Mode = v.Mode;
     saved.RstSent = v.RstSent;
     saved.QsoStartedAt = QsoStartedAt;
-    app_.EqslAfterSave(saved);
+    OnContactSaved(saved);
 
     NewContact();
-    if (app_.Settings.Contest_mode && app_.Settings.Increment_exchange) {
+    if (settings_.Contest_mode && settings_.Increment_exchange) {
         if (auto next = NextSerial(f.edExchs.Text())) f.edExchs.SetText(*next);
     }
 }
 
 void ContactEntry::UpdateSaveButton() {
-    TfrmMain& f = *app_.frmMain;
+    auto& f = view_;
     bool ready = !f.edDate.Text().empty() && !f.edTime.Text().empty() && !f.edFreq.Text().empty() &&
                  !f.cbMode.Text().empty() && !f.edCall.Text().empty() && !f.edRSTs.Text().empty() &&
                  !f.edRSTr.Text().empty();
-    if (app_.Settings.Contest_mode) ready = ready && !f.edExchr.Text().empty();
+    if (settings_.Contest_mode) ready = ready && !f.edExchr.Text().empty();
     f.btnLogSave.SetEnabled(ready);
 }
 
 void ContactEntry::CheckWorkedBefore(const std::string& call, const std::string& band, const std::string& mode) {
     if (call == LastCheckedCall) return;
     LastCheckedCall = call;
-    const app::Settings& s = app_.Settings;
+    const config::Settings& s = settings_;
     CheckSettings cs;
     cs.Contest_mode = s.Contest_mode;
     cs.Duplicate_check = s.Duplicate_check;
@@ -353,17 +354,17 @@ void ContactEntry::CheckWorkedBefore(const std::string& call, const std::string&
     cs.Alert_2 = s.Alert_2;
     cs.Alert_3 = s.Alert_3;
     const CheckCallResult r =
-        app_.Log->CheckCall(call, band, mode, LatLon{app_.OwnLatitude, app_.OwnLongitude}, cs);
-    app_.ShowStatus(std::string(TrimLogText(r.CountryText + "  " + std::string(TrimLogText(r.AlertText)) + "  " +
+        log_.CheckCall(call, band, mode, own_, cs);
+    status_.Show(std::string(TrimLogText(r.CountryText + "  " + std::string(TrimLogText(r.AlertText)) + "  " +
                                             r.WorkedText)),
                     kStatusTicks);
-    TfrmMain& f = *app_.frmMain;
+    auto& f = view_;
     if (!r.WorkedText.empty()) {
         f.edName.SetText(r.PrevName);
         f.edQTH.SetText(r.PrevQth);
         f.edGrid.SetText(r.PrevGrid);
-        app_.UI.Delay(100);
-        app_.UI.MessageDlg("QSO before!", app_.UI.Title, ui::MsgType::Information, ui::mbOK);
+        ui_.Delay(100);
+        ui_.MessageDlg("QSO before!", ui_.Title, ui::MsgType::Information, ui::mbOK);
         if (s.Contest_mode) {
             f.edCall.SetText("");
             FocusLater(f.edCall);
@@ -375,7 +376,7 @@ void ContactEntry::CheckWorkedBefore(const std::string& call, const std::string&
 
 void ContactEntry::edCallKeyPress(char32_t& ch) {
     ch = UpperAscii(ch);
-    TfrmMain& f = *app_.frmMain;
+    auto& f = view_;
     if (Utf8Length(f.edCall.Text()) >= 3) {
         f.txLookup.SetVisible(true);
         f.txLookup2.SetVisible(true);
@@ -385,19 +386,19 @@ void ContactEntry::edCallKeyPress(char32_t& ch) {
 void ContactEntry::edExchKeyPress(char32_t& ch) { ch = UpperAscii(ch); }
 
 void ContactEntry::edNameKeyPress(char32_t& ch) {
-    if (IsLowerAscii(ch) && app_.frmMain->edName.Text().empty()) ch = UpperAscii(ch);
+    if (IsLowerAscii(ch) && view_.edName.Text().empty()) ch = UpperAscii(ch);
 }
 
 void ContactEntry::edQTHKeyPress(char32_t& ch) {
-    if (IsLowerAscii(ch) && app_.frmMain->edQTH.Text().empty()) ch = UpperAscii(ch);
+    if (IsLowerAscii(ch) && view_.edQTH.Text().empty()) ch = UpperAscii(ch);
 }
 
 void ContactEntry::edGridKeyPress(char32_t& ch) {
-    if (IsLowerAscii(ch) && Utf8Length(app_.frmMain->edGrid.Text()) < 2) ch = UpperAscii(ch);
+    if (IsLowerAscii(ch) && Utf8Length(view_.edGrid.Text()) < 2) ch = UpperAscii(ch);
 }
 
 void ContactEntry::edDateExit() {
-    TfrmMain& f = *app_.frmMain;
+    auto& f = view_;
     const std::string& t = f.edDate.Text();
     if (t.empty() || IsValidDate(t)) return;
     ErrorBox(DateMessage());
@@ -405,7 +406,7 @@ void ContactEntry::edDateExit() {
 }
 
 void ContactEntry::edTimeExit() {
-    TfrmMain& f = *app_.frmMain;
+    auto& f = view_;
     const std::string t = f.edTime.Text();
     if (t.empty()) return;
     if (!IsValidTime(t)) {
@@ -421,10 +422,10 @@ void ContactEntry::edTimeExit() {
 }
 
 void ContactEntry::edFreqExit() {
-    TfrmMain& f = *app_.frmMain;
+    auto& f = view_;
     const std::string t = f.edFreq.Text();
     if (t.empty()) return;
-    if (const std::optional<double> v = TextToFloat(t)) {
+    if (const std::optional<double> v = platform::TextToFloat(t)) {
         f.edFreq.SetText(fmt::sprintf("%5.3f", *v));
         return;
     }
@@ -433,23 +434,23 @@ void ContactEntry::edFreqExit() {
 }
 
 void ContactEntry::edGridExit() {
-    const std::string& g = app_.frmMain->edGrid.Text();
+    const std::string& g = view_.edGrid.Text();
     if (g.size() != 6 || !IsValidLocator(g)) return;
     const PathResult path =
-        GreatCircle(false, LatLon{app_.OwnLatitude, app_.OwnLongitude}, LocatorToLatLon(g));
-    app_.ShowStatus(QrbQtfText(path.DistanceKm, path.BearingDeg), kStatusTicks);
+        GreatCircle(false, own_, LocatorToLatLon(g));
+    status_.Show(QrbQtfText(path.DistanceKm, path.BearingDeg), kStatusTicks);
 }
 
 void ContactEntry::edCallExit() {
-    TfrmMain& f = *app_.frmMain;
+    auto& f = view_;
     const std::string call = f.edCall.Text();
     if (call.empty()) return;
     if (!IsValidCall(call)) {
-        app_.WarningBox("Invalid call");
+        ui_.WarningBox("Invalid call");
         return;
     }
     FillFreqAndMode();
-    app_.UI.Delay(10);
+    ui_.Delay(10);
     f.txLookup.SetVisible(true);
     f.txLookup2.SetVisible(true);
     const std::string freq = f.edFreq.Text();
@@ -457,10 +458,44 @@ void ContactEntry::edCallExit() {
     if (!freq.empty() && !mode.empty()) CheckWorkedBefore(call, BandOfFreq(EntryFreqHz(freq)), mode);
 }
 
+void ContactEntry::ModeClassChanged(radio::ModeClass to) {
+    // A report keeps its first two digits; outside voice it gets a tone digit.
+    for (ui::Edit* e : {&view_.edRSTs, &view_.edRSTr}) {
+        if (e->Text().empty()) continue;
+        std::string rep = e->Text().substr(0, 2);
+        if (to != radio::ModeClass::Voice) rep += "9";
+        e->SetText(rep);
+    }
+}
+
+void ContactEntry::ModeShown(const std::string& name) { view_.cbMode.SetItemIndex(view_.cbMode.IndexOf(name)); }
+
+void ContactEntry::SignalReport(int bars) {
+    ui::Edit& sent = view_.edRSTs;
+    if (settings_.Contest_mode || !settings_.Real_Reports || sent.Text().size() < 2) return;
+    // The strength digit only ever grows during a contact.
+    const char strength = static_cast<char>(std::min('0' + bars, static_cast<int>('9')));
+    std::string rep = sent.Text();
+    if (strength > rep[1]) {
+        rep[1] = strength;
+        sent.SetText(rep);
+    }
+}
+
+void ContactEntry::RestoreContestExchange() {
+    if (settings_.Contest_mode)
+        view_.edExchs.SetText(config_.ConfigGetString(config::kSettingsSection, "Contest_exchange", ""));
+}
+
+void ContactEntry::StoreContestExchange() {
+    if (settings_.Contest_mode)
+        config_.ConfigSetString(config::kSettingsSection, "Contest_exchange", view_.edExchs.Text());
+}
+
 void ContactEntry::EntryKeyDown(unsigned& key, unsigned shift) {
     if (key != ui::VK_RETURN || shift != 0) return;
     key = 0;
-    app_.frmMain->btnLogSave.Click();
+    view_.btnLogSave.Click();
 }
 
 }  // namespace logbook

@@ -9,10 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "config/config_store.h"
+#include "config/settings.h"
+#include "log/entry_view.h"
+#include "log/geometry.h"
 #include "log/log_record.h"
-
-class Tarvo;
-namespace ui { class Control; }
+#include "radio/radio_state.h"
+#include "ui/application.h"
+#include "ui/event.h"
+#include "ui/status_line.h"
 
 namespace logbook {
 
@@ -61,9 +66,36 @@ struct SavedContact {
     DateTime QsoStartedAt = 0;
 };
 
+class Logbook;
+
 class ContactEntry {
 public:
-    explicit ContactEntry(Tarvo& app);
+    // ownPosition: the station's latitude and longitude (west positive), set
+    // once the country data is loaded.
+    ContactEntry(ui::Application& ui, config::ConfigStore& config, const config::Settings& settings,
+                 const radio::LinkState& link, const radio::RadioState& radio, ui::StatusLine& status,
+                 Logbook& log, const LatLon& ownPosition, EntryView view);
+
+    // With another modem in use (fldigi) the frequency includes its audio
+    // carrier (Hz, 0 or less when unknown). Unset: no other modem.
+    std::function<bool()> ExternalModemActive;
+    std::function<int()> ExternalModemCarrier;
+
+    // A contact started (Log start); the entry was cleared (New, or after a
+    // save); a contact was saved to the log.
+    ui::Event<> OnContactStarted;
+    ui::Event<> OnContactCleared;
+    ui::Event<const SavedContact&> OnContactSaved;
+
+    // Answers to radio events: the mode class changes (the report fields
+    // follow it), the mode shown changes (the entry's mode follows), a
+    // meter reading (the sent report's strength follows it with real reports).
+    void ModeClassChanged(radio::ModeClass to);
+    void ModeShown(const std::string& name);
+    void SignalReport(int bars);
+    // The contest exchange sent is kept across connects.
+    void RestoreContestExchange();
+    void StoreContestExchange();
 
     // Fills the mode list and wires nothing; the window forwards its events.
     void SetUpControls();
@@ -104,7 +136,15 @@ private:
     void ShowEntryTime(DateTime t);
     void ErrorBox(const std::string& text);
     void FocusLater(ui::Control& c);
-    Tarvo& app_;
+    ui::Application& ui_;
+    config::ConfigStore& config_;
+    const config::Settings& settings_;
+    const radio::LinkState& link_;
+    const radio::RadioState& radio_;
+    ui::StatusLine& status_;
+    Logbook& log_;
+    const LatLon& own_;
+    EntryView view_;
 };
 
 }  // namespace logbook

@@ -41,8 +41,8 @@ CountryInfo ParseHeader(std::string_view line) {
     info.CqZone = std::string(fields[0]);
     info.ItuZone = std::string(fields[1]);
     info.Continent = std::string(fields[2]);
-    if (auto lat = TextToFloat(fields[3])) info.Latitude = *lat;
-    if (auto lon = TextToFloat(fields[4])) info.Longitude = *lon;
+    if (auto lat = platform::TextToFloat(fields[3])) info.Latitude = *lat;
+    if (auto lon = platform::TextToFloat(fields[4])) info.Longitude = *lon;
     return info;
 }
 
@@ -200,7 +200,7 @@ std::string BandOfFreq(std::string_view hzText) {
         {"4m", 70, 71},          {"2m", 144, 148},     {"1.25m", 222, 225},    {"70cm", 420, 450},
         {"23cm", 1240, 1300},
     };
-    const auto hz = TextToFloat(hzText);
+    const auto hz = platform::TextToFloat(hzText);
     if (!hz) return {};
     const double mhz = *hz / 1000000;
     for (const Band& band : kBands)

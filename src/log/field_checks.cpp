@@ -12,12 +12,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 // from_chars takes a '-' but no '+'; a '+' must be followed by the number.
 bool StripPlusSign(std::string_view& s) {
     if (s.starts_with('+')) {
@@ -54,16 +48,6 @@ long long TextToInt(std::string_view text, long long fallback) {
     return value;
 }
 
-std::optional<double> TextToFloat(std::string_view text) {
-    text = TrimBlanks(text);
-    if (!StripPlusSign(text)) return std::nullopt;
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 int CurrentUtcYear() {
     using namespace std::chrono;
     const year_month_day ymd{floor<days>(system_clock::now())};
@@ -81,12 +65,6 @@ bool IsValidTime(std::string_view text) {
     if (text.size() != 5 || text[2] != kTimeSeparator) return false;
     return InRange(TextToInt(text.substr(0, 2), -1), 0, 23) &&
            InRange(TextToInt(text.substr(3, 2), -1), 0, 59);
-}
-
-bool IsValidFreq(std::string_view text, std::size_t minLength) {
-    if (text.find(kDecimalSeparator) == std::string_view::npos || text.size() < minLength)
-        return false;
-    return TextToFloat(text).value_or(0) > 0.1;
 }
 
 bool IsValidReport(std::string_view report, std::string_view mode) {

@@ -8,21 +8,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace logbook {
 
 inline constexpr char kDateSeparator = '-';
 inline constexpr char kTimeSeparator = ':';
-inline constexpr char kDecimalSeparator = '.';
 
 inline bool InRange(long long v, long long lo, long long hi) { return lo <= v && v <= hi; }
 
 // A decimal integer with an optional sign and nothing else; `fallback` for
 // any other text (empty, blanks, letters, overflow).
 long long TextToInt(std::string_view text, long long fallback);
-
-// A decimal number ("14.070", "-3", "1e3") with '.' as decimal point,
-// blanks around it allowed; nothing for any other text or a non-finite value.
-std::optional<double> TextToFloat(std::string_view text);
 
 // The current year of the UTC calendar, from the system clock.
 int CurrentUtcYear();
@@ -33,10 +30,6 @@ bool IsValidDate(std::string_view text, int currentUtcYear = CurrentUtcYear());
 
 // "hh:nn" with hour 0..23 and minute 0..59.
 bool IsValidTime(std::string_view text);
-
-// Holds the decimal separator, is at least minLength long and reads as a
-// number above 0.1.
-bool IsValidFreq(std::string_view text, std::size_t minLength);
 
 // JT65, ROS and OPERA take -30..50; other modes take 11..59 (two
 // characters) or 111..599 (three characters).

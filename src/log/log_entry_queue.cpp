@@ -9,11 +9,9 @@
 
 #include <fmt/printf.h>
 
-#include "app/main_form.h"
-#include "app/tarvo.h"
 #include "log/contact_entry.h"
 #include "log/field_checks.h"
-#include "terminal/received_words.h"
+#include "log/received_words.h"
 
 namespace logbook {
 
@@ -96,8 +94,8 @@ std::optional<int> ParseTime(std::string_view v) {
 
 // A name or QTH: the first character upper case, up to 31 more lower case.
 std::optional<std::string> NameValue(const std::string& v) {
-    if (terminal::Utf8Chars(v) <= 1) return std::nullopt;
-    return terminal::NameValueOf(terminal::Utf8Upper(v), terminal::Utf8Lower(v));
+    if (Utf8Chars(v) <= 1) return std::nullopt;
+    return NameValueOf(Utf8Upper(v), Utf8Lower(v));
 }
 
 }  // namespace
@@ -203,8 +201,8 @@ LogEntryFields ParseLogEntryMessage(std::string_view text) {
                 if (auto n = NameValue(value)) f.Qth = *n;
                 break;
             case 33:
-                if (terminal::Utf8Chars(value) >= 4)
-                    f.Locator = terminal::GridValueOf(terminal::Utf8Upper(value), terminal::Utf8Lower(value));
+                if (Utf8Chars(value) >= 4)
+                    f.Locator = GridValueOf(Utf8Upper(value), Utf8Lower(value));
                 break;
             case 40: f.Notes = value; break;
             default: break;
@@ -215,8 +213,8 @@ LogEntryFields ParseLogEntryMessage(std::string_view text) {
 
 bool LogEntryQueue::Open(key_t key) {
     const bool ok = queue_.Open(key);
-    app_.frmMain->bmpIPC.SetVisible(ok);
-    if (!ok) app_.ShowStatus("Log entry interface not available: " + queue_.Error(), kStatusHoldTicks);
+    ipc_icon_.SetVisible(ok);
+    if (!ok) status_.Show("Log entry interface not available: " + queue_.Error(), kStatusHoldTicks);
     return ok;
 }
 
@@ -232,15 +230,15 @@ void LogEntryQueue::Poll() {
 }
 
 void LogEntryQueue::Apply(const LogEntryFields& in) {
-    TfrmMain& f = *app_.frmMain;
-    ContactEntry& entry = *app_.Entry;
+    auto& f = view_;
+    ContactEntry& entry = entry_;
     if (in.Call && *in.Call == "TEST") {
-        app_.ShowStatus("IPC communication is working", 15);
+        status_.Show("IPC communication is working", 15);
         return;
     }
     if (in.Tx && in.Rx && !entry.QsoInProgress) {
         entry.StartContact();
-        app_.UI.Delay(200);
+        ui_.Delay(200);
     }
     if (in.Date) f.edDate.SetText(*in.Date);
     // The day of the times: the entry's date, else today's (UTC).
@@ -256,8 +254,8 @@ void LogEntryQueue::Apply(const LogEntryFields& in) {
     }
     if (in.EndMinutes && *in.EndMinutes != 0) entry.QsoEndedAt = onEntryDate(*in.EndMinutes);
     if (in.Call) f.edCall.SetText(*in.Call);
-    if (in.Mhz && IsValidFreq(*in.Mhz, 5)) {
-        if (const std::optional<double> v = TextToFloat(*in.Mhz)) f.edFreq.SetText(fmt::sprintf("%5.3f", *v));
+    if (in.Mhz && platform::IsValidFreq(*in.Mhz, 5)) {
+        if (const std::optional<double> v = platform::TextToFloat(*in.Mhz)) f.edFreq.SetText(fmt::sprintf("%5.3f", *v));
     }
     if (in.Mode) {
         const std::string mode = !in.Mode->empty() && in.Mode->front() == 'P' ? "B" + *in.Mode : *in.Mode;
@@ -267,9 +265,9 @@ void LogEntryQueue::Apply(const LogEntryFields& in) {
     if (in.Rx) f.edRSTr.SetText(*in.Rx);
     if (in.Name) f.edName.SetText(*in.Name);
     if (in.Locator) f.edGrid.SetText(*in.Locator);
-    if (in.Qth) f.edQTH.SetText(terminal::QthValueOf(*in.Qth));
+    if (in.Qth) f.edQTH.SetText(QthValueOf(*in.Qth));
     if (in.Notes) f.edNotes.SetText(*in.Notes);
-    app_.UI.Delay(200);
+    ui_.Delay(200);
     if (entry.QsoInProgress) entry.SaveContact();
     else if (in.Call && in.Mode && in.Mhz) entry.edCallExit();
 }

@@ -8,7 +8,10 @@
 #include <string_view>
 #include <sys/types.h>
 
-class Tarvo;
+#include "log/contact_entry.h"
+#include "log/entry_view.h"
+#include "ui/application.h"
+#include "ui/status_line.h"
 
 namespace logbook {
 
@@ -67,7 +70,10 @@ LogEntryFields ParseLogEntryMessage(std::string_view text);
 // Serves the queue from the main timer.
 class LogEntryQueue {
 public:
-    explicit LogEntryQueue(Tarvo& app) : app_(app) {}
+    // ipcIcon: the status-bar picture shown while the queue is open.
+    LogEntryQueue(ui::Application& ui, ui::StatusLine& status, ContactEntry& entry, EntryView view,
+                  ui::Image& ipcIcon)
+        : ui_(ui), status_(status), entry_(entry), view_(view), ipc_icon_(ipcIcon) {}
 
     // Opens the queue and shows the status-bar icon when it works, else
     // why not on the status line.
@@ -79,7 +85,11 @@ public:
     void Apply(const LogEntryFields& fields);
 
 private:
-    Tarvo& app_;
+    ui::Application& ui_;
+    ui::StatusLine& status_;
+    ContactEntry& entry_;
+    EntryView view_;
+    ui::Image& ipc_icon_;
     MessageQueue queue_;
     bool busy_ = false;
 };

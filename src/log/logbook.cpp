@@ -19,8 +19,8 @@ std::vector<std::string> RowCells(const LogGridRow& row) { return {row.begin(), 
 
 }  // namespace
 
-Logbook::Logbook(ui::Application& ui, ui::StringGrid& sgLog, ui::Label& statusBar, int& statusHold)
-    : ui_(ui), grid_(sgLog), status_(statusBar), status_hold_(statusHold) {}
+Logbook::Logbook(ui::Application& ui, ui::StringGrid& sgLog, ui::StatusLine& status)
+    : ui_(ui), grid_(sgLog), status_(status) {}
 
 void Logbook::SetUpGrid() {
     grid_.SetColCount(static_cast<int>(kLogGridColumns));
@@ -40,7 +40,7 @@ void Logbook::SetLogFileName(const std::string& name) {
     file_ = {};
 }
 
-void Logbook::SetStatus(const std::string& text) { status_.SetCaption(text); }
+void Logbook::SetStatus(const std::string& text) { status_.Show(text); }
 
 void Logbook::ShowWriteError(const platform::WriteResult& r) {
     ui_.MessageDlg(r.error, ui_.Title, ui::MsgType::Error, ui::mbOK);

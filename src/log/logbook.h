@@ -13,6 +13,7 @@
 #include "log/log_index.h"
 #include "log/log_record.h"
 #include "platform/atomic_file.h"
+#include "ui/status_line.h"
 
 namespace ui {
 class Application;
@@ -24,9 +25,8 @@ namespace logbook {
 
 class Logbook {
 public:
-    // The grid and the status line belong to the main window; statusHold is
-    // the link's StatusHold.
-    Logbook(ui::Application& ui, ui::StringGrid& sgLog, ui::Label& statusBar, int& statusHold);
+    // The grid and the status line belong to the main window.
+    Logbook(ui::Application& ui, ui::StringGrid& sgLog, ui::StatusLine& status);
 
     // Columns, headers, widths and row height of the grid; an empty log.
     void SetUpGrid();
@@ -81,8 +81,7 @@ private:
 
     ui::Application& ui_;
     ui::StringGrid& grid_;
-    ui::Label& status_;
-    int& status_hold_;
+    ui::StatusLine& status_;
     std::string log_file_name_;
     LogList lines_;
     LogIndex index_;

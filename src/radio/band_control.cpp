@@ -6,12 +6,8 @@
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
-#include "app/main_form.h"
-#include "app/tarvo.h"
-#include "log/field_checks.h"
-#include "radio/band_form.h"
+#include "platform/text.h"
 #include "radio/radio_link.h"
-#include "radio/trace_form.h"
 #include "ui/form.h"
 
 namespace radio {
@@ -141,7 +137,7 @@ bool IsTunableFreq(const std::string& mhz) {
     if (std::count(mhz.begin(), mhz.end(), '.') != 1) return false;
     if (!std::all_of(mhz.begin(), mhz.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); }))
         return false;
-    return logbook::IsValidFreq(mhz, 3);
+    return platform::IsValidFreq(mhz, 3);
 }
 
 std::string FrequencyDigits(const std::string& mhz) { return CutToHzDigits("00000" + mhz + "000000"); }
@@ -199,79 +195,79 @@ void BuildModesMenu(ui::PopupMenu& menu, std::function<void(const std::string&)>
 
 // ---------------------------------------------------------------------------
 
-bool BandControl::FldigiInUse() const { return app_.FldigiActive(); }
+bool BandControl::FldigiInUse() const { return modems_.ExternalReady() != nullptr; }
 
 void BandControl::SendIfConnected(const std::string& commands) {
-    if (app_.Link.Connected) app_.RadioLinkPtr->SendCommand(commands);
+    if (link_.Connected) radio_link_.SendCommand(commands);
 }
 
 void BandControl::TuneRadio(const std::string& frequency, int modeType, const std::string& extraCommands) {
-    RadioState& r = app_.Radio;
-    LinkState& link = app_.Link;
-    RadioLink& radio = *app_.RadioLinkPtr;
+    RadioState& r = radio_;
+    LinkState& link = link_;
+    RadioLink& radio = radio_link_;
     const int subMode = r.DataSubMode;
     const std::string freq = Trim(frequency);
 
     int mode = 0;
-    if (modeType == 1) mode = logbook::TextToFloat(freq).value_or(0) < 10.0 ? 1 : 2;
+    if (modeType == 1) mode = platform::TextToFloat(freq).value_or(0) < 10.0 ? 1 : 2;
     else if (modeType >= 2) mode = modeType;
 
     ++tune_depth_;
     std::string commands;
     if (!freq.empty() && IsTunableFreq(freq)) {
         link.PollingDisabled = true;
-        app_.UI.Delay(200);
+        ui_.Delay(200);
         radio.SendCommand("FA" + FrequencyDigits(freq) + ";");
-        app_.UI.Delay(500);
+        ui_.Delay(500);
         if (mode > 0 && Upper(extraCommands).find("MD") == std::string::npos) commands = fmt::format("MD{};", mode);
     }
     commands += extraCommands;
     if (!commands.empty()) radio.SendCommand(commands);
 
     // Selecting the data mode must not lose the chosen data sub-mode.
-    if (IsK3Family(app_.Settings.RadioModel) && (modeType == 6 || modeType == 9)) {
-        app_.UI.Delay(500);
+    if (IsK3Family(settings_.RadioModel) && (modeType == 6 || modeType == 9)) {
+        ui_.Delay(500);
         radio.SendCommand(fmt::format("DT{};", subMode));
         r.DataSubMode = subMode;
     }
     --tune_depth_;
 
     // A tune that ran inside another one's pause leaves polling to the outer one.
-    const bool traceHolds = app_.frmTrace && app_.frmTrace->Showing() && app_.frmTrace->cbDisablePolling.Checked();
+    const bool traceHolds = TraceHoldsPolling && TraceHoldsPolling();
     if (tune_depth_ == 0 && !traceHolds) link.PollingDisabled = false;
 }
 
 void BandControl::TuneBy(double stepKHz) {
-    RadioState& r = app_.Radio;
+    RadioState& r = radio_;
     r.FrequencyKHz += stepKHz;
-    if (!app_.Link.Connected) return;
+    if (!link_.Connected) return;
     const std::string digits =
         CutToHzDigits(fmt::sprintf("00000%8.6f000000", static_cast<double>(r.FrequencyKHz / 1000)));
     if (!AllDigits(digits)) return;  // below zero: nothing the radio could take
-    app_.RadioLinkPtr->SendCommand("FA" + digits + ";");
+    radio_link_.SendCommand("FA" + digits + ";");
 }
 
 std::string BandControl::BandFrequency(const std::string& buttonName) const {
     const int n = BandButtonNumber(buttonName);
-    int code = app_.Radio.RadioMode;
-    if (!app_.Link.Connected && app_.FldigiActive()) code = 6;
-    if (app_.Radio.PowerWatts <= 10) code += 10;
-    const std::string d = app_.Config.ConfigGetAttribute(kBandSection, buttonName, "Default", "");
-    std::string f = app_.Config.ConfigGetAttribute(kBandSection, buttonName, BandColumn(code), d);
+    int code = radio_.RadioMode;
+    if (!link_.Connected && FldigiInUse()) code = 6;
+    if (radio_.PowerWatts <= 10) code += 10;
+    const std::string d = config_.ConfigGetAttribute(kBandSection, buttonName, "Default", "");
+    std::string f = config_.ConfigGetAttribute(kBandSection, buttonName, BandColumn(code), d);
     if (f.empty()) f = DefaultBandValue(n, code);
     return f;
 }
 
 void BandControl::UpdateBandModeButtons() {
-    TfrmMain& f = *app_.frmMain;
-    const bool connected = app_.Link.Connected;
+    auto& f = view_;
+    const bool connected = link_.Connected;
     const bool fldigi = FldigiInUse();
-    const app::Settings& s = app_.Settings;
+    const config::Settings& s = settings_;
 
     for (int n = 1; n <= kBandButtonCount; ++n) {
         ui::Button& b = f.Band(n);
         if (b.Name().size() != 6) continue;
-        b.SetCaption(app_.Config.ConfigGetAttribute(kBandSection, b.Name(), "Caption", DefaultBandValue(n, 0)));
+        b.SetCaption(config_.ConfigGetAttribute(kBandSection, b.Name(), "Caption", DefaultBandValue(n, 0)));
         b.SetEnabled(connected || fldigi);
     }
     f.btnLSB.SetEnabled(connected);
@@ -282,7 +278,7 @@ void BandControl::UpdateBandModeButtons() {
     auto show = [&](const char* name, bool visible) {
         if (ui::MenuItem* item = f.mnuModes.Find(name)) item->Visible = visible;
     };
-    if (s.RadioModel == 0) {
+    if (s.RadioModel == Model::K2) {
         f.btnCWR.SetEnabled(connected);
         f.btnAM.SetEnabled(false);
         f.btnFM.SetEnabled(false);
@@ -307,49 +303,49 @@ void BandControl::btnBandClick(const std::string& buttonName) {
     if (f.size() >= 3 && f.compare(0, 2, "5.") == 0) {
         modeType = 2;  // the 60 m channels use USB
     } else {
-        modeType = app_.Radio.RadioMode;
+        modeType = radio_.RadioMode;
         if (modeType <= 2) modeType = 1;
     }
-    const std::string extra = app_.Config.ConfigGetAttribute(kBandSection, buttonName, "Extra", "");
-    if (app_.Link.Connected) {
+    const std::string extra = config_.ConfigGetAttribute(kBandSection, buttonName, "Extra", "");
+    if (link_.Connected) {
         TuneRadio(f, modeType, extra);
     } else if (FldigiInUse()) {
-        if (auto mhz = logbook::TextToFloat(f)) app_.FldigiSetFrequency(*mhz * 1000000.0);
+        if (auto mhz = platform::TextToFloat(f)) OnExternalModemFrequency(*mhz * 1000000.0);
     }
-    app_.Link.StatusHold = 2;
+    status_.SetHold(2);
 }
 
 void BandControl::btnBandMouseUp(const std::string& buttonName, ui::MouseButton button) {
-    if (button != ui::MouseButton::Middle || !app_.frmBand) return;
-    app_.frmBand->EditBand(buttonName);
+    if (button != ui::MouseButton::Middle) return;
+    OnEditBand(buttonName);
 }
 
 void BandControl::btnLSBClick() { SendIfConnected("MD1;"); }
 void BandControl::btnUSBClick() { SendIfConnected("MD2;"); }
 
 void BandControl::btnFMClick() {
-    if (app_.Settings.RadioModel != 0) SendIfConnected("MD4;");
+    if (settings_.RadioModel != Model::K2) SendIfConnected("MD4;");
 }
 
 void BandControl::btnAMClick() {
-    if (app_.Settings.RadioModel != 0) SendIfConnected("MD5;");
+    if (settings_.RadioModel != Model::K2) SendIfConnected("MD5;");
 }
 
 void BandControl::CwButton(bool reverseButton) {
-    if (FldigiInUse()) app_.SetFldigiMode("CW");
-    const int target = app_.Settings.CW_Rev != reverseButton ? 7 : 3;
-    if (app_.Radio.RadioMode != target) SendIfConnected(fmt::format("MD{};", target));
+    if (FldigiInUse()) OnExternalModemMode("CW");
+    const int target = settings_.CW_Rev != reverseButton ? 7 : 3;
+    if (radio_.RadioMode != target) SendIfConnected(fmt::format("MD{};", target));
 }
 
 void BandControl::btnCWClick() { CwButton(false); }
 void BandControl::btnCWRClick() { CwButton(true); }
 
 void BandControl::btnDataClick() {
-    TfrmMain& f = *app_.frmMain;
-    const int model = app_.Settings.RadioModel;
+    auto& f = view_;
+    const Model model = settings_.RadioModel;
     bool menu;
-    if (model == 0) menu = FldigiInUse();
-    else if (IsK3Family(model)) menu = FldigiInUse() || app_.Settings.Use_K3_DSP;
+    if (model == Model::K2) menu = FldigiInUse();
+    else if (IsK3Family(model)) menu = FldigiInUse() || settings_.Use_K3_DSP;
     else menu = true;
     if (menu) {
         int x = 0, y = f.btnData.Height();
@@ -357,53 +353,48 @@ void BandControl::btnDataClick() {
         f.mnuModes.Popup(x, y);
         return;
     }
-    SendIfConnected(model == 0 ? "MD9;" : "MD6;DT0;");
+    SendIfConnected(model == Model::K2 ? "MD9;" : "MD6;DT0;");
 }
 
 void BandControl::mnuModeClick(const std::string& caption) {
-    TfrmMain& f = *app_.frmMain;
-    const app::Settings& s = app_.Settings;
-    const bool connected = app_.Link.Connected;
+    auto& f = view_;
+    const config::Settings& s = settings_;
+    const bool connected = link_.Connected;
     const bool k3 = IsK3Family(s.RadioModel);
 
     if (caption == "RTTY" || caption == "BPSK31") {
         if (connected) {
             std::string cmd;
-            if (s.RadioModel == 0) cmd = "MD9;";
+            if (s.RadioModel == Model::K2) cmd = "MD9;";
             else if (k3 && s.Use_K3_DSP) cmd = caption == "RTTY" ? "MD6;DT2;" : "MD6;DT3;";
             else if (k3 && s.Use_Soundcard) cmd = "MD6;DT0;";
-            if (!cmd.empty()) app_.RadioLinkPtr->SendCommand(cmd);
+            if (!cmd.empty()) radio_link_.SendCommand(cmd);
             f.lbMode.SetCaption(caption);
             f.cbMode.SetItemIndex(f.cbMode.IndexOf(caption));
         }
     } else if (caption != "BPSK63" && caption != "BPSK125" && FldigiInUse()) {
         // fldigi does the modem work; the radio only needs its data mode.
-        if (s.RadioModel == 0) SendIfConnected("MD9;");
+        if (s.RadioModel == Model::K2) SendIfConnected("MD9;");
         else if (k3) SendIfConnected("MD6;DT0;");
     }
-    if (FldigiInUse()) app_.SetFldigiMode(caption);
+    if (FldigiInUse()) OnExternalModemMode(caption);
 }
 
 void BandControl::btnSpotClick() {
     // The spot key's switch code differs between the two radios.
-    const int model = app_.Settings.RadioModel;
-    if (model == 1) SendIfConnected("SWT42;");
-    else if (model == 2) SendIfConnected("SWT28;");
+    const Model model = settings_.RadioModel;
+    if (model == Model::K3) SendIfConnected("SWT42;");
+    else if (model == Model::KX3) SendIfConnected("SWT28;");
 }
 
 void BandControl::lbFreqMouseDown(int x, int y) {
-    const ui::Label& l = app_.frmMain->lbFreq;
+    const ui::Label& l = view_.lbFreq;
     if (const double step = FreqLabelStep(l.Width(), l.Height(), x, y); step != 0) TuneBy(step);
 }
 
 void BandControl::lbFreq2MouseDown(int x, int y) {
-    const ui::Label& l = app_.frmMain->lbFreq2;
+    const ui::Label& l = view_.lbFreq2;
     if (const double step = Freq2LabelStep(l.Width(), l.Height(), x, y); step != 0) TuneBy(step);
 }
 
 }  // namespace radio
-
-// The application's call point for the button refresh.
-void Tarvo::UpdateBandModeButtons() {
-    if (Bands && frmMain) Bands->UpdateBandModeButtons();
-}

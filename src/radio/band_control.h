@@ -4,13 +4,18 @@
 // waterfall clicks share.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 
-#include "ui/types.h"
-
-class Tarvo;
-namespace ui { class Control; class PopupMenu; }
+#include "config/config_store.h"
+#include "config/settings.h"
+#include "radio/modem.h"
+#include "radio/radio_state.h"
+#include "ui/application.h"
+#include "ui/controls.h"
+#include "ui/event.h"
+#include "ui/status_line.h"
 
 namespace radio {
 
@@ -48,9 +53,43 @@ void ScreenPoint(const ui::Control& control, int& x, int& y);
 // Builds the data-mode menu; choosing an item calls onChoose with its caption.
 void BuildModesMenu(ui::PopupMenu& menu, std::function<void(const std::string&)> onChoose);
 
+class RadioLink;
+
+// The main window's controls that band control writes and reads.
+struct BandView {
+    std::array<ui::Button*, kBandButtonCount> Bands;  // btnB01 .. btnB16
+    ui::Button& btnLSB;
+    ui::Button& btnUSB;
+    ui::Button& btnAM;
+    ui::Button& btnFM;
+    ui::Button& btnCW;
+    ui::Button& btnCWR;
+    ui::Button& btnData;
+    ui::PopupMenu& mnuModes;
+    ui::Label& lbFreq;
+    ui::Label& lbFreq2;
+    ui::Label& lbMode;
+    ui::ComboBox& cbMode;
+    ui::Button& Band(int n) const { return *Bands.at(static_cast<size_t>(n - 1)); }
+};
+
 class BandControl {
 public:
-    explicit BandControl(Tarvo& app) : app_(app) {}
+    BandControl(ui::Application& ui, config::ConfigStore& config, const config::Settings& settings,
+                LinkState& link, RadioState& radio, ui::StatusLine& status, RadioLink& radioLink,
+                const Modems& modems, BandView view)
+        : ui_(ui), config_(config), settings_(settings), link_(link), radio_(radio), status_(status),
+          radio_link_(radioLink), modems_(modems), view_(view) {}
+
+    // True while the trace window holds polling off (its check box); a tune
+    // then leaves polling off. Unset: never.
+    std::function<bool()> TraceHoldsPolling;
+    // The operator asks to edit a band button (middle click).
+    ui::Event<const std::string&> OnEditBand;
+    // With another modem in use: a mode chosen, a band chosen while the radio
+    // is not connected (its frequency in Hz).
+    ui::Event<const std::string&> OnExternalModemMode;
+    ui::Event<double> OnExternalModemFrequency;
 
     // Puts the radio on a frequency (MHz text, may be empty) with a mode
     // choice (0 or less: frequency only; 1: LSB below 10 MHz, else USB; 2 or
@@ -82,7 +121,15 @@ private:
     bool FldigiInUse() const;
     void SendIfConnected(const std::string& commands);
     void CwButton(bool reverseButton);
-    Tarvo& app_;
+    ui::Application& ui_;
+    config::ConfigStore& config_;
+    const config::Settings& settings_;
+    LinkState& link_;
+    RadioState& radio_;
+    ui::StatusLine& status_;
+    RadioLink& radio_link_;
+    const Modems& modems_;
+    BandView view_;
     int tune_depth_ = 0;  // tunes running inside each other's pauses
 };
 

@@ -1,14 +1,14 @@
 #include "radio/band_form.h"
 
-#include "app/tarvo.h"
 #include "radio/band_control.h"
 
-TfrmBand::TfrmBand(Tarvo& app)
-    : ui::Form(app.UI, "frmBand", "Edit Band"),
+TfrmBand::TfrmBand(ui::Application& ui, config::ConfigStore& config)
+    : ui::Form(ui, "frmBand", "Edit Band"),
       fields_{{&edDefault, "Default", 1}, {&edCW, "CW", 3},       {&edDigital, "Digital", 6},
               {&edFM, "FM", 4},           {&edAM, "AM", 5},       {&edQRPSSB, "QRP-SSB", 11},
               {&edQRPCW, "QRP-CW", 13}},
-      app_(app) {
+      ui_(ui),
+      config_(config) {
     BorderStyle = ui::BorderStyle::Dialog;
     SetBounds(200, 150, 268, 350);
     lbCaption.SetBounds(12, 14, 100, 18);
@@ -39,7 +39,7 @@ bool TfrmBand::EditBand(const std::string& buttonName) {
     FillFields(buttonName);
     if (ShowModal() != ui::ModalResult::Ok) return false;
     SaveFields(buttonName);
-    app_.UpdateBandModeButtons();
+    OnBandChanged();
     return true;
 }
 
@@ -48,29 +48,29 @@ void TfrmBand::FillFields(const std::string& buttonName) {
     using radio::kBandSection;
     const int n = radio::BandButtonNumber(buttonName);
     btnDefaultClick();
-    edCaption.SetText(app_.Config.ConfigGetAttribute(kBandSection, buttonName, "Caption", DefaultBandValue(n, 0)));
+    edCaption.SetText(config_.ConfigGetAttribute(kBandSection, buttonName, "Caption", DefaultBandValue(n, 0)));
     const std::string builtInDefault = DefaultBandValue(n, 1);
-    edDefault.SetText(app_.Config.ConfigGetAttribute(kBandSection, buttonName, "Default", builtInDefault));
+    edDefault.SetText(config_.ConfigGetAttribute(kBandSection, buttonName, "Default", builtInDefault));
     // An empty column field means "the same as Default".
     for (const FreqField& f : fields_) {
         if (f.edit == &edDefault) continue;
-        const std::string v = app_.Config.ConfigGetAttribute(kBandSection, buttonName, f.attribute,
+        const std::string v = config_.ConfigGetAttribute(kBandSection, buttonName, f.attribute,
                                                             DefaultBandValue(n, f.modeCode));
         if (v != builtInDefault) f.edit->SetText(v);
     }
-    edExtra.SetText(app_.Config.ConfigGetAttribute(kBandSection, buttonName, "Extra", ""));
+    edExtra.SetText(config_.ConfigGetAttribute(kBandSection, buttonName, "Extra", ""));
 }
 
 void TfrmBand::SaveFields(const std::string& buttonName) {
     using radio::kBandSection;
     if (edCaption.Text().empty()) {
         // Without a caption the button goes back to its built-in values.
-        app_.Config.ConfigDeletePath(kBandSection, buttonName);
+        config_.ConfigDeletePath(kBandSection, buttonName);
         return;
     }
-    app_.Config.ConfigSetAttribute(kBandSection, buttonName, "Caption", edCaption.Text());
-    for (const FreqField& f : fields_) app_.Config.ConfigSetAttribute(kBandSection, buttonName, f.attribute, f.edit->Text());
-    app_.Config.ConfigSetAttribute(kBandSection, buttonName, "Extra", edExtra.Text());
+    config_.ConfigSetAttribute(kBandSection, buttonName, "Caption", edCaption.Text());
+    for (const FreqField& f : fields_) config_.ConfigSetAttribute(kBandSection, buttonName, f.attribute, f.edit->Text());
+    config_.ConfigSetAttribute(kBandSection, buttonName, "Extra", edExtra.Text());
 }
 
 void TfrmBand::btnDefaultClick() {
@@ -81,5 +81,5 @@ void TfrmBand::btnDefaultClick() {
 
 void TfrmBand::FreqFieldExit(ui::Edit& field) {
     if (field.Text().empty() || radio::IsTunableFreq(field.Text())) return;
-    app_.ErrorBox("Frequency format invalid");
+    ui_.ErrorBox("Frequency format invalid");
 }

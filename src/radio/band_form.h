@@ -4,14 +4,16 @@
 
 #include <string>
 
+#include "config/config_store.h"
 #include "ui/controls.h"
+#include "ui/event.h"
 #include "ui/form.h"
-
-class Tarvo;
 
 class TfrmBand : public ui::Form {
 public:
-    explicit TfrmBand(Tarvo& app);
+    TfrmBand(ui::Application& ui, config::ConfigStore& config);
+    // A band button's entry was stored.
+    ui::Event<> OnBandChanged;
 
     ui::Label lbCaption{*this, "lbCaption", "Button caption:"};
     ui::Edit edCaption{*this, "edCaption"};
@@ -60,5 +62,6 @@ private:
         int modeCode;  // the built-in table's column for the field
     };
     FreqField fields_[7];
-    Tarvo& app_;
+    ui::Application& ui_;
+    config::ConfigStore& config_;
 };

@@ -1,21 +1,25 @@
 #include "radio/radio_link.h"
 
 #include <cctype>
+#include <utility>
+#include <fmt/format.h>
 
-#include "app/main_form.h"
-#include "app/main_shell.h"
-#include "app/tarvo.h"
 #include "platform/serial_port.h"
-#include "radio/reply_parser.h"
-#include "radio/trace_form.h"
 
 namespace radio {
 
-bool IsK3Family(int radioModel) { return radioModel == 1 || radioModel == 2; }
-
-RadioLink::RadioLink(Tarvo& app) : app_(app), parser_(std::make_unique<ReplyParser>(app)) {
-    port_ = app_.Args.MakePort ? app_.Args.MakePort() : std::make_unique<platform::SerialPort>();
-}
+RadioLink::RadioLink(ui::Application& ui, config::ConfigStore& config, const config::Settings& settings,
+                     LinkState& link, RadioState& radio, ui::StatusLine& status,
+                     std::unique_ptr<platform::SerialPort> port, std::function<std::string()> portName)
+    : ui_(ui),
+      config_(config),
+      settings_(settings),
+      link_(link),
+      radio_(radio),
+      status_(status),
+      port_(port ? std::move(port) : std::make_unique<platform::SerialPort>()),
+      port_name_(std::move(portName)),
+      parser_(radio, link, settings) {}
 
 RadioLink::~RadioLink() = default;
 
@@ -24,7 +28,7 @@ bool RadioLink::PortOpen() const { return port_ && port_->IsOpen(); }
 void RadioLink::WriteBatch(const std::string& batch) {
     if (batch.size() <= 2) return;
     if (PortOpen()) port_->Write(batch);
-    if (app_.Link.TraceOn && app_.frmTrace) app_.frmTrace->TraceLine("-> " + batch);
+    if (link_.TraceOn) OnTrace("-> " + batch);
 }
 
 void RadioLink::SendCommand(const std::string& commands) {
@@ -41,125 +45,108 @@ void RadioLink::SendCommand(const std::string& commands) {
         if (code == "WT") {
             WriteBatch(batch);
             batch.clear();
-            app_.UI.Delay(500);
+            ui_.Delay(500);
             continue;
         }
-        if ((code == "FA" || code == "FB") && app_.Radio.RxVfo == 1) {
+        if ((code == "FA" || code == "FB") && radio_.RxVfo == 1) {
             cmd[1] = code == "FA" ? 'B' : 'A';
         } else if (code == "DS") {
-            app_.Link.StatusHold = 0;
+            status_.SetHold(0);
         }
         batch += cmd;
     }
     WriteBatch(batch);
 }
 
-std::string RadioLink::InitString() const {
-    switch (app_.Settings.RadioModel) {
-        case 0: return "K22;AI1;";
-        case 1:
-        case 2: return "TT0;K22;K31;AI1;";
-        default: return "";
-    }
-}
-
-std::string RadioLink::ShutdownString() const {
-    switch (app_.Settings.RadioModel) {
-        case 0: return "RX;AI0;";
-        case 1:
-        case 2: return "RX;AI0;TT0;";
-        default: return "";
-    }
-}
-
 void RadioLink::btnConnectClick() {
-    if (app_.Link.Connected) DisconnectRadio();
+    if (link_.Connected) DisconnectRadio();
     else ConnectRadio();
 }
 
 void RadioLink::ResetRadioState() {
-    RadioState& r = app_.Radio;
+    RadioState& r = radio_;
     const int subMode = r.DataSubMode;  // kept across connects
     r = RadioState{};
     r.DataSubMode = subMode;
     r.Transmitting = true;
-    r.PowerWatts = app::PowerWattsOf(app_.Config.ConfigGetString(app::kSettingsSection, "Power",
-                                                                    app::defaults::Power));
-    app_.OnRadioStateReset();
-    app_.Link.KnobStep = 2;
-    app_.Link.StatusHold = kHoldForever;
+    r.PowerWatts = config::PowerWattsOf(config_.ConfigGetString(config::kSettingsSection, "Power",
+                                                                  config::defaults::Power));
+    OnRadioStateReset();
+    link_.KnobStep = 2;
+    status_.SetHold(ui::StatusLine::kHoldForever);
 }
 
 void RadioLink::ConnectRadio() {
-    TfrmMain& f = *app_.frmMain;
-    app_.Link.Disconnecting = false;
-    f.StatusBar.SetCaption("Connecting...");
-    app_.UI.ProcessMessages();
-    app_.Link.TraceOn = app_.Config.ConfigGetBoolean("Settings", "Comm_Trace", false);
-    app_.Link.PollingDisabled = false;
+    link_.Disconnecting = false;
+    status_.Show("Connecting...");
+    ui_.ProcessMessages();
+    link_.TraceOn = config_.ConfigGetBoolean(config::kSettingsSection, "Comm_Trace", config::defaults::Comm_Trace);
+    link_.PollingDisabled = false;
 
     // A port whose device went away is opened afresh (a re-plugged adapter).
     if (port_->IsOpen() && port_->Failed()) port_->Close();
     if (!port_->IsOpen()) {
-        const std::string name = app_.ComPortName();
+        const std::string name = port_name_ ? port_name_() : std::string(config::defaults::Com_Port);
         if (!port_->Open(platform::DeviceForComPort(name))) {
-            app_.UI.MessageDlg("Cannot open serial port", "Error", ui::MsgType::Error, ui::mbOK);
+            ui_.MessageDlg("Cannot open serial port", "Error", ui::MsgType::Error, ui::mbOK);
             return;
         }
     }
-    port_->Configure(app_.Config.ConfigGetInteger("Settings", "Speed", 38400));
+    port_->Configure(config_.ConfigGetInteger(config::kSettingsSection, "Speed", config::defaults::Speed));
 
-    if (app_.Link.TraceOn && app_.frmTrace) {
-        app_.frmTrace->StartTrace();
-        app_.UI.Delay(10);
+    if (link_.TraceOn) {
+        OnTraceStarted();
+        ui_.Delay(10);
     }
     SendCommand("PS;");
     ResetRadioState();
-    app_.Link.ParserEnabled = true;
-    if (app_.Settings.Contest_mode)
-        f.edExchs.SetText(app_.Config.ConfigGetString("Settings", "Contest_exchange", ""));
+    link_.ParserEnabled = true;
+    OnConnecting();
+}
+
+void RadioLink::RadioAnswered() {
+    link_.Connected = true;
+    ui_.Delay(100);
+    std::string cmd = InitString(settings_.RadioModel);
+    if (IsK3Family(settings_.RadioModel)) {
+        if (settings_.Use_K3_DSP)
+            radio_.DataSubMode =
+                config_.ConfigGetInteger(config::kSettingsSection, "Last_DMode", config::defaults::Last_DMode);
+        else if (settings_.Use_Soundcard)
+            radio_.DataSubMode = 0;
+        cmd += fmt::format("DT{};", radio_.DataSubMode);
+    }
+    SendCommand(cmd);
+    status_.SetHold(5);
+}
+
+void RadioLink::FrontPanelShown(const FrontPanel& fp) {
+    // A menu or a message is on the radio's display: asked again once the
+    // parse is over, however many of these came.
+    if (!fp.ShowsFrequency) display_again_ = true;
 }
 
 void RadioLink::DisconnectRadio() {
-    TfrmMain& f = *app_.frmMain;
-    app_.CloseClusterWindow();
-    f.StatusBar.SetCaption("Disconnecting...");
-    app_.Link.Disconnecting = true;
-    app_.Link.PollingDisabled = true;
-    app_.Link.StatusHold = kHoldForever;
-    app_.UI.ProcessMessages();
+    OnDisconnecting();
+    status_.Show("Disconnecting...");
+    link_.Disconnecting = true;
+    link_.PollingDisabled = true;
+    status_.SetHold(ui::StatusLine::kHoldForever);
+    ui_.ProcessMessages();
 
-    SendCommand(ShutdownString());
-    app_.CloseWaterfallsForDisconnect();
+    SendCommand(ShutdownString(settings_.RadioModel));
+    OnShutdownSent();
 
     port_->Close();
-    app_.ClearShortcuts();
+    OnPortClosed();
+    link_.Connected = false;
+    ui_.Delay(1000);
 
-    f.SetCaption(app_.FldigiActive() ? "Tarvo - using Fldigi" : "Tarvo - not connected");
-    f.btnConnect.SetCaption("Connect");
-    f.btnSettings.SetEnabled(true);
-    app_.Link.Connected = false;
-    app_.UI.Delay(1000);
-
-    if (IsK3Family(app_.Settings.RadioModel) && app_.Settings.Use_K3_DSP && app_.Radio.DataSubMode > 0)
-        app_.Config.ConfigSetInteger("Settings", "Last_DMode", app_.Radio.DataSubMode);
-    if (app_.Settings.Contest_mode)
-        app_.Config.ConfigSetString("Settings", "Contest_exchange", f.edExchs.Text());
-
-    // The clock keeps running while disconnected: only the radio's labels go idle.
-    const std::string clock = f.lbTime.Caption();
-    app_.ShowIdleDisplay();
-    f.lbTime.SetCaption(clock);
-    app_.Radio.FrequencyText.clear();
-    app_.Radio.ModeClass = 0;
-    for (ui::Control* c : std::initializer_list<ui::Control*>{&f.WaterfallPanel, &f.btnSpot, &f.cbRxUpperCase,
-                                                              &f.cbCWUpperCase, &f.cbTXLock})
-        c->SetVisible(false);
-
-    f.StatusBar.SetCaption("Disconnected");
-    app_.UpdateBandModeButtons();
-    app_.shell().LayoutStatusButtons();
-    app_.shell().ArrangePanels(app_.FormState);
+    if (IsK3Family(settings_.RadioModel) && settings_.Use_K3_DSP && radio_.DataSubMode > 0)
+        config_.ConfigSetInteger(config::kSettingsSection, "Last_DMode", radio_.DataSubMode);
+    radio_.FrequencyText.clear();
+    radio_.ModeClass = ModeClass::None;
+    OnDisconnected();
 }
 
 void RadioLink::ReceiveStep() {
@@ -167,58 +154,55 @@ void RadioLink::ReceiveStep() {
     if (port_->Failed()) {
         // The device went away (an adapter pulled): the read that found out
         // handed over what came before, so the link is let go now.
-        if (app_.Link.Disconnecting) return;
+        if (link_.Disconnecting) return;
         const std::string reason = port_->LastError();
         DisconnectRadio();
-        app_.frmMain->StatusBar.SetCaption("Lost connection to the radio: " + reason);
+        status_.Show("Lost connection to the radio: " + reason);
         return;
     }
     std::string data = port_->ReadAvailable();
     if (data.empty()) return;
-    if (app_.Link.TraceOn && app_.frmTrace) app_.frmTrace->TraceLine("<- " + data);
-    std::string& buf = app_.Link.ReceiveBuffer;
+    if (link_.TraceOn) OnTrace("<- " + data);
+    std::string& buf = link_.ReceiveBuffer;
     buf += data;
-    if (app_.Link.ParserEnabled) {
+    if (link_.ParserEnabled) {
         // A radio that never sends ";" must not make the buffer grow for ever:
         // keep the newest bytes, which is where the next complete reply will be.
         // (Not while the parser runs below us: it holds a place in the buffer.)
         if (buf.size() > kReceiveBufferCap) buf.erase(0, buf.size() - kReceiveBufferCap);
-        app_.Link.ParserEnabled = false;
+        link_.ParserEnabled = false;
         try {
-            parser_->ParseReplies();
+            parser_.ParseReplies();
         } catch (...) {
-            app_.Link.ParserEnabled = true;
+            link_.ParserEnabled = true;
             throw;
         }
-        app_.Link.ParserEnabled = true;
+        link_.ParserEnabled = true;
         // At most one re-ask a tick, however long the burst was.
-        if (parser_->TakeDisplayRequest()) SendCommand("DS;");
+        if (std::exchange(display_again_, false)) SendCommand("DS;");
     }
 }
 
 std::string RadioLink::PollString() {
-    const app::Settings& s = app_.Settings;
+    const config::Settings& s = settings_;
     std::string poll;
-    if (!app_.FldigiActive()) {
-        if (s.RadioModel == 0) poll = s.Rev_2_04 ? "TQ;" : "IF;";
+    if (!ExternalModem()) {
+        if (s.RadioModel == Model::K2) poll = s.Rev_2_04 ? "TQ;" : "IF;";
         else if (IsK3Family(s.RadioModel)) poll = "TQ;";
     }
-    if (!app_.Radio.Transmitting) {
-        --app_.Link.StatusHold;
+    if (!radio_.Transmitting) {
         poll += "BG;";
-        if (app_.Link.StatusHold <= 0) {
+        if (status_.CountDown()) {
             poll += "PC;GT;DS;";
-            if (app_.Radio.ModeClass == 2) poll += "KS;";
+            if (radio_.ModeClass == ModeClass::CW) poll += "KS;";
         }
-        if (IsK3Family(s.RadioModel) &&
-            (app_.Radio.ModeClass == 2 || (app_.Radio.ModeClass == 3 && s.Use_K3_DSP)))
-            poll += "TB;";
+        if (RadioDecodes(s.RadioModel, radio_.ModeClass, s.Use_K3_DSP)) poll += "TB;";
     }
     return poll;
 }
 
 void RadioLink::PollStep() {
-    if (!app_.Link.Connected || app_.Link.Disconnecting || app_.Link.PollingDisabled) return;
+    if (!link_.Connected || link_.Disconnecting || link_.PollingDisabled) return;
     std::string poll = PollString();
     if (!poll.empty()) SendCommand(poll);
 }

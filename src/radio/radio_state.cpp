@@ -5,7 +5,7 @@ namespace radio {
 std::ostream& operator<<(std::ostream& os, const LinkState& s) {
     return os << "{Connected=" << s.Connected << " Disconnecting=" << s.Disconnecting
               << " PollingDisabled=" << s.PollingDisabled << " ParserEnabled=" << s.ParserEnabled
-              << " ReceiveBuffer=\"" << s.ReceiveBuffer << "\" StatusHold=" << s.StatusHold
+              << " ReceiveBuffer=\"" << s.ReceiveBuffer << "\""
               << " TraceOn=" << s.TraceOn << " KnobStep=" << s.KnobStep << "}";
 }
 
@@ -14,7 +14,7 @@ std::ostream& operator<<(std::ostream& os, const RadioState& s) {
               << " XIT=" << s.XitOn << " Split=" << s.SplitOn << " Freq=\"" << s.FrequencyText
               << "\" kHz=" << static_cast<double>(s.FrequencyKHz) << " RitOffset=" << s.RitOffsetKHz
               << " Displayed=\"" << s.DisplayedFrequency << "\" ModeCode=" << s.ModeCode
-              << " RadioMode=" << s.RadioMode << " ModeClass=" << s.ModeClass
+              << " RadioMode=" << s.RadioMode << " ModeClass=" << static_cast<int>(s.ModeClass)
               << " DataSubMode=" << s.DataSubMode << " PowerWatts=" << s.PowerWatts
               << " Wpm=" << s.CwSpeedWpm << " Antenna=" << s.Antenna << " Agc=" << s.AgcIndex
               << " Meter=" << s.MeterBars << "/" << s.MeterWidth

@@ -1,14 +1,16 @@
 // The radio's replies: framing of the receive buffer and one handler per reply
 // code. The pure pieces (framing, field reading, the front panel) are free
-// functions; the handlers update the radio state and the display.
+// functions; the parser is a decoder: it updates the radio state and raises
+// radio events. It sends nothing and shows nothing itself.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <utility>
 
-class Tarvo;
+#include "config/settings.h"
+#include "radio/radio_state.h"
+#include "ui/event.h"
 
 namespace radio {
 
@@ -32,23 +34,51 @@ struct FrontPanel {
     bool ShowsFrequency = false;
     unsigned char A = 0, F = 0;  // annunciator and flag bytes
 };
-// model: 0 K2, anything else the K3 family rules. False when the reply is not
-// exactly ten characters after its letters.
-bool DecodeFrontPanel(const std::string& reply, int model, FrontPanel& out);
+// The K2 has its own rules; anything else the K3 family's. False when the
+// reply is not exactly ten characters after its letters.
+bool DecodeFrontPanel(const std::string& reply, Model model, FrontPanel& out);
 
 // Names shown in the display.
-std::string ModeName(int radioModel, int radioMode, int dataSubMode);
+std::string ModeName(Model radioModel, int radioMode, int dataSubMode);
 std::string DataSubModeName(int subMode);
+
+// What the radio's replies tell, as they are decoded. Each is raised after
+// the radio state holds the new value, except OnModeClassChanged, which is
+// raised while RadioState::ModeClass still holds the old class.
+struct RadioEvents {
+    // "PS": the radio answered the connect.
+    ui::Event<> OnConnected;
+    // Transmit or receive; polled is true when "TQ" reported it (not "IF").
+    ui::Event<bool /*transmitting*/, bool /*polled*/> OnTransmitChanged;
+    ui::Event<> OnRitChanged, OnXitChanged, OnSplitChanged;
+    // The frequency as the display shows it (MHz with six decimals, trimmed).
+    ui::Event<const std::string&> OnFrequencyChanged;
+    ui::Event<ModeClass /*from*/, ModeClass /*to*/> OnModeClassChanged;
+    // The name of the mode now in use ("CW", "RTTY", ...).
+    ui::Event<const std::string&> OnModeNameChanged;
+    // "BG": the S-meter bars, at every reply.
+    ui::Event<int /*bars*/> OnSignal;
+    // The meter bar's width in pixels, when it changed.
+    ui::Event<int /*width*/> OnMeterChanged;
+    // "KY": the state of the radio's transmit buffer changed (0 not full, 1 full, 2 empty).
+    ui::Event<int> OnBufferStateChanged;
+    // "DB": the radio's own text for the status line.
+    ui::Event<const std::string&> OnDebugText;
+    // "DS": the front panel; with ShowsFrequency unset it shows a menu or a message.
+    ui::Event<const FrontPanel&> OnFrontPanel;
+    // "TB": text the radio decoded (in CW only while receiving).
+    ui::Event<const std::string&> OnReceivedText;
+};
 
 class ReplyParser {
 public:
-    explicit ReplyParser(Tarvo& app) : app_(app) {}
+    ReplyParser(RadioState& radio, LinkState& link, const config::Settings& settings)
+        : radio_(radio), link_(link), settings_(settings) {}
+    RadioEvents Events;
+
     // Consumes the complete replies at the front of the receive buffer.
     void ParseReplies();
     void Handle(const std::string& reply);
-    // Whether a display reply without a frequency asked for the display
-    // again since the last call (the link sends one "DS;" for them all).
-    bool TakeDisplayRequest() { return std::exchange(display_again_, false); }
 
 private:
     void HandlePS();
@@ -63,12 +93,11 @@ private:
     void HandleDT(const std::string& r);
     void HandleKS(const std::string& r);
     void HandleTB(const std::string& r);
-    void SetTransmitting(bool tx);
-    void ClassChange(int from, int to);
-    void SelectLogMode();
+    void SetTransmitting(bool tx, bool polled);
     bool K3Family() const;
-    Tarvo& app_;
-    bool display_again_ = false;
+    RadioState& radio_;
+    LinkState& link_;
+    const config::Settings& settings_;
 };
 
 }  // namespace radio

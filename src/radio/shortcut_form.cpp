@@ -1,12 +1,11 @@
 #include "radio/shortcut_form.h"
 
-#include "app/tarvo.h"
 
 bool ShortcutOkAllowed(const std::string& name, const std::string& command) {
     return (!name.empty() && command.empty()) || (!command.empty() && command.back() == ';');
 }
 
-TfrmShortcut::TfrmShortcut(Tarvo& app) : ui::Form(app.UI, "frmShortcut", "Shortcut") {
+TfrmShortcut::TfrmShortcut(ui::Application& ui) : ui::Form(ui, "frmShortcut", "Shortcut") {
     BorderStyle = ui::BorderStyle::Dialog;
     SetBounds(220, 180, 360, 136);
     lbName.SetBounds(10, 14, 70, 18);

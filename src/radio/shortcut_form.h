@@ -6,14 +6,14 @@
 #include "ui/controls.h"
 #include "ui/form.h"
 
-class Tarvo;
+
 
 // Whether OK may be pressed: a name with no command, or a command that ends with ";".
 bool ShortcutOkAllowed(const std::string& name, const std::string& command);
 
 class TfrmShortcut : public ui::Form {
 public:
-    explicit TfrmShortcut(Tarvo& app);
+    explicit TfrmShortcut(ui::Application& ui);
 
     ui::Label lbName{*this, "lbName", "Name:"};
     ui::Edit edName{*this, "edName"};

@@ -2,12 +2,9 @@
 
 #include <fmt/printf.h>
 
-#include "app/main_form.h"
-#include "app/tarvo.h"
 #include "platform/atomic_file.h"
 #include "radio/band_control.h"
 #include "radio/radio_link.h"
-#include "radio/shortcut_form.h"
 #include "ui/form.h"
 
 namespace radio {
@@ -86,7 +83,7 @@ void BuildShortcutsMenu(ui::PopupMenu& menu, std::function<void(const std::strin
 // ---------------------------------------------------------------------------
 
 void ShortcutList::FillListBox() {
-    ui::ListBox& lb = app_.frmMain->lbShortcuts;
+    ui::ListBox& lb = view_.lbShortcuts;
     std::vector<std::string> names;
     names.reserve(lines_.size());
     for (const std::string& l : lines_) names.push_back(SplitShortcut(l).Name);
@@ -98,38 +95,38 @@ bool ShortcutList::LoadShortcuts(const std::string& fileName) {
     const bool read = platform::FileExists(fileName) && platform::ReadFile(fileName, text);
     if (read) lines_ = ShortcutFileLines(text);
     FillListBox();
-    app_.frmMain->lbShortcuts.SetEnabled(true);
+    view_.lbShortcuts.SetEnabled(true);
     return read;
 }
 
 void ShortcutList::ClearShortcuts() {
     lines_.clear();
-    app_.frmMain->lbShortcuts.ClearItems();
+    view_.lbShortcuts.ClearItems();
 }
 
 bool ShortcutList::Save() {
-    const platform::WriteResult r = platform::WriteFileAtomically(app_.ShortcutsFileName, ShortcutFileText(lines_));
-    if (!r.ok) app_.ErrorBox(r.error);
+    const platform::WriteResult r = platform::WriteFileAtomically(file_name_, ShortcutFileText(lines_));
+    if (!r.ok) ui_.ErrorBox(r.error);
     return r.ok;
 }
 
 void ShortcutList::ExecuteShortcut() {
-    const int i = app_.frmMain->lbShortcuts.ItemIndex();
-    if (!app_.Link.Connected || i < 0 || i >= static_cast<int>(lines_.size())) return;
+    const int i = view_.lbShortcuts.ItemIndex();
+    if (!link_.Connected || i < 0 || i >= static_cast<int>(lines_.size())) return;
     const ShortcutParts p = SplitShortcut(lines_[static_cast<size_t>(i)]);
-    if (p.HasCommand) app_.RadioLinkPtr->SendCommand(p.Command);
+    if (p.HasCommand) radio_link_.SendCommand(p.Command);
 }
 
 void ShortcutList::AddShortcut(bool insert) {
-    TfrmMain& f = *app_.frmMain;
+    auto& f = view_;
     ui::ListBox& lb = f.lbShortcuts;
     const int s = lb.ItemIndex();
     std::string name, command;
-    if (app_.Link.Connected) {
-        name = Trim(fmt::sprintf("%s (%5.3f MHz)", f.edCall.Text(), static_cast<double>(app_.Radio.FrequencyKHz / 1000)));
-        command = fmt::sprintf("FA%s;MD%d;", app_.Radio.FrequencyText, app_.Radio.RadioMode);
+    if (link_.Connected) {
+        name = Trim(fmt::sprintf("%s (%5.3f MHz)", f.edCall.Text(), static_cast<double>(radio_.FrequencyKHz / 1000)));
+        command = fmt::sprintf("FA%s;MD%d;", radio_.FrequencyText, radio_.RadioMode);
     }
-    if (!app_.frmShortcut || !app_.frmShortcut->Execute(name, command)) return;
+    if (!EditDialog || !EditDialog(name, command)) return;
     name = Trim(name);
     command = Trim(command);
     if (name.empty()) return;
@@ -148,14 +145,14 @@ void ShortcutList::AddShortcut(bool insert) {
 }
 
 void ShortcutList::EditShortcut() {
-    ui::ListBox& lb = app_.frmMain->lbShortcuts;
+    ui::ListBox& lb = view_.lbShortcuts;
     const int i = lb.ItemIndex();
     if (i < 0 || i >= static_cast<int>(lines_.size())) return;
     std::string& line = lines_[static_cast<size_t>(i)];
     const ShortcutParts p = SplitShortcut(line);
     std::string name = p.HasCommand ? p.Name : line;
     std::string command = p.HasCommand ? p.Command : line;
-    if (!app_.frmShortcut || !app_.frmShortcut->Execute(name, command)) return;
+    if (!EditDialog || !EditDialog(name, command)) return;
     name = Trim(name);
     command = Trim(command);
     if (name.empty()) return;
@@ -165,7 +162,7 @@ void ShortcutList::EditShortcut() {
 }
 
 void ShortcutList::DeleteShortcut() {
-    ui::ListBox& lb = app_.frmMain->lbShortcuts;
+    ui::ListBox& lb = view_.lbShortcuts;
     const int i = lb.ItemIndex();
     if (i < 0 || i >= static_cast<int>(lines_.size())) return;
     lb.DeleteItem(i);
@@ -176,9 +173,9 @@ void ShortcutList::DeleteShortcut() {
 void ShortcutList::LoadShortcutsFromFile() {
     ui::FileDialog dlg;
     dlg.Title = "Load shortcuts from file";
-    dlg.InitialDir = app_.DataFolder.empty() ? app_.DataFolder : app_.DataFolder.substr(0, app_.DataFolder.size() - 1);
+    dlg.InitialDir = data_folder_.empty() ? data_folder_ : data_folder_.substr(0, data_folder_.size() - 1);
     dlg.Filter = kFileFilter;
-    if (!app_.UI.OpenDialog(dlg)) return;
+    if (!ui_.OpenDialog(dlg)) return;
     // The loaded set becomes the program's set.
     if (LoadShortcuts(dlg.FileName) && !lines_.empty()) Save();
 }
@@ -187,10 +184,10 @@ void ShortcutList::ImportShortcuts() {
     ui::FileDialog dlg;
     dlg.Title = "Import shortcuts from file";
     dlg.Filter = kFileFilter;
-    if (!app_.UI.OpenDialog(dlg)) return;
+    if (!ui_.OpenDialog(dlg)) return;
     std::string text;
     if (!platform::FileExists(dlg.FileName) || !platform::ReadFile(dlg.FileName, text)) return;
-    ui::ListBox& lb = app_.frmMain->lbShortcuts;
+    ui::ListBox& lb = view_.lbShortcuts;
     for (std::string& l : ShortcutFileLines(text)) {
         lb.AddItem(SplitShortcut(l).Name);
         lines_.push_back(std::move(l));
@@ -201,16 +198,16 @@ void ShortcutList::ImportShortcuts() {
 void ShortcutList::ExportShortcuts() {
     if (lines_.empty()) return;
     std::vector<std::string> chosen;
-    const int i = app_.frmMain->lbShortcuts.ItemIndex();
+    const int i = view_.lbShortcuts.ItemIndex();
     if (i >= 0 && i < static_cast<int>(lines_.size())) chosen.push_back(lines_[static_cast<size_t>(i)]);
     if (chosen.empty()) return;
     ui::FileDialog dlg;
     dlg.Title = "Export selected shortcuts to";
     dlg.DefaultExt = ".shortcuts";
     dlg.Filter = kFileFilter;
-    if (!app_.UI.SaveDialog(dlg)) return;
+    if (!ui_.SaveDialog(dlg)) return;
     const platform::WriteResult r = platform::WriteFileAtomically(dlg.FileName, ShortcutFileText(chosen));
-    if (!r.ok) app_.ErrorBox(r.error);
+    if (!r.ok) ui_.ErrorBox(r.error);
 }
 
 void ShortcutList::MenuClick(const std::string& itemName) {
@@ -226,7 +223,7 @@ void ShortcutList::MenuClick(const std::string& itemName) {
 
 void ShortcutList::lbShortcutsKeyDown(ui::Key& key, ui::ShiftState shift) {
     if ((shift & ui::ssShift) == 0 || (key != ui::VK_UP && key != ui::VK_DOWN)) return;
-    ui::ListBox& lb = app_.frmMain->lbShortcuts;
+    ui::ListBox& lb = view_.lbShortcuts;
     const int i = lb.ItemIndex();
     const int last = static_cast<int>(lines_.size()) - 1;
     if (i < 0 || i > last) return;
@@ -234,7 +231,7 @@ void ShortcutList::lbShortcutsKeyDown(ui::Key& key, ui::ShiftState shift) {
     // selection onto the moved item.
     if (key == ui::VK_UP) {
         if (i == 0) {
-            app_.UI.Beep();
+            ui_.Beep();
             return;
         }
         std::swap(lines_[static_cast<size_t>(i)], lines_[static_cast<size_t>(i - 1)]);
@@ -242,7 +239,7 @@ void ShortcutList::lbShortcutsKeyDown(ui::Key& key, ui::ShiftState shift) {
         lb.SetItemIndex(i);
     } else {
         if (i == last) {
-            app_.UI.Beep();
+            ui_.Beep();
             return;
         }
         std::swap(lines_[static_cast<size_t>(i)], lines_[static_cast<size_t>(i + 1)]);
@@ -254,25 +251,16 @@ void ShortcutList::lbShortcutsKeyDown(ui::Key& key, ui::ShiftState shift) {
 
 void ShortcutList::lbShortcutsMouseUp(ui::MouseButton button, int x, int y) {
     if (button != ui::MouseButton::Middle) return;
-    TfrmMain& f = *app_.frmMain;
+    auto& f = view_;
     ScreenPoint(f.lbShortcuts, x, y);
     f.ShortcutsPopupMenu.Popup(x, y);
 }
 
 void ShortcutList::ShortcutsPopupMenuPopup() {
-    TfrmMain& f = *app_.frmMain;
+    auto& f = view_;
     const bool selected = f.lbShortcuts.ItemIndex() >= 0;
     for (const char* name : {"mnuEditShortcut", "mnuDeleteShortcut"})
         if (ui::MenuItem* item = f.ShortcutsPopupMenu.Find(name)) item->Enabled = selected;
 }
 
 }  // namespace radio
-
-// The application's call points: the list follows the link.
-void Tarvo::LoadShortcuts() {
-    if (Shortcuts) Shortcuts->LoadShortcuts(ShortcutsFileName);
-}
-
-void Tarvo::ClearShortcuts() {
-    if (Shortcuts) Shortcuts->ClearShortcuts();
-}

@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/types.h"
-
-class Tarvo;
-namespace ui { class PopupMenu; }
+#include "radio/radio_state.h"
+#include "ui/application.h"
+#include "ui/controls.h"
 
 namespace radio {
 
@@ -30,9 +29,27 @@ std::string ShortcutFileText(const std::vector<std::string>& lines);
 // Builds the shortcut list's menu; choosing an item calls onChoose with its name.
 void BuildShortcutsMenu(ui::PopupMenu& menu, std::function<void(const std::string&)> onChoose);
 
+class RadioLink;
+
+// The main window's controls of the shortcut list.
+struct ShortcutView {
+    ui::ListBox& lbShortcuts;
+    ui::PopupMenu& ShortcutsPopupMenu;
+    const ui::Edit& edCall;  // names a new shortcut
+};
+
 class ShortcutList {
 public:
-    explicit ShortcutList(Tarvo& app) : app_(app) {}
+    // fileName: the shortcut file of this configuration; dataFolder (with its
+    // "/") is where the import and load dialogs start. Both are decided at
+    // start, after the list is made.
+    ShortcutList(ui::Application& ui, const LinkState& link, const RadioState& radio, RadioLink& radioLink,
+                 ShortcutView view, const std::string& fileName, const std::string& dataFolder)
+        : ui_(ui), link_(link), radio_(radio), radio_link_(radioLink), view_(view), file_name_(fileName),
+          data_folder_(dataFolder) {}
+
+    // The dialog that edits a shortcut's name and commands; false when cancelled.
+    std::function<bool(std::string& name, std::string& command)> EditDialog;
 
     // The lines, parallel to the items of the list box.
     const std::vector<std::string>& Lines() const { return lines_; }
@@ -64,7 +81,13 @@ public:
 
 private:
     void FillListBox();
-    Tarvo& app_;
+    ui::Application& ui_;
+    const LinkState& link_;
+    const RadioState& radio_;
+    RadioLink& radio_link_;
+    ShortcutView view_;
+    const std::string& file_name_;
+    const std::string& data_folder_;
     std::vector<std::string> lines_;
 };
 

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
-#include "app/tarvo.h"
 #include "platform/atomic_file.h"
 #include "radio/radio_link.h"
 
@@ -24,7 +23,8 @@ std::string TraceEscape(const std::string& bytes) {
     return out;
 }
 
-TfrmTrace::TfrmTrace(Tarvo& app) : ui::Form(app.UI, "frmTrace", "Communications Trace"), app_(app) {
+TfrmTrace::TfrmTrace(ui::Application& ui, radio::RadioLink& link, radio::LinkState& linkState)
+    : ui::Form(ui, "frmTrace", "Communications Trace"), ui_(ui), link_(link), link_state_(linkState) {
     BorderStyle = ui::BorderStyle::Dialog;
     SetBounds(100, 100, 560, 400);
     lbTrace.SetBounds(8, 8, 544, 340);
@@ -43,7 +43,7 @@ void TfrmTrace::StartTrace() {
     lbTrace.ClearItems();
     log_.clear();
     dropped_ = false;
-    start_tick_ = app_.UI.TickCount();
+    start_tick_ = ui_.TickCount();
     Show();
 }
 
@@ -54,7 +54,7 @@ void TfrmTrace::TraceLine(const std::string& text) {
     const int px = 7 * static_cast<int>(line.size()) + 8;  // the list's text width estimate
     if (px > lbTrace.ScrollWidth()) lbTrace.SetScrollWidth(px);
     lbTrace.SetItemIndex(lbTrace.Count() - 1);
-    const double secs = static_cast<double>(app_.UI.TickCount() - start_tick_) / 1000.0;
+    const double secs = static_cast<double>(ui_.TickCount() - start_tick_) / 1000.0;
     log_.push_back(fmt::sprintf("%7.1f %s", secs, line));
     if (log_.size() > static_cast<std::size_t>(kTraceLines)) {
         log_.pop_front();
@@ -73,21 +73,21 @@ void TfrmTrace::edTestCmdKeyPress(char32_t& ch) {
     ch = 0;
     const std::string cmd = edTestCmd.Text() + ";";
     edTestCmd.SetText("");
-    app_.RadioLinkPtr->SendCommand(cmd);
+    link_.SendCommand(cmd);
 }
 
-void TfrmTrace::cbDisablePollingClick() { app_.Link.PollingDisabled = cbDisablePolling.Checked(); }
+void TfrmTrace::cbDisablePollingClick() { link_state_.PollingDisabled = cbDisablePolling.Checked(); }
 
 void TfrmTrace::cbSaveClick() {
     ui::FileDialog dlg;
     dlg.DefaultExt = ".txt";
     dlg.Filter = "Text file (*.txt)|*.txt";
-    if (!app_.UI.SaveDialog(dlg)) return;
+    if (!ui_.SaveDialog(dlg)) return;
     std::string text;
     if (dropped_) text += kDroppedNotice + "\n";
     for (const std::string& l : log_) text += l + "\n";
     auto r = platform::WriteFileAtomically(dlg.FileName, text);
-    if (!r.ok) app_.ErrorBox(r.error);
+    if (!r.ok) ui_.ErrorBox(r.error);
 }
 
 void TfrmTrace::FormClose() { cbDisablePolling.SetChecked(false); }

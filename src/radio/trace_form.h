@@ -6,17 +6,18 @@
 #include <deque>
 #include <string>
 
+#include "radio/radio_state.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 
-class Tarvo;
+namespace radio { class RadioLink; }
 
 // A received or sent text as the trace shows it: control and non-ASCII bytes spelled out.
 std::string TraceEscape(const std::string& bytes);
 
 class TfrmTrace : public ui::Form {
 public:
-    explicit TfrmTrace(Tarvo& app);
+    TfrmTrace(ui::Application& ui, radio::RadioLink& link, radio::LinkState& linkState);
 
     ui::ListBox lbTrace{*this, "lbTrace"};
     ui::CheckBox cbDisablePolling{*this, "cbDisablePolling", "Disable Polling"};
@@ -41,7 +42,9 @@ public:
     void FormClose();
 
 private:
-    Tarvo& app_;
+    ui::Application& ui_;
+    radio::RadioLink& link_;
+    radio::LinkState& link_state_;
     std::deque<std::string> log_;
     bool dropped_ = false;  // the list's first line is the notice
     std::uint64_t start_tick_ = 0;

@@ -34,7 +34,7 @@ std::vector<std::string> Texts(const auto& list) { return {list.begin(), list.en
 
 }  // namespace
 
-TfrmSettings::TfrmSettings(ui::Application& ui, KeyStore& store, std::string clusterListFile)
+TfrmSettings::TfrmSettings(ui::Application& ui, config::ConfigStore& store, std::string clusterListFile)
     : ui::Form(ui, "frmSettings", "Settings"), store_(store),
       cluster_list_file_(std::move(clusterListFile)) {
     for (size_t i = 0; i < cbAlert.size(); ++i)
@@ -46,7 +46,7 @@ TfrmSettings::TfrmSettings(ui::Application& ui, KeyStore& store, std::string clu
     PlaceControls();
 
     // Fixed lists and what creation sets once.
-    cbRadio.SetItems(Texts(kRadioNames));
+    cbRadio.SetItems(Texts(config::kRadioNames));
     cbSpeed.SetItems(Texts(kSpeeds));
     rgDuplicates.SetItems(Texts(kDuplicateChecks));
     cbAutoEQSL.SetItems(Texts(kAutoEQSL));
@@ -252,14 +252,14 @@ void TfrmSettings::FormShow() {
     cbUseFldigiClick();
     edEQSLUserExit();
     cbAutoSpot.SetVisible(false);
-    cbPSKWaterfall.SetEnabled(cbPSKWaterfall.Enabled() && current_.RadioModel == 1);
+    cbPSKWaterfall.SetEnabled(cbPSKWaterfall.Enabled() && current_.RadioModel == config::Model::K3);
 }
 
 void TfrmSettings::cbRadioChange() {
     const int model = cbRadio.ItemIndex();
     if (model < 0) return;
     if (model == 0) {
-        cbSpeed.SetText(std::to_string(defaults::K2Speed));
+        cbSpeed.SetText(std::to_string(kK2Speed));
         cbSpeed.SetEnabled(false);
         cbRev204.SetVisible(true);
         cbUseK3DSP.SetVisible(false);

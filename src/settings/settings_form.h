@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "settings/key_store.h"
+#include "config/config_store.h"
+#include "config/settings.h"
 #include "settings/settings_values.h"
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -22,9 +23,10 @@ namespace settings {
 
 class TfrmSettings : public ui::Form {
 public:
-    // clusterListFile: the path of the cluster list, whose presence enables
-    // the chooser button beside the cluster host.
-    TfrmSettings(ui::Application& ui, KeyStore& store, std::string clusterListFile);
+    // store: the configuration, whose section "Settings" the dialog reads
+    // and writes. clusterListFile: the path of the cluster list, whose
+    // presence enables the chooser button beside the cluster host.
+    TfrmSettings(ui::Application& ui, config::ConfigStore& store, std::string clusterListFile);
     ~TfrmSettings() override;
 
     ui::PageControl PageControl1{*this, "PageControl1"};
@@ -175,9 +177,10 @@ public:
 
     // Fills every control, shows the dialog modally and, when it closes with
     // OK, stores and applies every value. Returns whether it closed with OK.
-    bool Execute(const Values& current);
+    // current: the program's values in memory.
+    bool Execute(const config::Settings& current);
     // The program's values as the last OK left them.
-    const Values& Current() const { return current_; }
+    const config::Settings& Current() const { return current_; }
 
     // Lists offered by the boxes; the platform's serial ports unless set.
     std::function<std::vector<std::string>()> ListSerialPorts;
@@ -191,7 +194,7 @@ public:
     // The log file name changed and the file exists: empty the log and load it.
     std::function<void(const std::string& logFile)> OnLoadLog;
     std::function<void(bool contestMode)> OnContestModeChanged;
-    std::function<void(int radioModel, const std::string& radioName)> OnRadioChanged;
+    std::function<void(config::Model model, const std::string& radioName)> OnRadioChanged;
     std::function<void(bool portSet)> OnComPortChanged;
     std::function<void(const std::string& hint1, const std::string& hint2)> OnLookupHintsChanged;
     // A font was chosen or reset: the main window takes this font and every
@@ -199,7 +202,7 @@ public:
     std::function<void(const ui::Font& font)> OnFontChanged;
     // Last: every key is stored. The program takes the values into memory
     // and the subsystems that read settings follow them.
-    std::function<void(const Values& values)> OnSettingsChanged;
+    std::function<void(const config::Settings& values)> OnSettingsChanged;
     // The cluster chooser: the node chosen from the cluster list, or nothing
     // when it was cancelled.
     std::function<std::optional<ClusterNode>()> OnChooseCluster;
@@ -240,9 +243,9 @@ private:
         std::string def;
     };
 
-    KeyStore& store_;
+    config::ConfigStore& store_;
     std::string cluster_list_file_;
-    Values current_;
+    config::Settings current_;
     bool font_changed_ = false;
     std::vector<std::unique_ptr<ui::Control>> extra_controls_;
     std::vector<KeyBox> key_boxes_;

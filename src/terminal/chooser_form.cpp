@@ -1,9 +1,7 @@
 #include "terminal/chooser_form.h"
 
-#include "app/main_form.h"
-#include "app/tarvo.h"
 
-TfrmChooser::TfrmChooser(Tarvo& app) : ui::Form(app.UI, "frmChooser", "Choose"), app_(app) {
+TfrmChooser::TfrmChooser(ui::Application& ui, const ui::Form& mainWindow) : ui::Form(ui, "frmChooser", "Choose"), main_(mainWindow) {
     BorderStyle = ui::BorderStyle::Dialog;
     SetBounds(0, 0, 220, 250);
     lbPrompt.SetBounds(8, 8, 200, 16);
@@ -17,7 +15,7 @@ std::string TfrmChooser::Choose(const std::string& caption, const std::vector<st
     SetCaption(caption);
     lbChoices.SetItems(choices);
     lbChoices.SetItemIndex(-1);
-    const TfrmMain& m = *app_.frmMain;
+    const ui::Form& m = main_;
     SetBounds(m.Left() + (m.Width() - Width()) / 2, m.Top() + (m.Height() - Height()) / 2, Width(), Height());
     ShowModal();
     const int i = lbChoices.ItemIndex();

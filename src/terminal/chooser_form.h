@@ -7,11 +7,11 @@
 #include "ui/controls.h"
 #include "ui/form.h"
 
-class Tarvo;
+
 
 class TfrmChooser : public ui::Form {
 public:
-    explicit TfrmChooser(Tarvo& app);
+    TfrmChooser(ui::Application& ui, const ui::Form& mainWindow);
 
     ui::Label lbPrompt{*this, "lbPrompt", "Select an answer:"};
     ui::ListBox lbChoices{*this, "lbChoices"};
@@ -21,5 +21,5 @@ public:
     std::string Choose(const std::string& caption, const std::vector<std::string>& choices);
 
 private:
-    Tarvo& app_;
+    const ui::Form& main_;
 };

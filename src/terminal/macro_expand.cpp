@@ -7,10 +7,7 @@
 #include <glib.h>
 #include <vector>
 
-#include "app/main_form.h"
-#include "app/tarvo.h"
-#include "terminal/chooser_form.h"
-#include "terminal/code_pages.h"
+#include "platform/code_pages.h"
 #include "terminal/macros.h"
 #include "terminal/transmit.h"
 
@@ -38,11 +35,13 @@ std::string UpperUtf8(const std::string& s) {
     return r;
 }
 
-// One run of ExpandMacro: the walk through the text and its state.
+}  // namespace
+
+// One run of Macros::Expand: the walk through the text and its state.
 class Expansion {
 public:
-    Expansion(Tarvo& app, const std::string& text)
-        : app_(app), f_(*app.frmMain), t_(app.Terminal), text_(text) {}
+    Expansion(Macros& macros, const std::string& text)
+        : m_(macros), c_(macros.c_), f_(c_.View), t_(c_.Terminal), text_(text) {}
 
     void Run();
 
@@ -56,10 +55,11 @@ private:
         added_ += bytes.size();
     }
     void QueueByte(unsigned char c) { Queue(std::string(1, static_cast<char>(c))); }
-    bool Sendable(unsigned char c) const { return IsSendable(c, app_.Radio.ModeClass, app_.Radio.DataSubMode); }
+    bool Sendable(unsigned char c) const { return IsSendable(c, c_.Radio.ModeClass, c_.Radio.DataSubMode); }
 
-    Tarvo& app_;
-    TfrmMain& f_;
+    Macros& m_;
+    const MacroContext& c_;
+    const TerminalView& f_;
     TerminalState& t_;
     const std::string& text_;
     std::string s_;            // the text in the transmit code page
@@ -71,13 +71,13 @@ private:
 };
 
 void Expansion::Run() {
-    s_ = Utf8ToCodePage(text_, t_.TxCharset);
+    s_ = platform::Utf8ToCodePage(text_, t_.TxCharset);
     if (s_.empty()) return;
     display_ = f_.TypeAhead.Text();
-    cw_ = app_.Radio.ModeClass == kModeCW;
+    cw_ = c_.Radio.ModeClass == radio::ModeClass::CW;
     std::vector<bool> prosign(s_.size(), false);
     if (cw_) s_ = ProsignSubstitution(s_, &prosign);
-    const bool upper = (cw_ && f_.cbCWUpperCase.Checked()) || app_.Radio.DataSubMode == 2;
+    const bool upper = (cw_ && f_.cbCWUpperCase.Checked()) || c_.Radio.DataSubMode == 2;
 
     size_t i = 0;
     while (i < s_.size() && !abort_) {
@@ -88,7 +88,7 @@ void Expansion::Run() {
         if (prosign[i] || (!code && Sendable(c)) || (code && d == ' ')) {
             // A prosign character is the radio's own, whatever the mode's list says.
             QueueByte(c);
-            display_ += CodePageToUtf8(std::string(1, static_cast<char>(c)), t_.TxCharset);
+            display_ += platform::CodePageToUtf8(std::string(1, static_cast<char>(c)), t_.TxCharset);
             ++i;
         } else if (c == '\r' || c == '\n') {
             QueueByte(cw_ ? ' ' : c);
@@ -102,7 +102,7 @@ void Expansion::Run() {
             i = PercentCode(i);
         } else if (c == '^') {
             i = CaretCode(i);
-            app_.UI.Delay(50);
+            c_.UI.Delay(50);
         } else {
             ++i;  // a byte this mode cannot send
         }
@@ -114,8 +114,8 @@ void Expansion::Run() {
         return;
     }
     f_.TypeAhead.SetText(display_);
-    if (sendNow_ && t_.SendState == kIdle) app_.Transmitter->StartOrStop();
-    if (logNow_ && !f_.edCall.Text().empty()) app_.SaveContact();
+    if (sendNow_ && t_.SendState == kIdle) c_.Tx.StartOrStop();
+    if (logNow_ && !f_.edCall.Text().empty()) c_.Entry.SaveContact();
     f_.TypeAhead.SetSelStart(-1);
     f_.TypeAhead.SetFocus();
 }
@@ -127,12 +127,12 @@ size_t Expansion::PercentCode(size_t i) {
     std::string value;  // UTF-8
     switch (code) {
         case 'a':
-            value = app_.Config.ConfigGetString(app::kSettingsSection, app_.Radio.Antenna == 1 ? "Ant_1" : "Ant_2", "");
+            value = c_.Config.ConfigGetString(config::kSettingsSection, c_.Radio.Antenna == 1 ? "Ant_1" : "Ant_2", "");
             break;
         case 'c':
             if (f_.edCall.Text().empty()) {
                 std::string answer;
-                if (app_.UI.InputQuery("Enter call", "Type station call below:", answer)) f_.edCall.SetText(answer);
+                if (c_.UI.InputQuery("Enter call", "Type station call below:", answer)) f_.edCall.SetText(answer);
             }
             value = f_.edCall.Text();
             if (value.empty()) abort_ = true;
@@ -146,26 +146,28 @@ size_t Expansion::PercentCode(size_t i) {
         }
         case 'm':
         case 'y':
-            value = app_.Settings.My_Call;
+            value = c_.Settings.My_Call;
             break;
         case 'n':
             value = f_.edName.Text().empty() ? std::string("OM") : f_.edName.Text();
             break;
         case 'p':
-            value = std::to_string(app_.Radio.PowerWatts);
+            value = std::to_string(c_.Radio.PowerWatts);
             break;
         case 'q':
-            value = app_.Settings.Radio;
+            value = c_.Settings.Radio;
             break;
         case 'r':
-            if (f_.edRSTs.Text().empty()) f_.edRSTs.SetText(app_.Radio.ModeClass == kModeVoice ? "59" : "599");
+            if (f_.edRSTs.Text().empty()) f_.edRSTs.SetText(c_.Radio.ModeClass == radio::ModeClass::Voice ? "59" : "599");
             value = f_.edRSTs.Text();
-            if (cw_ && (app_.Settings.Contest_mode || reports_ > 0)) value = CutNumbers(value);
+            if (cw_ && (c_.Settings.Contest_mode || reports_ > 0)) value = CutNumbers(value);
             ++reports_;
             break;
         case 's':
-            value = app_.FldigiActive() ? fmt::format("Tarvo v{} by Pellam, Fldigi v{}", TARVO_VERSION, app_.FldigiVersion())
-                                        : fmt::format("Tarvo v{} by Pellam", TARVO_VERSION);
+            if (const auto other = m_.ExternalModemVersion ? m_.ExternalModemVersion() : std::nullopt)
+                value = fmt::format("Tarvo v{} by Pellam, Fldigi v{}", TARVO_VERSION, *other);
+            else
+                value = fmt::format("Tarvo v{} by Pellam", TARVO_VERSION);
             break;
         case 'x':
             value = f_.edExchs.Text();
@@ -179,8 +181,8 @@ size_t Expansion::PercentCode(size_t i) {
         }
         default:
             // Unknown codes pass through in data modes.
-            if (app_.Radio.ModeClass == kModeData)
-                value = "%" + CodePageToUtf8(std::string(1, raw), t_.TxCharset);
+            if (c_.Radio.ModeClass == radio::ModeClass::Data)
+                value = "%" + platform::CodePageToUtf8(std::string(1, raw), t_.TxCharset);
             break;
     }
     if (abort_) return next;
@@ -188,7 +190,7 @@ size_t Expansion::PercentCode(size_t i) {
     // An inserted value obeys the rules of typed text, so that nothing in a
     // name or an answer can end the command or reach the radio as a control.
     std::string bytes;
-    for (char b : Utf8ToCodePage(value, t_.TxCharset)) {
+    for (char b : platform::Utf8ToCodePage(value, t_.TxCharset)) {
         if (b == ';') bytes += ':';
         else if (Sendable(static_cast<unsigned char>(b))) bytes += b;
     }
@@ -209,17 +211,17 @@ std::string Expansion::Ask(const std::string& question) {
             const size_t end = question.find('|', from);
             // Only the first eight are offered.
             if (choices.size() < kMaxChoices)
-                choices.push_back(CodePageToUtf8(question.substr(from, end == std::string::npos ? std::string::npos : end - from),
+                choices.push_back(platform::CodePageToUtf8(question.substr(from, end == std::string::npos ? std::string::npos : end - from),
                                                  t_.TxCharset));
             if (end == std::string::npos) break;
             from = end + 1;
         }
     }
-    const std::string promptText = CodePageToUtf8(prompt, t_.TxCharset);
-    if (choices.size() >= 2) return app_.frmChooser->Choose("Choose " + promptText, choices);
+    const std::string promptText = platform::CodePageToUtf8(prompt, t_.TxCharset);
+    if (choices.size() >= 2 && m_.Choose) return m_.Choose("Choose " + promptText, choices);
     // A cancelled box leaves the default answer, as an input box gives it.
     std::string answer = choices.empty() ? std::string() : choices.front();
-    app_.UI.InputQuery("Enter answer", "Type " + promptText + " below:", answer);
+    c_.UI.InputQuery("Enter answer", "Type " + promptText + " below:", answer);
     return answer;
 }
 
@@ -236,10 +238,10 @@ size_t Expansion::CaretCode(size_t i) {
             logNow_ = true;
             break;
         case 'r':
-            Queue(app_.Transmitter->EndBytes());
+            Queue(c_.Tx.EndBytes());
             break;
         case 's':
-            app_.StartContact();
+            c_.Entry.StartContact();
             break;
         case 't':
             sendNow_ = true;
@@ -251,8 +253,8 @@ size_t Expansion::CaretCode(size_t i) {
             size_t digits = 0;
             const int seconds = LeadingNumber(s_, next, digits);
             next += digits;
-            app_.MacroSet->RepeatText = text_;
-            app_.MacroSet->RepeatSeconds = seconds;
+            m_.RepeatText = text_;
+            m_.RepeatSeconds = seconds;
             break;
         }
         default:
@@ -261,19 +263,17 @@ size_t Expansion::CaretCode(size_t i) {
     return next;
 }
 
-}  // namespace
 
-void ExpandMacro(Tarvo& app, const std::string& text) {
+void Macros::Expand(const std::string& text) {
     // A copy: the text may be the repeat text that this expansion re-arms.
     const std::string own = text;
-    Macros& macros = *app.MacroSet;
-    ++macros.ExpansionDepth;
+    ++ExpansionDepth;
     try {
-        Expansion(app, own).Run();
+        Expansion(*this, own).Run();
     } catch (const std::exception&) {
         // An expansion that cannot finish leaves what it queued; the program goes on.
     }
-    --macros.ExpansionDepth;
+    --ExpansionDepth;
 }
 
 }  // namespace terminal

@@ -1,7 +1,5 @@
 #include "terminal/macro_form.h"
 
-#include "app/main_form.h"
-#include "app/tarvo.h"
 
 namespace {
 
@@ -20,7 +18,7 @@ std::string Trim(const std::string& s) {
 
 }  // namespace
 
-TfrmMacro::TfrmMacro(Tarvo& app) : ui::Form(app.UI, "frmMacro", "Edit macro"), app_(app) {
+TfrmMacro::TfrmMacro(ui::Application& ui, const ui::Form& mainWindow) : ui::Form(ui, "frmMacro", "Edit macro"), main_(mainWindow) {
     BorderStyle = ui::BorderStyle::Dialog;
     SetBounds(0, 0, 540, 280);
     lbCaption.SetBounds(8, 12, 96, 16);
@@ -51,7 +49,7 @@ bool TfrmMacro::EditMacro(std::string& caption, const std::string& functionKey, 
     edHint.SetText(hint);
     mmMacro.SetText(text);
     ListBox1.SetItemIndex(-1);
-    const TfrmMain& m = *app_.frmMain;
+    const ui::Form& m = main_;
     SetBounds(m.Left() + (m.Width() - Width()) / 2, m.Top() + (m.Height() - Height()) / 2, Width(), Height());
     if (ShowModal() != ui::ModalResult::Ok) return false;
     caption = edCaption.Text();

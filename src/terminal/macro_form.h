@@ -7,11 +7,11 @@
 #include "ui/controls.h"
 #include "ui/form.h"
 
-class Tarvo;
+
 
 class TfrmMacro : public ui::Form {
 public:
-    explicit TfrmMacro(Tarvo& app);
+    TfrmMacro(ui::Application& ui, const ui::Form& mainWindow);
 
     ui::Label lbCaption{*this, "lbCaption", "Button caption:"};
     ui::Edit edCaption{*this, "edCaption"};
@@ -37,5 +37,5 @@ public:
     void btnClearClick();
 
 private:
-    Tarvo& app_;
+    const ui::Form& main_;
 };

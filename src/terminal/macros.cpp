@@ -2,12 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "app/config_store.h"
-#include "app/main_form.h"
-#include "app/tarvo.h"
+#include "config/config_store.h"
 #include "platform/atomic_file.h"
 #include "terminal/macro_expand.h"
-#include "terminal/macro_form.h"
 #include "terminal/transmit.h"
 
 namespace terminal {
@@ -34,7 +31,7 @@ std::string DialogFolder(const std::string& dataFolder) {
 
 MacroEntries ReadMacroFile(const std::string& file) {
     MacroEntries entries;
-    app::ConfigStore store;
+    config::ConfigStore store;
     // A file that does not open as a macro set reads as an empty one.
     if (!store.ConfigOpen(file, 0644)) return entries;
     for (int i = 1; i <= kMacroCount; ++i) {
@@ -47,7 +44,7 @@ MacroEntries ReadMacroFile(const std::string& file) {
 }
 
 std::string WriteMacroFile(const std::string& file, const MacroEntries& entries) {
-    app::ConfigStore store;
+    config::ConfigStore store;
     // An existing set is read first so that what else it holds is kept.
     const bool opened = static_cast<bool>(store.ConfigOpen(file, 0644));
     for (int i = 1; i <= kMacroCount; ++i) {
@@ -57,7 +54,7 @@ std::string WriteMacroFile(const std::string& file, const MacroEntries& entries)
         store.SetValue(Element(i) + "/Macro", ReplaceAll(e.Text, "\r\n", "||"));
     }
     if (opened) {
-        app::StoreResult r = store.Save();
+        config::StoreResult r = store.Save();
         return r.ok ? std::string() : r.error;
     }
     // The file is not a readable set (not XML, say): the operator chose to replace it.
@@ -71,7 +68,7 @@ bool StartsSending(const std::string& text) {
 
 // ---------------------------------------------------------------------------
 
-Macros::Macros(Tarvo& app) : app_(app) {}
+Macros::Macros(MacroContext context) : c_(context) {}
 
 const std::string& Macros::Text(int n) const {
     static const std::string kNone;
@@ -84,71 +81,80 @@ void Macros::SetText(int n, const std::string& text) {
 }
 
 void Macros::SetBold(int n, bool bold) {
-    ui::Button& b = app_.frmMain->Macro(n);
+    ui::Button& b = c_.View.Macro(n);
     ui::Font font = b.GetFont();
     font.Bold = bold;
     b.SetFont(font);
 }
 
-void Macros::RememberForMode(const std::string& file, int modeClass) {
-    const int mc = modeClass < 0 ? app_.Radio.ModeClass : modeClass;
-    if (mc == kModeData) app_.Config.ConfigSetString(app::kSettingsSection, "Data_Macros", file);
-    else if (mc == kModeCW) app_.Config.ConfigSetString(app::kSettingsSection, "CW_Macros", file);
+void Macros::RememberForMode(const std::string& file, std::optional<radio::ModeClass> modeClass) {
+    const radio::ModeClass mc = modeClass.value_or(c_.Radio.ModeClass);
+    if (mc == radio::ModeClass::Data) c_.Config.ConfigSetString(config::kSettingsSection, "Data_Macros", file);
+    else if (mc == radio::ModeClass::CW) c_.Config.ConfigSetString(config::kSettingsSection, "CW_Macros", file);
 }
 
-void Macros::LoadMacroSet(const std::string& file, int modeClass) {
+void Macros::LoadMacroSet(const std::string& file, std::optional<radio::ModeClass> modeClass) {
     const MacroEntries entries = ReadMacroFile(file);
     CurrentMacroFile = file;
     RememberForMode(file, modeClass);
-    TfrmMain& f = *app_.frmMain;
+    const TerminalView& f = c_.View;
     for (int i = 1; i <= kMacroCount; ++i) {
         const MacroEntry& e = entries[static_cast<size_t>(i - 1)];
         f.Macro(i).SetCaption(e.Caption);
         f.Macro(i).SetHint(e.Hint);
         texts_[static_cast<size_t>(i - 1)] = e.Text;
-        if (!app_.CustomFontName.empty()) SetBold(i, StartsSending(e.Text));
+        if (!c_.CustomFontName.empty()) SetBold(i, StartsSending(e.Text));
     }
 }
 
 bool Macros::SaveMacroSet(const std::string& file) {
-    TfrmMain& f = *app_.frmMain;
+    const TerminalView& f = c_.View;
     MacroEntries entries;
     for (int i = 1; i <= kMacroCount; ++i)
         entries[static_cast<size_t>(i - 1)] = {f.Macro(i).Caption(), f.Macro(i).Hint(), Text(i)};
     const std::string error = WriteMacroFile(file, entries);
     if (!error.empty()) {
-        app_.ErrorBox("Unable to save macro set: " + error);
+        c_.UI.ErrorBox("Unable to save macro set: " + error);
         return false;
     }
     CurrentMacroFile = file;
-    RememberForMode(file, -1);
+    RememberForMode(file, std::nullopt);
     return true;
 }
 
 void Macros::LoadDefaultMacros() {
-    const std::string name = app_.Settings.Default_Macros;
-    const std::string local = app_.DataFolder + "default.macro";
+    const std::string name = c_.Settings.Default_Macros;
+    const std::string local = c_.DataFolder + "default.macro";
     if (!platform::FileExists(name) && !platform::FileExists(local)) {
         // First start: the set installed beside the program becomes the operator's own.
         std::string text;
-        if (platform::ReadFile(app_.ShippedFiles + "default.macro", text))
+        if (platform::ReadFile(c_.ShippedFiles + "default.macro", text))
             platform::WriteFileAtomically(local, text, 0644);
     }
     if (platform::FileExists(name)) {
         LoadMacroSet(name);
         OpenFileName = SaveFileName = name;
     }
-    app_.frmMain->btnSaveMacros.SetEnabled(false);
+    c_.View.btnSaveMacros.SetEnabled(false);
 }
 
-void Macros::SelectMacroSetForMode(int modeClass, const std::string& wanted) {
-    if (modeClass != kModeCW && modeClass != kModeData) return;
+void Macros::ModeClassChanged(radio::ModeClass to) {
+    // The set chosen for the mode class, else the one on the buttons.
+    std::string wanted;
+    if (to == radio::ModeClass::CW) wanted = c_.Config.ConfigGetString(config::kSettingsSection, "CW_Macros", CurrentMacroFile);
+    else if (to == radio::ModeClass::Data)
+        wanted = c_.Config.ConfigGetString(config::kSettingsSection, "Data_Macros", CurrentMacroFile);
+    SelectMacroSetForMode(to, wanted);
+}
+
+void Macros::SelectMacroSetForMode(radio::ModeClass modeClass, const std::string& wanted) {
+    if (modeClass != radio::ModeClass::CW && modeClass != radio::ModeClass::Data) return;
     if (wanted == CurrentMacroFile) return;
     // The radio state still holds the old mode class while it changes.
     LoadMacroSet(wanted, modeClass);
     // The set on the buttons is now the file's own: nothing is left to save, and
     // saving must not write this set over the one that was edited.
-    app_.frmMain->btnSaveMacros.SetEnabled(false);
+    c_.View.btnSaveMacros.SetEnabled(false);
 }
 
 void Macros::btnOpenMacrosClick() {
@@ -156,13 +162,13 @@ void Macros::btnOpenMacrosClick() {
     dlg.Title = "Open macro set";
     dlg.DefaultExt = ".macro";
     dlg.Filter = "Macro set (*.macro)|*.macro";
-    dlg.InitialDir = DialogFolder(app_.DataFolder);
+    dlg.InitialDir = DialogFolder(c_.DataFolder);
     dlg.FileName = OpenFileName;
-    if (!app_.UI.OpenDialog(dlg) || !platform::FileExists(dlg.FileName)) return;
+    if (!c_.UI.OpenDialog(dlg) || !platform::FileExists(dlg.FileName)) return;
     OpenFileName = dlg.FileName;
     LoadMacroSet(dlg.FileName);
     SaveFileName = dlg.FileName;
-    app_.frmMain->btnSaveMacros.SetEnabled(false);
+    c_.View.btnSaveMacros.SetEnabled(false);
 }
 
 void Macros::btnSaveMacrosClick() {
@@ -170,31 +176,31 @@ void Macros::btnSaveMacrosClick() {
     dlg.Title = "Save macro set as";
     dlg.DefaultExt = ".macro";
     dlg.Filter = "Macro file (*.macro)|*.macro";
-    dlg.InitialDir = DialogFolder(app_.DataFolder);
+    dlg.InitialDir = DialogFolder(c_.DataFolder);
     dlg.FileName = SaveFileName;
-    if (!app_.UI.SaveDialog(dlg)) return;
+    if (!c_.UI.SaveDialog(dlg)) return;
     SaveFileName = dlg.FileName;
     if (!SaveMacroSet(dlg.FileName)) return;
     OpenFileName = dlg.FileName;
-    app_.frmMain->btnSaveMacros.SetEnabled(false);
+    c_.View.btnSaveMacros.SetEnabled(false);
 }
 
 void Macros::MacroClick(int tag) {
-    if (!app_.Link.Connected && !app_.FldigiActive()) return;
-    ExpandMacro(app_, Text(tag));
+    if (!c_.Tx.CanStart()) return;
+    Expand(Text(tag));
 }
 
 void Macros::MacroMouseUp(int tag, ui::MouseButton button) {
-    if (button != ui::MouseButton::Right || tag < 1 || tag > kMacroCount || !app_.frmMacro) return;
-    ui::Button& b = app_.frmMain->Macro(tag);
+    if (button != ui::MouseButton::Right || tag < 1 || tag > kMacroCount || !EditDialog) return;
+    ui::Button& b = c_.View.Macro(tag);
     std::string caption = b.Caption(), hint = b.Hint(), text = Text(tag);
     const std::string key = tag <= 12 ? fmt::format("F{}", tag) : std::string();
-    if (!app_.frmMacro->EditMacro(caption, key, hint, text)) return;
+    if (!EditDialog(caption, key, hint, text)) return;
     b.SetCaption(caption);
     b.SetHint(hint);
     SetText(tag, text);
     SetBold(tag, StartsSending(text));
-    app_.frmMain->btnSaveMacros.SetEnabled(true);
+    c_.View.btnSaveMacros.SetEnabled(true);
 }
 
 // ---------------------------------------------------------------------------
@@ -204,22 +210,22 @@ void Macros::mr_TimerTimer() {
     if (ExpansionDepth > 0) return;  // a prompt of an expansion is open
     --RepeatSeconds;
     if (RepeatSeconds <= 0) {
-        app_.frmMain->mr_Timer.SetEnabled(false);
+        c_.View.mr_Timer.SetEnabled(false);
         if (!RepeatText.empty()) {
-            app_.frmMain->StatusBar.SetCaption("");
-            ExpandMacro(app_, RepeatText);
+            c_.Status.Show("");
+            Expand(RepeatText);
         }
         return;
     }
-    app_.ShowStatus(fmt::format("Repeating macro in {} seconds. Esc to abort.", RepeatSeconds), 5);
+    c_.Status.Show(fmt::format("Repeating macro in {} seconds. Esc to abort.", RepeatSeconds), 5);
 }
 
 void Macros::RestartRepeatIfPending() {
-    if (RepeatSeconds >= 1 && !RepeatText.empty()) app_.frmMain->mr_Timer.SetEnabled(true);
+    if (RepeatSeconds >= 1 && !RepeatText.empty()) c_.View.mr_Timer.SetEnabled(true);
 }
 
 bool Macros::StopRepeat() {
-    ui::Timer& timer = app_.frmMain->mr_Timer;
+    ui::Timer& timer = c_.View.mr_Timer;
     if (!timer.Enabled() && RepeatSeconds <= 0) return false;
     timer.SetEnabled(false);
     RepeatSeconds = 0;
@@ -227,13 +233,22 @@ bool Macros::StopRepeat() {
     return true;
 }
 
-}  // namespace terminal
-
-void Tarvo::LoadDefaultMacros() { MacroSet->LoadDefaultMacros(); }
-bool Tarvo::MacroSetModified() const { return frmMain && frmMain->btnSaveMacros.Enabled(); }
-std::string Tarvo::CurrentMacroFile() const { return MacroSet ? MacroSet->CurrentMacroFile : std::string(); }
-void Tarvo::SelectMacroSetForMode(int modeClass, const std::string& wantedFile) {
-    MacroSet->SelectMacroSetForMode(modeClass, wantedFile);
+void Macros::TypeAheadKeyUp(ui::Key& key, ui::ShiftState shift) {
+    if (key >= ui::VK_F1 && key <= ui::VK_F12) {
+        Expand(Text(static_cast<int>(key - ui::VK_F1) + 1));
+        return;
+    }
+    if ((shift & (ui::ssShift | ui::ssAlt | ui::ssCtrl)) != ui::ssCtrl) return;
+    const bool cw = c_.Radio.ModeClass == radio::ModeClass::CW;
+    static const struct { ui::Key key; const char* text; bool cwOnly; } kShortcuts[] = {
+        {'A', " AR ", true}, {'B', " BT ", true}, {'C', "%c ", false}, {'G', "%g ", false},
+        {'K', " KN ", true}, {'M', "%m ", false}, {'N', "%n ", false}, {'R', "%r ", false},
+        {'S', " SK ", true}, {'X', "%s ", false}};
+    for (const auto& s : kShortcuts) {
+        if (s.key != key) continue;
+        if (!s.cwOnly || cw) Expand(s.text);
+        return;
+    }
 }
-void Tarvo::RestartMacroRepeatIfPending() { MacroSet->RestartRepeatIfPending(); }
-bool Tarvo::AbortMacroRepeat() { return MacroSet && MacroSet->StopRepeat(); }
+
+}  // namespace terminal

@@ -6,9 +6,20 @@
 #include <array>
 #include <string>
 
-#include "ui/types.h"
+#include <functional>
+#include <optional>
+#include <vector>
 
-class Tarvo;
+#include "config/config_store.h"
+#include "config/settings.h"
+#include "log/contact_entry.h"
+#include "radio/modem.h"
+#include "radio/radio_state.h"
+#include "terminal/terminal_state.h"
+#include "terminal/terminal_view.h"
+#include "ui/application.h"
+#include "ui/status_line.h"
+#include "ui/types.h"
 
 namespace terminal {
 
@@ -32,9 +43,40 @@ std::string WriteMacroFile(const std::string& file, const MacroEntries& entries)
 // Whether a macro text starts sending ("^t" in either case), shown in bold.
 bool StartsSending(const std::string& text);
 
+class Transmitter;
+
+// What the macro set and its expansion work with. The folders are the data
+// folder and the shipped files' folder (each with its "/"); customFontName is
+// empty while the window keeps its own font (then no caption turns bold).
+struct MacroContext {
+    ui::Application& UI;
+    config::ConfigStore& Config;
+    const config::Settings& Settings;
+    const radio::RadioState& Radio;
+    TerminalState& Terminal;
+    ui::StatusLine& Status;
+    Transmitter& Tx;
+    logbook::ContactEntry& Entry;
+    TerminalView View;
+    const std::string& DataFolder;
+    const std::string& ShippedFiles;  // where the files shipped with the program are
+    const std::string& CustomFontName;
+};
+
 class Macros {
 public:
-    explicit Macros(Tarvo& app);
+    explicit Macros(MacroContext context);
+
+    // The macro editor (caption, key name, hint, text); false when cancelled.
+    std::function<bool(std::string& caption, const std::string& key, std::string& hint, std::string& text)>
+        EditDialog;
+    // A choice of two or more answers for "%?question|a|b?"; the answer chosen.
+    std::function<std::string(const std::string& prompt, const std::vector<std::string>& choices)> Choose;
+    // The version of another modem program in use for "%s"; unset or empty: none.
+    std::function<std::optional<std::string>()> ExternalModemVersion;
+
+    // Expands a macro text (UTF-8) and queues the result (see macro_expand.h).
+    void Expand(const std::string& text);
 
     // The texts, 1 to 16 (empty outside).
     const std::string& Text(int n) const;
@@ -46,12 +88,16 @@ public:
 
     // Loads a set; it becomes the set of the mode class given (the current
     // one unless a mode change is under way).
-    void LoadMacroSet(const std::string& file, int modeClass = -1);
+    void LoadMacroSet(const std::string& file, std::optional<radio::ModeClass> modeClass = std::nullopt);
     // False (with a message shown) when the file could not be written.
     bool SaveMacroSet(const std::string& file);
     // At start: the set named by Default_Macros, when it exists.
     void LoadDefaultMacros();
-    void SelectMacroSetForMode(int modeClass, const std::string& wanted);
+    void SelectMacroSetForMode(radio::ModeClass modeClass, const std::string& wanted);
+    // Answer to the mode-class event: the set remembered for CW or data.
+    void ModeClassChanged(radio::ModeClass to);
+    // Function keys and Ctrl shortcuts of the typing box.
+    void TypeAheadKeyUp(ui::Key& key, ui::ShiftState shift);
 
     void btnOpenMacrosClick();
     void btnSaveMacrosClick();
@@ -72,9 +118,10 @@ public:
     int ExpansionDepth = 0;
 
 private:
-    void RememberForMode(const std::string& file, int modeClass);
+    friend class Expansion;
+    void RememberForMode(const std::string& file, std::optional<radio::ModeClass> modeClass);
     void SetBold(int n, bool bold);
-    Tarvo& app_;
+    MacroContext c_;
     std::array<std::string, kMacroCount> texts_;
 };
 

@@ -1,31 +1,28 @@
 // The receive pane's menu, its code-page choice, clearing and saving the pane.
 #include <string>
 
-#include "app/main_form.h"
-#include "app/main_shell.h"
-#include "app/settings.h"
-#include "app/tarvo.h"
+#include "config/settings.h"
 #include "platform/atomic_file.h"
-#include "terminal/code_pages.h"
+#include "platform/code_pages.h"
 #include "terminal/receive_text.h"
-#include "terminal/received_words.h"
+#include "log/received_words.h"
 #include "ui/controls.h"
 
 namespace terminal {
 
 void Receiver::RXPopupMenuPopup() {
-    TerminalState& t = app_.Terminal;
-    TfrmMain& f = *app_.frmMain;
-    t.SelectedWord = MenuSelection(f.RxPanel.SelText());
+    TerminalState& t = term_;
+    auto& f = view_;
+    t.SelectedWord = logbook::MenuSelection(f.RxPanel.SelText());
     SetWords(t.SelectedWord);
     const std::string& upper = t.WordUpper;
     const bool s = !t.SelectedWord.empty();
-    const bool d = HasDigit(upper);
-    const bool l = HasLetter(upper);
-    const bool r = IsReportWord(upper);
-    const std::string head = Utf8Sub(t.WordLower, 0, 4);
+    const bool d = logbook::HasDigit(upper);
+    const bool l = logbook::HasLetter(upper);
+    const bool r = logbook::IsReportWord(upper);
+    const std::string head = logbook::Utf8Sub(t.WordLower, 0, 4);
     const bool u = head == "www." || head == "http";
-    const bool g = IsLocatorShape(upper);
+    const bool g = logbook::IsLocatorShape(upper);
 
     f.mnuCopyToCall->Enabled = s && d && l;
     f.mnuCopyToName->Enabled = s && !d;
@@ -40,17 +37,17 @@ void Receiver::RXPopupMenuPopup() {
 }
 
 void Receiver::mnuRxEnableClick() {
-    ui::MenuItem& item = *app_.frmMain->mnuRxEnable;
+    ui::MenuItem& item = *view_.mnuRxEnable;
     item.Checked = !item.Checked;
-    app_.Terminal.RxHoldTicks = item.Checked ? 0 : kReceivingOff;
+    term_.RxHoldTicks = item.Checked ? 0 : kReceivingOff;
 }
 
 void Receiver::mnuCopyToCallClick() {
-    TfrmMain& f = *app_.frmMain;
-    const std::string call = app_.Terminal.WordUpper;
-    app_.FillFreqAndMode();
+    auto& f = view_;
+    const std::string call = term_.WordUpper;
+    entry_.FillFreqAndMode();
     f.edCall.SetText(call);
-    if (!app_.Settings.Contest_mode && app_.Settings.Real_Reports) {
+    if (!settings_.Contest_mode && settings_.Real_Reports) {
         f.edRSTr.SetText("");
         f.edExchr.SetText("");
     }
@@ -61,60 +58,60 @@ void Receiver::mnuCopyToCallClick() {
 }
 
 void Receiver::mnuCopyToNameClick() {
-    app_.frmMain->edName.SetText(NameValueOf(app_.Terminal.WordUpper, app_.Terminal.WordLower));
+    view_.edName.SetText(logbook::NameValueOf(term_.WordUpper, term_.WordLower));
 }
 
 void Receiver::mnuCopyToRSTClick() {
-    app_.Terminal.ReportValue = ReportValueOf(app_.Terminal.WordUpper);
-    app_.frmMain->edRSTr.SetText(app_.Terminal.ReportValue);
+    term_.ReportValue = logbook::ReportValueOf(term_.WordUpper);
+    view_.edRSTr.SetText(term_.ReportValue);
 }
 
-void Receiver::mnuCopyToExchClick() { app_.frmMain->edExchr.SetText(app_.Terminal.WordUpper); }
+void Receiver::mnuCopyToExchClick() { view_.edExchr.SetText(term_.WordUpper); }
 
-void Receiver::mnuCopyToQTHClick() { app_.frmMain->edQTH.SetText(QthValueOf(app_.Terminal.SelectedWord)); }
+void Receiver::mnuCopyToQTHClick() { view_.edQTH.SetText(logbook::QthValueOf(term_.SelectedWord)); }
 
 void Receiver::mnuAddToQTHClick() {
-    ui::Edit& qth = app_.frmMain->edQTH;
-    qth.SetText(qth.Text() + " " + QthValueOf(app_.Terminal.SelectedWord));
+    ui::Edit& qth = view_.edQTH;
+    qth.SetText(qth.Text() + " " + logbook::QthValueOf(term_.SelectedWord));
 }
 
 void Receiver::mnuCopyToGridClick() {
-    TfrmMain& f = *app_.frmMain;
-    f.edGrid.SetText(GridValueOf(app_.Terminal.WordUpper, app_.Terminal.WordLower));
+    auto& f = view_;
+    f.edGrid.SetText(logbook::GridValueOf(term_.WordUpper, term_.WordLower));
     if (f.edGrid.OnExit) f.edGrid.OnExit();  // distance and bearing
 }
 
 void Receiver::mnuAddToNotesClick() {
-    ui::Edit& notes = app_.frmMain->edNotes;
-    notes.SetText(TrimText(notes.Text() + " " + app_.Terminal.SelectedWord));
+    ui::Edit& notes = view_.edNotes;
+    notes.SetText(logbook::TrimText(notes.Text() + " " + term_.SelectedWord));
 }
 
 void Receiver::mnuOpenURLClick() {
-    std::string url = app_.Terminal.WordLower;
+    std::string url = term_.WordLower;
     if (url.rfind("www.", 0) == 0) url = "http://" + url;
-    if (url.rfind("http", 0) == 0) app_.shell().OpenUrl(url);
+    if (url.rfind("http", 0) == 0) OnOpenUrl(url);
 }
 
-void Receiver::mnuSelectAllClick() { app_.frmMain->RxPanel.SelectAll(); }
+void Receiver::mnuSelectAllClick() { view_.RxPanel.SelectAll(); }
 
-void Receiver::mnuCopyToClipboardClick() { app_.UI.SetClipboardText(app_.Terminal.SelectedWord); }
+void Receiver::mnuCopyToClipboardClick() { ui_.SetClipboardText(term_.SelectedWord); }
 
 void Receiver::mnuCharsetClick(int page) {
-    if (page < 0 || page >= kCodePageCount) return;
-    TfrmMain& f = *app_.frmMain;
+    if (page < 0 || page >= platform::kCodePageCount) return;
+    auto& f = view_;
     // Back to the bytes as received, then shown again in the new page.
-    const std::string bytes = Utf8ToCodePage(f.RxPanel.Text(), app_.Terminal.RxCharset);
-    app_.Terminal.RxCharset = page;
-    app_.Settings.RX_Charset = page;
+    const std::string bytes = platform::Utf8ToCodePage(f.RxPanel.Text(), term_.RxCharset);
+    term_.RxCharset = page;
+    settings_.RX_Charset = page;
     for (auto& item : f.mnuCharset->Items()) item->Checked = item->Tag == page;
-    app_.Config.ConfigSetInteger(app::kSettingsSection, "RX_Charset", page);
-    f.RxPanel.SetText(CodePageToUtf8(bytes, page));
+    config_.ConfigSetInteger(config::kSettingsSection, "RX_Charset", page);
+    f.RxPanel.SetText(platform::CodePageToUtf8(bytes, page));
     f.RxPanel.SetSelStart(-1);
     f.RxPanel.ScrollToEnd();
 }
 
 std::string Receiver::SuggestedSaveName() const {
-    const TfrmMain& f = *app_.frmMain;
+    const auto& f = view_;
     std::string name;
     for (const char c : f.edDate.Text())
         if (c != '-') name += c;
@@ -133,16 +130,16 @@ void Receiver::mnuSaveTextClick() {
     dlg.DefaultExt = ".txt";
     dlg.Filter = "Text file (*.txt)|*.txt";
     dlg.FileName = SuggestedSaveName();
-    if (!app_.UI.SaveDialog(dlg) || dlg.FileName.empty()) return;
+    if (!ui_.SaveDialog(dlg) || dlg.FileName.empty()) return;
     std::string text;
-    for (const std::string& line : app_.frmMain->RxPanel.Lines()) text.append(line).append("\n");
+    for (const std::string& line : view_.RxPanel.Lines()) text.append(line).append("\n");
     const platform::WriteResult r = platform::WriteFileAtomically(dlg.FileName, text);
-    if (!r.ok) app_.ErrorBox("Unable to save received text: " + r.error);
+    if (!r.ok) ui_.ErrorBox("Unable to save received text: " + r.error);
 }
 
 void Receiver::btnClearRxClick() {
-    TfrmMain& f = *app_.frmMain;
-    TerminalState& t = app_.Terminal;
+    auto& f = view_;
+    TerminalState& t = term_;
     f.RxPanel.Clear();
     if (!f.mnuRxEnable->Checked) {
         f.mnuRxEnable->Checked = true;
@@ -150,7 +147,7 @@ void Receiver::btnClearRxClick() {
         t.ParseWindow.clear();
         t.RxHoldTicks = 0;
     }
-    if (app_.Settings.Use_Fldigi && app_.FldigiActive()) app_.FldigiClearRx();
+    if (radio::Modem* x = modems_.ExternalReady(); x && settings_.Use_Fldigi) x->ReceivedTextCleared();
 }
 
 }  // namespace terminal

@@ -1,15 +1,14 @@
 #include "terminal/receive_text.h"
 
+#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/main_form.h"
-#include "app/tarvo.h"
 #include "log/country_data.h"
 #include "log/field_checks.h"
-#include "terminal/code_pages.h"
-#include "terminal/received_words.h"
+#include "platform/code_pages.h"
+#include "log/received_words.h"
 #include "ui/controls.h"
 
 namespace terminal {
@@ -62,7 +61,7 @@ void AppendReceivedText(ui::Memo& box, std::string_view bytes, int codePage, boo
             if (current.size() <= kWrapBytes) current += ' ';
             else nextLine();
         } else if (b >= 0x80) {
-            const std::string_view ch = CodePageByteToUtf8(b, codePage);
+            const std::string_view ch = platform::CodePageByteToUtf8(b, codePage);
             if (ch.empty()) continue;
             if (current.size() + ch.size() > kRxMaxLineBytes) nextLine();
             current += ch;
@@ -91,11 +90,36 @@ void AppendReceivedText(ui::Memo& box, std::string_view bytes, int codePage, boo
 }
 
 void Receiver::AppendReceivedText(ui::Memo& box, std::string_view bytes) {
-    terminal::AppendReceivedText(box, bytes, app_.Terminal.RxCharset, app_.Terminal.LastWasLineBreak);
+    terminal::AppendReceivedText(box, bytes, term_.RxCharset, term_.LastWasLineBreak);
+}
+
+void Receiver::TakeModemText() {
+    radio::Modem* x = modems_.ExternalReady();
+    if (!x) return;
+    const radio::ModeClass mc = radio_.ModeClass;
+    if (mc == radio::ModeClass::CW || mc == radio::ModeClass::Data) term_.RxPending += x->TakeReceivedText();
+}
+
+void Receiver::RadioText(const std::string& text) {
+    std::string t = text;
+    if (radio_.ModeClass == radio::ModeClass::CW && !view_.cbRxUpperCase.Checked())
+        for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    term_.RxPending += t;
+}
+
+void Receiver::Reset() {
+    TerminalState& t = term_;
+    t.TxQueue.clear();
+    t.SendState = 0;
+    t.LastKeyWasBackspace = false;
+    t.RxPending.clear();
+    t.ParseWindow.clear();
+    t.RxHoldTicks = 0;
+    if (view_.mnuRxEnable) view_.mnuRxEnable->Checked = true;
 }
 
 void Receiver::ReleaseReceiveText() {
-    TerminalState& t = app_.Terminal;
+    TerminalState& t = term_;
     if (t.RxPending.size() > kRxPendingMaxBytes) t.RxPending.erase(0, t.RxPending.size() - kRxPendingMaxBytes);
     if (t.RxHoldTicks > 0) {
         --t.RxHoldTicks;
@@ -105,13 +129,13 @@ void Receiver::ReleaseReceiveText() {
     // Taken out first: the parser may wait (and so run a tick) while text
     // keeps arriving; that text waits for the next step.
     const std::string bytes = std::exchange(t.RxPending, std::string());
-    AppendReceivedText(app_.frmMain->RxPanel, bytes);
+    AppendReceivedText(view_.RxPanel, bytes);
     LimitPaneLines();
-    if ((app_.Settings.Auto_Parse || app_.Settings.Auto_Spot) && !app_.Radio.Transmitting) AutoParse(bytes);
+    if ((settings_.Auto_Parse || settings_.Auto_Spot) && !radio_.Transmitting) AutoParse(bytes);
 }
 
 void Receiver::LimitPaneLines() {
-    ui::Memo& pane = app_.frmMain->RxPanel;
+    ui::Memo& pane = view_.RxPanel;
     if (pane.LineCount() <= kRxPaneLines + kRxPaneTrimLines) return;
     const auto& lines = pane.Lines();
     pane.SetLines(std::vector<std::string>(lines.end() - kRxPaneLines, lines.end()));
@@ -120,114 +144,114 @@ void Receiver::LimitPaneLines() {
 }
 
 void Receiver::AutoParse(std::string_view bytes) {
-    TerminalState& t = app_.Terminal;
-    AppendToParseWindow(t.ParseWindow, bytes, t.RxCharset);
-    TfrmMain& f = *app_.frmMain;
-    const bool fill = app_.Settings.Auto_Parse;
+    TerminalState& t = term_;
+    logbook::AppendToParseWindow(t.ParseWindow, bytes, t.RxCharset);
+    auto& f = view_;
+    const bool fill = settings_.Auto_Parse;
     const std::string& w = t.ParseWindow;
     std::string v;
-    if (app_.QsoInProgress()) {
+    if (entry_.QsoInProgress) {
         if (!fill) return;
-        if (!t.ReportTaken && ParseKeyword("RST", "RSQ", "", "", w, v, true) &&
+        if (!t.ReportTaken && logbook::ParseKeyword("RST", "RSQ", "", "", w, v, true) &&
             logbook::IsValidReport(v, f.cbMode.Text())) {
             f.edRSTr.SetText(v);
             t.ReportTaken = true;
         }
-        if (f.edName.Text().empty() && ParseKeyword("NAME", "", "IS", "", w, v, true))
-            f.edName.SetText(CapitaliseWords(v));
-        if (f.edQTH.Text().empty() && ParseKeyword("QTH", "", "IS", "NR", w, v, false))
-            f.edQTH.SetText(CapitaliseWords(v));
+        if (f.edName.Text().empty() && logbook::ParseKeyword("NAME", "", "IS", "", w, v, true))
+            f.edName.SetText(logbook::CapitaliseWords(v));
+        if (f.edQTH.Text().empty() && logbook::ParseKeyword("QTH", "", "IS", "NR", w, v, false))
+            f.edQTH.SetText(logbook::CapitaliseWords(v));
         auto gridFrom = [&](const char* key, const char* alt) {
-            if (f.edGrid.Text().empty() && ParseKeyword(key, alt, "", "", w, v, true) && logbook::IsValidLocator(v))
-                f.edGrid.SetText(v.substr(0, 4) + Utf8Lower(v.substr(4, 2)));
+            if (f.edGrid.Text().empty() && logbook::ParseKeyword(key, alt, "", "", w, v, true) && logbook::IsValidLocator(v))
+                f.edGrid.SetText(v.substr(0, 4) + logbook::Utf8Lower(v.substr(4, 2)));
         };
         gridFrom("LOC", "LOCATOR");
         gridFrom("GRID", "QRA");
         return;
     }
-    if (ParseKeyword("CQ", "DE", "DE", "DX", w, v, true) && logbook::IsValidCall(v) && f.edCall.Text().empty() &&
+    if (logbook::ParseKeyword("CQ", "DE", "DE", "DX", w, v, true) && logbook::IsValidCall(v) && f.edCall.Text().empty() &&
         fill) {
         PickUpWord(v);
-        if (app_.AbortMacroRepeat()) app_.ShowStatus("Countdown aborted", 15);
+        if (StopMacroRepeat && StopMacroRepeat()) status_.Show("Countdown aborted", 15);
     }
 }
 
 void Receiver::SetWords(const std::string& word) {
-    app_.Terminal.WordUpper = Utf8Upper(word);
-    app_.Terminal.WordLower = Utf8Lower(word);
+    term_.WordUpper = logbook::Utf8Upper(word);
+    term_.WordLower = logbook::Utf8Lower(word);
 }
 
 void Receiver::PickUpWord(const std::string& word) {
-    if (Utf8Chars(word) < 2) return;
-    TerminalState& t = app_.Terminal;
-    TfrmMain& f = *app_.frmMain;
+    if (logbook::Utf8Chars(word) < 2) return;
+    TerminalState& t = term_;
+    auto& f = view_;
     SetWords(word);
     const std::string upper = t.WordUpper, lower = t.WordLower;
-    if (IsReportWord(upper)) {
-        t.ReportValue = ReportValueOf(upper);
+    if (logbook::IsReportWord(upper)) {
+        t.ReportValue = logbook::ReportValueOf(upper);
         if (f.edRSTr.Text().empty()) f.edRSTr.SetText(t.ReportValue);
         else if (f.edExchr.Enabled()) f.edExchr.SetText(t.ReportValue);
-    } else if (HasDigit(upper) && HasLetter(upper)) {
-        if (IsLocatorShape(upper)) {
-            f.edGrid.SetText(GridValueOf(upper, lower));
+    } else if (logbook::HasDigit(upper) && logbook::HasLetter(upper)) {
+        if (logbook::IsLocatorShape(upper)) {
+            f.edGrid.SetText(logbook::GridValueOf(upper, lower));
             if (f.edGrid.OnExit) f.edGrid.OnExit();  // distance and bearing
-        } else if (!app_.QsoInProgress()) {
+        } else if (!entry_.QsoInProgress) {
             TakeCall();
         }
     } else if (!f.edName.Text().empty()) {
-        f.edQTH.SetText(QthValueOf(word));
+        f.edQTH.SetText(logbook::QthValueOf(word));
     } else {
-        f.edName.SetText(NameValueOf(upper, lower));
+        f.edName.SetText(logbook::NameValueOf(upper, lower));
     }
-    if (app_.FormState > 0) f.TypeAhead.SetFocus();
+    if (FormState && FormState() > 0) f.TypeAhead.SetFocus();
 }
 
 void Receiver::TakeCall() {
-    TfrmMain& f = *app_.frmMain;
-    const std::string call = app_.Terminal.WordUpper;
-    app_.FillFreqAndMode();
+    auto& f = view_;
+    const std::string call = term_.WordUpper;
+    entry_.FillFreqAndMode();
     f.edCall.SetText(call);
-    if (!app_.Settings.Contest_mode && app_.Settings.Real_Reports) {
+    if (!settings_.Contest_mode && settings_.Real_Reports) {
         f.edRSTs.SetText("");
         f.edRSTr.SetText("");
     }
     for (ui::Edit* e : {&f.edExchr, &f.edName, &f.edQTH, &f.edGrid, &f.edNotes}) e->SetText("");
     f.txLookup.Show();
     f.txLookup2.Show();
-    app_.UI.Delay(50);
+    ui_.Delay(50);
     CheckWorkedBeforeFromEntry(call);
 }
 
 void Receiver::CheckWorkedBeforeFromEntry(const std::string& call) {
-    TfrmMain& f = *app_.frmMain;
+    auto& f = view_;
     const std::string freq = f.edFreq.Text(), mode = f.cbMode.Text();
     if (freq.empty() || mode.empty()) return;
     std::string hz;
     for (const char c : freq)
         if (c != '.') hz += c;
-    app_.CheckWorkedBefore(call, logbook::BandOfFreq(hz + "000"), mode);
+    entry_.CheckWorkedBefore(call, logbook::BandOfFreq(hz + "000"), mode);
 }
 
 void Receiver::RxPanelMouseDown(ui::MouseButton, ui::ShiftState, int, int) {
     // Arriving text waits a while, so that it does not move under the pointer.
-    if (app_.Terminal.RxHoldTicks < 10) app_.Terminal.RxHoldTicks = 10;
+    if (term_.RxHoldTicks < 10) term_.RxHoldTicks = 10;
 }
 
-void Receiver::RxPanelDblClick() { app_.Terminal.DoubleClickPending = true; }
+void Receiver::RxPanelDblClick() { term_.DoubleClickPending = true; }
 
 void Receiver::RxPanelMouseUp(ui::MouseButton button, ui::ShiftState, int x, int y) {
-    TerminalState& t = app_.Terminal;
-    TfrmMain& f = *app_.frmMain;
+    TerminalState& t = term_;
+    auto& f = view_;
     if (t.DoubleClickPending) {
         const std::string text = f.RxPanel.Text();
         if (!text.empty()) {
-            t.SelectedWord = WordAtCaret(text, f.RxPanel.SelStart());
-            if (Utf8Chars(t.SelectedWord) >= 2) PickUpWord(t.SelectedWord);
+            t.SelectedWord = logbook::WordAtCaret(text, f.RxPanel.SelStart());
+            if (logbook::Utf8Chars(t.SelectedWord) >= 2) PickUpWord(t.SelectedWord);
         }
         t.DoubleClickPending = false;
         if (t.RxHoldTicks < 20) t.RxHoldTicks = 0;
     } else if (t.RxHoldTicks < 20) {
-        t.RxHoldTicks = TrimText(f.RxPanel.SelText()).empty() ? 0 : 4;
+        t.RxHoldTicks = logbook::TrimText(f.RxPanel.SelText()).empty() ? 0 : 4;
     }
     if (button == ui::MouseButton::Middle) {
         ToScreen(f.RxPanel, x, y);
@@ -242,13 +266,9 @@ void Receiver::RxPanelKeyDown(ui::Key& key, ui::ShiftState shift) {
         key = 0;
     } else if (key == 'C') {
         RXPopupMenuPopup();
-        if (!app_.Terminal.SelectedWord.empty()) mnuCopyToClipboardClick();
+        if (!term_.SelectedWord.empty()) mnuCopyToClipboardClick();
         key = 0;
     }
 }
 
 }  // namespace terminal
-
-void Tarvo::ReleaseReceiveText() {
-    if (Receiver) Receiver->ReleaseReceiveText();
-}

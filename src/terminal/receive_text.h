@@ -7,10 +7,19 @@
 #include <string>
 #include <string_view>
 
-#include "ui/types.h"
+#include <functional>
 
-class Tarvo;
-namespace ui { class Memo; }
+#include "config/config_store.h"
+#include "config/settings.h"
+#include "log/contact_entry.h"
+#include "radio/modem.h"
+#include "radio/radio_state.h"
+#include "terminal/terminal_state.h"
+#include "terminal/terminal_view.h"
+#include "ui/application.h"
+#include "ui/event.h"
+#include "ui/status_line.h"
+#include "ui/types.h"
 
 namespace terminal {
 
@@ -34,12 +43,30 @@ void AppendReceivedText(ui::Memo& box, std::string_view bytes, int codePage, boo
 
 class Receiver {
 public:
-    explicit Receiver(Tarvo& app) : app_(app) {}
+    Receiver(ui::Application& ui, config::ConfigStore& config, config::Settings& settings,
+             const radio::RadioState& radio, TerminalState& terminal, ui::StatusLine& status,
+             const radio::Modems& modems, logbook::ContactEntry& entry, TerminalView view)
+        : ui_(ui), config_(config), settings_(settings), radio_(radio), term_(terminal), status_(status),
+          modems_(modems), entry_(entry), view_(view) {}
     Receiver(const Receiver&) = delete;
     Receiver& operator=(const Receiver&) = delete;
 
-    // The receive step of the main tick (fldigi's text has been added).
+    // Ends a macro-repeat countdown, armed or running; true when there was one.
+    std::function<bool()> StopMacroRepeat;
+    // The main window's panel state (0 rolled up); the typing box takes the
+    // focus after a pick-up only while it shows.
+    std::function<int()> FormState;
+    // "Open URL" of the receive menu.
+    ui::Event<const std::string&> OnOpenUrl;
+
+    // The other modem's text step of the main tick (in CW and data).
+    void TakeModemText();
+    // The receive step of the main tick (the other modem's text has been added).
     void ReleaseReceiveText();
+    // Answers to radio events: text the radio decoded ("TB"); what a connect
+    // resets of the terminal.
+    void RadioText(const std::string& text);
+    void Reset();
     // AppendReceivedText with the receive code page and the shared line-break state.
     void AppendReceivedText(ui::Memo& box, std::string_view bytes);
     // Runs the automatic parser over newly received bytes.
@@ -81,7 +108,15 @@ private:
     void TakeCall();
     void CheckWorkedBeforeFromEntry(const std::string& call);
     void LimitPaneLines();
-    Tarvo& app_;
+    ui::Application& ui_;
+    config::ConfigStore& config_;
+    config::Settings& settings_;
+    const radio::RadioState& radio_;
+    TerminalState& term_;
+    ui::StatusLine& status_;
+    const radio::Modems& modems_;
+    logbook::ContactEntry& entry_;
+    TerminalView view_;
 };
 
 }  // namespace terminal

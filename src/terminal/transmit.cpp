@@ -3,23 +3,18 @@
 #include <cctype>
 #include <glib.h>
 
-#include "app/main_form.h"
-#include "app/tarvo.h"
-#include "radio/radio_link.h"
-#include "terminal/code_pages.h"
-#include "terminal/macro_expand.h"
-#include "terminal/macros.h"
+#include "platform/code_pages.h"
 
 namespace terminal {
 
-bool IsSendable(unsigned char b, int modeClass, int dataSubMode) {
+bool IsSendable(unsigned char b, radio::ModeClass modeClass, int dataSubMode) {
     const bool digit = b >= '0' && b <= '9';
     const bool letter = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
     switch (modeClass) {
-        case kModeCW:
+        case radio::ModeClass::CW:
             return b == ' ' || digit || letter || std::string_view("(*+,-./=?_").find(static_cast<char>(b)) !=
                                                                       std::string_view::npos;
-        case kModeVoice:
+        case radio::ModeClass::Voice:
             return false;
         default:
             if (dataSubMode == 2)
@@ -75,87 +70,63 @@ std::string CutNumbers(std::string text) {
 
 // ---------------------------------------------------------------------------
 
-bool Transmitter::RadioSends() const {
-    const int mc = app_.Radio.ModeClass;
-    return mc == kModeCW || (mc == kModeData && radio::IsK3Family(app_.Settings.RadioModel) && app_.Settings.Use_K3_DSP);
-}
+bool Transmitter::RadioSends() const { return modems_.Radio.Sends(radio_.ModeClass); }
+
+bool Transmitter::CanStart() const { return link_.Connected || modems_.ExternalReady(); }
 
 void Transmitter::TransmitStep() {
-    TerminalState& t = app_.Terminal;
-    const bool linked = (app_.Link.Connected && !app_.Link.Disconnecting) || app_.FldigiActive();
+    TerminalState& t = term_;
+    const bool linked = modems_.Radio.Ready() || modems_.ExternalReady();
     if (!linked || t.SendState <= kIdle || t.TxQueue.empty()) return;
-    const int mc = app_.Radio.ModeClass;
-    int& buffer = app_.Radio.RadioBufferState;
+    const radio::ModeClass mc = radio_.ModeClass;
+    radio::Modem* modem = modems_.For(mc);
 
     if (t.TxQueue.front() == kEndMarker) {
-        app_.ShowStatus("Waiting for transmission to finish", radio::kHoldForever);
-        if (RadioSends()) {
-            if (buffer == 2) EndTransmission();
-            else app_.RadioLinkPtr->SendCommand("KY;");
-        }
-        // Otherwise the end comes from the modem program or from the operator.
+        status_.Show("Waiting for transmission to finish", ui::StatusLine::kHoldForever);
+        // Without a modem of ours the end comes from the operator's program or the operator.
+        if (modem && modem->SentAll()) EndTransmission();
         return;
     }
-    if (app_.FldigiActive() && mc == kModeData) {
-        const size_t end = t.TxQueue.find(kEndMarker);
-        std::string piece = t.TxQueue.substr(0, end);
-        t.TxQueue.erase(0, piece.size());
-        if (!piece.empty()) app_.FldigiAddTx(piece);
-        return;
-    }
-    if (!RadioSends()) return;
-
-    const size_t n = buffer == 0 ? 6 : buffer == 2 ? 24 : 0;
-    if (n == 0) {
-        app_.RadioLinkPtr->SendCommand("KY;");
-        return;
-    }
-    std::string piece = t.TxQueue.substr(0, n);
-    piece = piece.substr(0, piece.find(kEndMarker));
-    app_.RadioLinkPtr->SendCommand("KY " + piece + ";");
-    // The radio's next buffer report decides about the following piece.
-    buffer = 1;
-    std::string echo = piece;
-    if (mc == kModeCW && app_.frmMain->cbRxUpperCase.Checked())
+    if (!modem) return;
+    std::string echo = modem->SendFrom(t.TxQueue, kEndMarker);
+    if (mc == radio::ModeClass::CW && view_.cbRxUpperCase.Checked())
         for (char& c : echo) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     t.RxPending += echo;
-    t.TxQueue.erase(0, piece.size());
 }
 
 void Transmitter::EndTransmission() {
-    TfrmMain& f = *app_.frmMain;
-    app_.Terminal.SendState = kIdle;
+    auto& f = view_;
+    term_.SendState = kIdle;
     f.TypeAhead.Clear();
-    app_.Terminal.TxQueue.clear();
+    term_.TxQueue.clear();
     f.btnTxRx.SetCaption("Start sending");
-    app_.ShowStatus("Transmission finished", 15);
-    if (app_.QsoInProgress() && app_.Terminal.EndQsoAfterSending) app_.EndContact();
+    status_.Show("Transmission finished", 15);
+    if (entry_.QsoInProgress && term_.EndQsoAfterSending) entry_.EndContact();
     btnClearTxClick();
 }
 
 std::string Transmitter::EndBytes() const {
-    const bool data = app_.Radio.ModeClass == kModeData;
-    std::string end;
-    if (data && app_.FldigiActive()) end = "^r";  // makes the modem program end its transmission
-    else if (data && app_.Settings.Use_K3_DSP) end = "\x04";
-    return end + kEndMarker;
+    // The other modem's end ("^r" for fldigi) while it carries the text, else the radio's.
+    radio::Modem* x = modems_.ExternalReady();
+    const radio::ModeClass mc = radio_.ModeClass;
+    const radio::Modem& m = x && x->Sends(mc) ? *x : modems_.Radio;
+    return m.EndBytes(mc) + kEndMarker;
 }
 
 void Transmitter::StartOrStop() {
-    TfrmMain& f = *app_.frmMain;
-    if (!app_.Link.Connected && !app_.FldigiActive()) {
-        app_.WarningBox("Not connected to radio");
+    auto& f = view_;
+    if (!CanStart()) {
+        ui_.WarningBox("Not connected to radio");
         return;
     }
-    TerminalState& t = app_.Terminal;
-    const bool data = app_.Radio.ModeClass == kModeData;
+    TerminalState& t = term_;
     switch (t.SendState) {
         case kIdle:
             f.btnTxRx.SetCaption("Stop sending");
-            app_.ShowStatus("Transmitting", radio::kHoldForever);
-            if (data && app_.FldigiActive()) app_.FldigiTransmit();
-            // Without the radio's own modem the radio transmits the audio of the modem program.
-            if (data && !app_.Settings.Use_K3_DSP) app_.RadioLinkPtr->SendCommand("TX;");
+            status_.Show("Transmitting", ui::StatusLine::kHoldForever);
+            if (radio::Modem* x = modems_.ExternalReady(); x && x->Sends(radio_.ModeClass))
+                x->StartTransmit(radio_.ModeClass);
+            modems_.Radio.StartTransmit(radio_.ModeClass);
             t.SendState = kSending;
             break;
         case kSending:
@@ -171,24 +142,15 @@ void Transmitter::StartOrStop() {
 }
 
 void Transmitter::AbortSending() {
-    TfrmMain& f = *app_.frmMain;
-    TerminalState& t = app_.Terminal;
-    if (app_.AbortMacroRepeat()) app_.frmMain->StatusBar.SetCaption("Countdown aborted");
+    auto& f = view_;
+    TerminalState& t = term_;
+    if (StopMacroRepeat && StopMacroRepeat()) status_.Show("Countdown aborted");
     t.TxQueue.clear();
     if (t.SendState > kIdle) {
-        if (RadioSends()) {
-            // Clears the radio's buffer and returns it to receive.
-            app_.RadioLinkPtr->SendCommand(app_.Radio.ModeClass == kModeCW ? std::string("KY @;RX;")
-                                                                           : std::string("KY \x03;RX;"));
-            app_.ShowStatus("Aborted sending", 15);
-        } else {
-            if (app_.Link.Connected) app_.RadioLinkPtr->SendCommand("RX;");
-            if (app_.FldigiActive()) {
-                app_.FldigiAbort();
-                app_.FldigiClearTx();
-                app_.FldigiReceive();
-            }
-        }
+        const bool own = RadioSends();
+        modems_.Radio.Abort(radio_.ModeClass);
+        if (own) status_.Show("Aborted sending", 15);
+        else if (radio::Modem* x = modems_.ExternalReady()) x->Abort(radio_.ModeClass);
         f.btnTxRx.SetCaption("Start sending");
     }
     f.TypeAhead.Clear();
@@ -197,9 +159,9 @@ void Transmitter::AbortSending() {
 }
 
 void Transmitter::btnClearTxClick() {
-    app_.frmMain->TypeAhead.Clear();
-    app_.Terminal.TxQueue.clear();
-    if (app_.Terminal.SendState > kIdle) AbortSending();
+    view_.TypeAhead.Clear();
+    term_.TxQueue.clear();
+    if (term_.SendState > kIdle) AbortSending();
 }
 
 // ---------------------------------------------------------------------------
@@ -211,15 +173,15 @@ void Transmitter::TypeAheadKeyDown(ui::Key& key, ui::ShiftState shift) {
 }
 
 bool Transmitter::QueueTypedCharacter(char32_t ch) {
-    TerminalState& t = app_.Terminal;
+    TerminalState& t = term_;
     gchar buf[8];
     const int len = g_unichar_to_utf8(static_cast<gunichar>(ch), buf);
-    const std::string bytes = Utf8ToCodePage(std::string(buf, static_cast<size_t>(len)), t.TxCharset);
+    const std::string bytes = platform::Utf8ToCodePage(std::string(buf, static_cast<size_t>(len)), t.TxCharset);
     if (bytes.empty()) return false;  // the code page has no such character
     const unsigned char b = static_cast<unsigned char>(bytes[0]);
-    const bool cw = app_.Radio.ModeClass == kModeCW;
+    const bool cw = radio_.ModeClass == radio::ModeClass::CW;
     bool show = true;
-    if (IsSendable(b, app_.Radio.ModeClass, app_.Radio.DataSubMode)) {
+    if (IsSendable(b, radio_.ModeClass, radio_.DataSubMode)) {
         t.TxQueue += static_cast<char>(b);
     } else if (b == 8) {
         if (!t.TxQueue.empty()) {
@@ -236,8 +198,8 @@ bool Transmitter::QueueTypedCharacter(char32_t ch) {
     } else if (b == 22) {
         // Ctrl+V: the clipboard goes out as a macro. The expansion already shows
         // the pasted text, so the box must not paste it a second time.
-        const std::string clip = app_.UI.ClipboardText();
-        if (!clip.empty()) ExpandMacro(app_, clip);
+        const std::string clip = ui_.ClipboardText();
+        if (!clip.empty()) OnPaste(clip);
         show = false;
     } else if (b == 27) {
         AbortSending();
@@ -256,29 +218,9 @@ void Transmitter::TypeAheadKeyPress(char32_t& ch) {
         ch = 0;
         return;
     }
-    const bool upper = (app_.Radio.ModeClass == kModeCW && app_.frmMain->cbCWUpperCase.Checked()) ||
-                       app_.Radio.DataSubMode == 2;
+    const bool upper = (radio_.ModeClass == radio::ModeClass::CW && view_.cbCWUpperCase.Checked()) ||
+                       radio_.DataSubMode == 2;
     if (upper) ch = static_cast<char32_t>(g_unichar_toupper(static_cast<gunichar>(ch)));
 }
 
-void Transmitter::TypeAheadKeyUp(ui::Key& key, ui::ShiftState shift) {
-    if (key >= ui::VK_F1 && key <= ui::VK_F12) {
-        ExpandMacro(app_, app_.MacroSet->Text(static_cast<int>(key - ui::VK_F1) + 1));
-        return;
-    }
-    if ((shift & (ui::ssShift | ui::ssAlt | ui::ssCtrl)) != ui::ssCtrl) return;
-    const bool cw = app_.Radio.ModeClass == kModeCW;
-    static const struct { ui::Key key; const char* text; bool cwOnly; } kShortcuts[] = {
-        {'A', " AR ", true}, {'B', " BT ", true}, {'C', "%c ", false}, {'G', "%g ", false},
-        {'K', " KN ", true}, {'M', "%m ", false}, {'N', "%n ", false}, {'R', "%r ", false},
-        {'S', " SK ", true}, {'X', "%s ", false}};
-    for (const auto& s : kShortcuts) {
-        if (s.key != key) continue;
-        if (!s.cwOnly || cw) ExpandMacro(app_, s.text);
-        return;
-    }
-}
-
 }  // namespace terminal
-
-void Tarvo::TransmitStep() { Transmitter->TransmitStep(); }

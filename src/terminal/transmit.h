@@ -6,17 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "config/settings.h"
+#include "log/contact_entry.h"
+#include "radio/modem.h"
+#include "radio/radio_state.h"
+#include "terminal/terminal_state.h"
+#include "terminal/terminal_view.h"
+#include "ui/application.h"
+#include "ui/event.h"
+#include "ui/status_line.h"
 #include "ui/types.h"
 
-class Tarvo;
-
 namespace terminal {
-
-// Mode classes as the radio state keeps them.
-inline constexpr int kModeNone = 0;
-inline constexpr int kModeVoice = 1;
-inline constexpr int kModeCW = 2;
-inline constexpr int kModeData = 3;
 
 // Sending states.
 inline constexpr int kIdle = 0;
@@ -28,7 +29,7 @@ inline constexpr char kErrorSignal[] = " EEEEEEEE  ";
 
 // Whether a byte may be queued as it stands in a mode class (and, for data,
 // the data sub-mode: 2 is FSK D, that is RTTY).
-bool IsSendable(unsigned char b, int modeClass, int dataSubMode);
+bool IsSendable(unsigned char b, radio::ModeClass modeClass, int dataSubMode);
 
 // Replaces each prosign written as a word (" AR ", " AS ", " BT ", " KN ",
 // " SK ", " VE ", any case) by the radio's own character for it, keeping the
@@ -42,7 +43,16 @@ std::string CutNumbers(std::string text);
 
 class Transmitter {
 public:
-    explicit Transmitter(Tarvo& app) : app_(app) {}
+    Transmitter(ui::Application& ui, const radio::LinkState& link, const radio::RadioState& radio,
+                TerminalState& terminal, ui::StatusLine& status, const radio::Modems& modems,
+                logbook::ContactEntry& entry, TerminalView view)
+        : ui_(ui), link_(link), radio_(radio), term_(terminal), status_(status), modems_(modems),
+          entry_(entry), view_(view) {}
+
+    // Ctrl+V in the typing box: the clipboard text goes out as a macro.
+    ui::Event<const std::string&> OnPaste;
+    // Ends a macro-repeat countdown, armed or running; true when there was one.
+    std::function<bool()> StopMacroRepeat;
 
     // Once per main tick, after the serial read and before the poll.
     void TransmitStep();
@@ -61,16 +71,24 @@ public:
     void TypeAheadKeyDown(ui::Key& key, ui::ShiftState shift);
     // Queues the typed character and decides what the box shows; 0 swallows it.
     void TypeAheadKeyPress(char32_t& ch);
-    void TypeAheadKeyUp(ui::Key& key, ui::ShiftState shift);
     // Queues one typed character; returns false when the key is to be swallowed.
     bool QueueTypedCharacter(char32_t ch);
 
     // Whether the radio itself modulates in the current mode (CW, or data on a
     // K3/KX3 with its own modem).
     bool RadioSends() const;
+    // Whether a transmission can start: the radio connected, or another modem answering.
+    bool CanStart() const;
 
 private:
-    Tarvo& app_;
+    ui::Application& ui_;
+    const radio::LinkState& link_;
+    const radio::RadioState& radio_;
+    TerminalState& term_;
+    ui::StatusLine& status_;
+    const radio::Modems& modems_;
+    logbook::ContactEntry& entry_;
+    TerminalView view_;
 };
 
 }  // namespace terminal

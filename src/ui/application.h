@@ -66,6 +66,9 @@ public:
     void ShowMessage(const std::string& text) {
         MessageDlg(text, Title, MsgType::Information, mbOK);
     }
+    // Error and warning boxes titled with the application title.
+    void ErrorBox(const std::string& text) { MessageDlg(text, Title, MsgType::Error, mbOK); }
+    void WarningBox(const std::string& text) { MessageDlg(text, Title, MsgType::Warning, mbOK); }
     // Asks for a text; returns false when cancelled (value unchanged then).
     virtual bool InputQuery(const std::string& caption, const std::string& prompt,
                             std::string& value) = 0;

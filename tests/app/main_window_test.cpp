@@ -294,7 +294,7 @@ TEST_F(MainWindow, RotaryKnobKeysNeedTheSettingAConnectionAndCtrlAlt) {
     EXPECT_EQ(port.Writes[0], "UP2;");
     ui::PressKey(f.edCall, ui::VK_UP, ui::ssCtrl | ui::ssAlt);
     EXPECT_EQ(f.StatusBar.Caption(), "PowerMate step size: 50Hz");
-    EXPECT_EQ(app->Link.StatusHold, 5);
+    EXPECT_EQ(app->Status->Hold(), 5);
     ui::PressKey(f.edCall, ui::VK_UP, ui::ssCtrl | ui::ssAlt);
     ui::PressKey(f.edCall, ui::VK_UP, ui::ssCtrl | ui::ssAlt);
     EXPECT_EQ(f.StatusBar.Caption(), "PowerMate step size: 10Hz");  // wrapped from 4 to 1
@@ -309,19 +309,19 @@ TEST_F(MainWindow, RunProgramPassesShellMetacharactersAsPlainWords) {
     programDir.Write("echoargs.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + out + "\n");
     ::chmod(script.c_str(), 0755);
 
-    EXPECT_TRUE(app->shell().RunProgram(script, "  x; rm -rf ~  $(id) `id` *  "));
+    EXPECT_TRUE(app->Shell->RunProgram(script, "  x; rm -rf ~  $(id) `id` *  "));
     std::string got;
     for (int i = 0; i < 200 && got.empty(); ++i) {
         ::usleep(10000);
         platform::ReadFile(out, got);
     }
     EXPECT_EQ(got, "x;\nrm\n-rf\n~\n$(id)\n`id`\n*\n");
-    EXPECT_FALSE(app->shell().RunProgram(programDir.File("missing"), "a"));
+    EXPECT_FALSE(app->Shell->RunProgram(programDir.File("missing"), "a"));
 }
 
 TEST_F(MainWindow, OpenUrlWithoutABrowserWarns) {
     Start();
-    app->shell().OpenUrl("https://example.org/call?entry=DL1ABC");
+    app->Shell->OpenUrl("https://example.org/call?entry=DL1ABC");
     ASSERT_FALSE(ui.Messages.empty());
     EXPECT_EQ(ui.Messages.back().Text, "Web browser not specified in Settings -> Misc");
     EXPECT_EQ(ui.Messages.back().Type, ui::MsgType::Warning);
@@ -344,7 +344,7 @@ class CountryAtStart : public test_support::AppFixture {};
 
 TEST_F(CountryAtStart, MissingDataWarnsAndShippedDataGivesTheOwnPosition) {
     Start();
-    EXPECT_FALSE(app->CountryDataLoaded());
+    EXPECT_FALSE(app->Countries.CountryDataLoaded());
     EXPECT_EQ(main().StatusBar.Caption(), "Warning: Country/prefix data not found");
     app.reset();
 
@@ -353,10 +353,10 @@ TEST_F(CountryAtStart, MissingDataWarnsAndShippedDataGivesTheOwnPosition) {
     programDir.Write("wf1b.dat", cty);
     std::filesystem::remove_all(home.File("tarvo"));
     Start(Conf("<My_Locator Value=\"KP20\"/>"));
-    EXPECT_TRUE(app->CountryDataLoaded());
+    EXPECT_TRUE(app->Countries.CountryDataLoaded());
     EXPECT_NE(main().StatusBar.Caption(), "Warning: Country/prefix data not found");
-    EXPECT_NEAR(app->OwnLatitude, 60.5, 0.6);
-    EXPECT_NEAR(app->OwnLongitude, -25.0, 1.1);  // east of Greenwich is negative
+    EXPECT_NEAR(app->OwnPosition.Latitude, 60.5, 0.6);
+    EXPECT_NEAR(app->OwnPosition.Longitude, -25.0, 1.1);  // east of Greenwich is negative
 }
 
 }  // namespace

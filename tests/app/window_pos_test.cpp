@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "app/config_store.h"
+#include "config/config_store.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "ui/headless.h"
 
 namespace {
 
-using app::ConfigStore;
+using config::ConfigStore;
 
 constexpr const char kNowhere[] = "/nonexistent-folder-for-tarvo-tests/tarvo.conf";
 

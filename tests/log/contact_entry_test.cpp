@@ -32,7 +32,7 @@ TEST_F(ContactEntry, SaveChecksRunInOrderAndAFailureSavesNothing) {
         FillValidContact();
         for (std::size_t j = k; j < std::size(breaks); ++j) breaks[j].field->SetText(breaks[j].value);
         ui.Messages.clear();
-        app->SaveContact();
+        app->Entry->SaveContact();
         ASSERT_EQ(ui.Messages.size(), 1u);
         EXPECT_EQ(ui.Messages[0].Text, breaks[k].message);
         EXPECT_EQ(ui.Messages[0].Type, ui::MsgType::Error);
@@ -53,7 +53,7 @@ TEST_F(ContactEntry, ALoggedContactBecomesOneRecordLine) {
     EXPECT_EQ(f.edTime.Text(), "14:30");
     EXPECT_EQ(f.edRSTs.Text(), "599");
     EXPECT_EQ(f.edRSTr.Text(), "599");
-    EXPECT_TRUE(app->QsoInProgress());
+    EXPECT_TRUE(app->Entry->QsoInProgress);
     f.edCall.SetText("G4XYZ");
     f.edFreq.SetText("14.07");
     f.cbMode.SetText("CW");
@@ -66,7 +66,7 @@ TEST_F(ContactEntry, ALoggedContactBecomesOneRecordLine) {
     f.btnLogEnd.Click();
     EXPECT_EQ(f.StatusBar.Caption(), "QSO ended at 14:32");
     EXPECT_EQ(f.edTime.Text(), "14:30");
-    app->SaveContact();
+    app->Entry->SaveContact();
 
     const logbook::PathResult path =
         logbook::GreatCircle(false, logbook::LocatorToLatLon("JO31"), logbook::LocatorToLatLon("IO93fs"));
@@ -76,7 +76,7 @@ TEST_F(ContactEntry, ALoggedContactBecomesOneRecordLine) {
     EXPECT_EQ(f.sgLog.Row(1), (std::vector<std::string>{"2012-04-05", "14:30", "14.07", "CW", "G4XYZ", "599", "579",
                                                         "John", "Leeds", "tnx fb"}));
     EXPECT_TRUE(log().LogChanged);
-    EXPECT_FALSE(app->QsoInProgress());
+    EXPECT_FALSE(app->Entry->QsoInProgress);
     EXPECT_FALSE(entry().SavingRecord);
     // The entry is ready for the next contact; the reports stay.
     for (ui::Edit* e : {&f.edDate, &f.edTime, &f.edFreq, &f.edCall, &f.edName, &f.edQTH, &f.edGrid, &f.edNotes})
@@ -86,7 +86,7 @@ TEST_F(ContactEntry, ALoggedContactBecomesOneRecordLine) {
 
     // Typed by hand, without Log start: duration 0, and no locator no QRB.
     FillValidContact("W1AW");
-    app->SaveContact();
+    app->Entry->SaveContact();
     const logbook::TLogItems second = logbook::SplitLogLine(log().Lines().at(1));
     EXPECT_EQ(second[logbook::field::Duration], "0");
     EXPECT_EQ(second[logbook::field::Custom], "");
@@ -117,7 +117,7 @@ TEST_F(ContactEntry, InContestModeTheSerialCountsUpAndTheReportsStay) {
     EXPECT_EQ(f.edExchr.Text(), "14B");
     f.edExchs.SetText("0999");
     FillValidContact();
-    app->SaveContact();
+    app->Entry->SaveContact();
     EXPECT_EQ(f.edExchs.Text(), "1000");
     EXPECT_EQ(f.edRSTs.Text(), "599");
     EXPECT_EQ(f.edRSTr.Text(), "579");
@@ -126,7 +126,7 @@ TEST_F(ContactEntry, InContestModeTheSerialCountsUpAndTheReportsStay) {
 
     f.edExchs.SetText("ABC");
     FillValidContact("G4XYZ");
-    app->SaveContact();
+    app->Entry->SaveContact();
     EXPECT_EQ(f.edExchs.Text(), "ABC");
 }
 
@@ -147,14 +147,14 @@ TEST_F(ContactEntry, StartReportsFollowTheModeAndTheMeter) {
     for (const Case& c : cases) {
         app.reset();
         StartWith(c.settings);
-        app->Radio.ModeClass = c.modeClass;
+        app->Radio.ModeClass = static_cast<radio::ModeClass>(c.modeClass);
         app->Radio.MeterBars = c.meter;
-        app->StartContact();
+        app->Entry->StartContact();
         EXPECT_EQ(main().edRSTs.Text(), c.rsts) << c.settings << c.modeClass;
         EXPECT_EQ(main().edRSTr.Text(), c.rstr) << c.settings << c.modeClass;
         // A report already there stays.
         main().edRSTs.SetText("33");
-        app->StartContact();
+        app->Entry->StartContact();
         EXPECT_EQ(main().edRSTs.Text(), "33");
     }
 }
@@ -162,7 +162,7 @@ TEST_F(ContactEntry, StartReportsFollowTheModeAndTheMeter) {
 TEST_F(ContactEntry, NewAsksBeforeAbandoningAContact) {
     StartWith("<Real_Reports Value=\"True\"/>");
     TfrmMain& f = main();
-    app->StartContact();
+    app->Entry->StartContact();
     FillValidContact();
     f.edExchs.SetText("007");
     f.txLookup.SetVisible(true);
@@ -171,7 +171,7 @@ TEST_F(ContactEntry, NewAsksBeforeAbandoningAContact) {
     f.btnLogNew.Click();
     EXPECT_EQ(ui.LastMessage(), "Abandon contact with DL1ABC?");
     EXPECT_EQ(f.edCall.Text(), "DL1ABC");
-    EXPECT_TRUE(app->QsoInProgress());
+    EXPECT_TRUE(app->Entry->QsoInProgress);
 
     ui.MessageAnswers = {ui::ModalResult::Yes};
     f.btnLogNew.Click();
@@ -180,7 +180,7 @@ TEST_F(ContactEntry, NewAsksBeforeAbandoningAContact) {
     EXPECT_EQ(f.edExchs.Text(), "007");
     EXPECT_FALSE(f.txLookup.Visible());
     EXPECT_FALSE(f.cbTXLock.Checked());
-    EXPECT_FALSE(app->QsoInProgress());
+    EXPECT_FALSE(app->Entry->QsoInProgress);
     EXPECT_EQ(entry().QsoStartedAt, 0);
 }
 
@@ -269,18 +269,18 @@ TEST_F(ContactEntry, FrequencyAndModeComeFromTheRadioWhenConnected) {
     EXPECT_EQ(f.cbMode.Item(69), "VOI");
     app->Radio.FrequencyKHz = 7030.2L;
     f.lbMode.SetCaption("CW");
-    app->FillFreqAndMode();
+    app->Entry->FillFreqAndMode();
     EXPECT_EQ(f.edFreq.Text(), "");  // not connected
     app->Link.Connected = true;
-    app->FillFreqAndMode();
+    app->Entry->FillFreqAndMode();
     EXPECT_EQ(f.edFreq.Text(), "7.030");
     EXPECT_EQ(f.cbMode.Text(), "CW");
     f.lbMode.SetCaption("USB");
-    app->FillFreqAndMode();
+    app->Entry->FillFreqAndMode();
     EXPECT_EQ(f.cbMode.Text(), "CW");  // a chosen mode stays
     f.cbMode.SetItemIndex(-1);
     f.lbMode.SetCaption("DATA");
-    app->FillFreqAndMode();
+    app->Entry->FillFreqAndMode();
     EXPECT_EQ(f.cbMode.ItemIndex(), -1);
     app->Link.Connected = false;
 }
@@ -326,13 +326,13 @@ TEST_F(ContactEntry, InContestModeADuplicateClearsTheCall) {
               "<Contest_start_time Value=\"00:00\"/>",
               RecordLine("DL1ABC", "20120101100000") + "\n", true);
     TfrmMain& f = main();
-    app->CheckWorkedBefore("DL1ABC", "20m", "CW");
+    app->Entry->CheckWorkedBefore("DL1ABC", "20m", "CW");
     EXPECT_EQ(ui.LastMessage(), "QSO before!");
     EXPECT_NE(f.StatusBar.Caption().find("Worked on 20m CW (2012-01-01 10:00)"), std::string::npos);
     EXPECT_EQ(f.edCall.Text(), "");
     ui.ProcessMessages();  // the focus moves once the exit that ran the check is over
     EXPECT_EQ(f.ActiveControl(), &f.edCall);
-    app->CheckWorkedBefore("G4XYZ", "20m", "CW");
+    app->Entry->CheckWorkedBefore("G4XYZ", "20m", "CW");
     ui.ProcessMessages();
     EXPECT_EQ(f.ActiveControl(), &f.edExchr);
 }

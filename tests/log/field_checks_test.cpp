@@ -57,7 +57,7 @@ TEST(FieldChecks, Frequency) {
         {"1.2.3", 5, false}, {"-14.070", 5, false}, {"", 0, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(IsValidFreq(c.text, c.minLength), c.valid) << c.text << " min " << c.minLength;
+        EXPECT_EQ(platform::IsValidFreq(c.text, c.minLength), c.valid) << c.text << " min " << c.minLength;
 }
 
 TEST(FieldChecks, Report) {
@@ -143,10 +143,10 @@ TEST(FieldChecks, NumberReading) {
     EXPECT_EQ(TextToInt("-7", -1), -7);
     for (const char* bad : {"", "+", "+-5", " 4", "4 ", "4a", "99999999999999999999"})
         EXPECT_EQ(TextToInt(bad, -99), -99) << bad;
-    EXPECT_EQ(TextToFloat(" 14.070 "), 14.07);
-    EXPECT_EQ(TextToFloat("+1e3"), 1000);
+    EXPECT_EQ(platform::TextToFloat(" 14.070 "), 14.07);
+    EXPECT_EQ(platform::TextToFloat("+1e3"), 1000);
     for (const char* bad : {"", ".", "1,5", "1.2.3", "inf", "nan", "+-1", "0x10"})
-        EXPECT_FALSE(TextToFloat(bad).has_value()) << bad;
+        EXPECT_FALSE(platform::TextToFloat(bad).has_value()) << bad;
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ TEST_F(LogEntryQueue, TestMessagesAndOtherTypes) {
     EXPECT_TRUE(ui.Messages.empty());
 
     // With a contact in progress the same message saves it.
-    app->StartContact();
+    app->Entry->StartContact();
     FillValidContact();
     Send("CALL:TEST");
     Tick();
@@ -179,7 +179,7 @@ TEST_F(LogEntryQueue, ReportsStartAndSaveAContact) {
     EXPECT_EQ(r[logbook::field::Grid], "JO62qm");
     EXPECT_EQ(r[logbook::field::Notes], "via queue");
     EXPECT_EQ(LogText(), log().Lines()[0] + "\n");
-    EXPECT_FALSE(app->QsoInProgress());
+    EXPECT_FALSE(app->Entry->QsoInProgress);
     EXPECT_EQ(main().edCall.Text(), "");
 }
 
@@ -197,7 +197,7 @@ TEST_F(LogEntryQueue, AMessageWithoutReportsFillsTheEntryAndChecksTheCall) {
     EXPECT_EQ(main().edFreq.Text(), "14.070");  // an invalid value changes nothing
 
     // A mode not in the list selects none; a wrong save shows its message.
-    app->StartContact();
+    app->Entry->StartContact();
     main().edFreq.SetText("");
     Send(Fields({"MODE:XYZ", "CALL:K1ABC"}));
     Tick();

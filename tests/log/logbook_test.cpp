@@ -107,7 +107,7 @@ TEST_F(Logbook, AFailedWriteLeavesTheListAsTheFileIs) {
     StartWith("");
     log().SetLogFileName(home.File("no/such/folder/tarvo.log"));
     FillValidContact("G4XYZ");
-    app->SaveContact();
+    app->Entry->SaveContact();
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_EQ(ui.Messages[0].Type, ui::MsgType::Error);
     EXPECT_NE(ui.LastMessage().find("no/such/folder/tarvo.log"), std::string::npos);
@@ -117,7 +117,7 @@ TEST_F(Logbook, AFailedWriteLeavesTheListAsTheFileIs) {
     EXPECT_FALSE(entry().SavingRecord);
 
     log().SetLogFileName(LogPath());
-    app->SaveContact();
+    app->Entry->SaveContact();
     EXPECT_EQ(logbook::SplitFileLines(LogText()).size(), 1u);
     EXPECT_EQ(log().RecordCount(), 1u);
 }

@@ -79,7 +79,7 @@ TEST_F(Bands, BandButtonsTuneByModePowerAndBandData) {
         main().Band(c.button).Click();
         EXPECT_EQ(port.Writes, c.sent) << c.band << " power " << c.power << " mode " << c.mode << " button " << c.button;
         EXPECT_FALSE(app->Link.PollingDisabled);
-        EXPECT_EQ(app->Link.StatusHold, 2);
+        EXPECT_EQ(app->Status->Hold(), 2);
     }
 }
 

@@ -19,8 +19,8 @@ protected:
         ASSERT_TRUE(created);
         ASSERT_TRUE(app->Sim);
         main().btnConnect.Click();
-        ASSERT_TRUE(TickUntil([&] { return app->Link.Connected && app->Sim->AiLevel() == 1; }));
-        app->Sim->SetFrequency(14025100);  // a turn of the knob: the radio reports itself
+        ASSERT_TRUE(TickUntil([&] { return app->Link.Connected && sim().AiLevel() == 1; }));
+        sim().SetFrequency(14025100);  // a turn of the knob: the radio reports itself
         ASSERT_TRUE(TickUntil([&] { return app->Radio.RadioMode == 3; }));
     }
     // Ticks the program (virtual clock) while the radio answers in real time,
@@ -35,7 +35,7 @@ protected:
     }
     // Where cmd stands among what the radio received, -1 when it is not there.
     long Position(const std::string& cmd) {
-        const auto got = app->Sim->Received();
+        const auto got = sim().Received();
         const auto it = std::find(got.begin(), got.end(), cmd);
         return it == got.end() ? -1 : it - got.begin();
     }
@@ -43,16 +43,19 @@ protected:
 
 TEST_F(BandsOnTheAir, BandButtonsPutTheRadioOnTheBandInTheRightMode) {
     StartRadio("Elecraft K3");
-    app->Sim->ClearReceived();
+    sim().ClearReceived();
 
     main().Band(6).Click();  // 20 m, in CW
-    ASSERT_TRUE(TickUntil([&] { return app->Sim->Frequency() == 14010000 && Position("MD3;") >= 0; }));
+    ASSERT_TRUE(TickUntil([&] { return sim().Frequency() == 14010000 && Position("MD3;") >= 0; }));
     EXPECT_LT(Position("FA00014010000;"), Position("MD3;"));
-    EXPECT_EQ(app->Sim->Mode(), 3);
+    EXPECT_EQ(sim().Mode(), 3);
 
     main().Band(3).Click();  // 60 m goes to USB
-    ASSERT_TRUE(TickUntil([&] { return app->Sim->Mode() == 2 && main().lbFreq2.Caption() == "500"; }));
-    EXPECT_EQ(app->Sim->Frequency(), 5403500);
+    // The radio reports the new frequency before the new mode: wait for both reports.
+    ASSERT_TRUE(TickUntil([&] {
+        return sim().Mode() == 2 && main().lbFreq2.Caption() == "500" && app->Radio.RadioMode == 2;
+    }));
+    EXPECT_EQ(sim().Frequency(), 5403500);
     EXPECT_EQ(main().lbFreq.Caption(), "5.403");
     EXPECT_EQ(app->Radio.RadioMode, 2);
 }
@@ -60,13 +63,13 @@ TEST_F(BandsOnTheAir, BandButtonsPutTheRadioOnTheBandInTheRightMode) {
 TEST_F(BandsOnTheAir, SpotKeyOfEachRadio) {
     StartRadio("Elecraft KX3");
     main().btnSpot.OnClick();
-    EXPECT_TRUE(TickUntil([&] { return app->Sim->LastSwitchTap() == 28; }));
+    EXPECT_TRUE(TickUntil([&] { return sim().LastSwitchTap() == 28; }));
 
     app.reset();
     std::filesystem::remove_all(home.File("tarvo"));
     StartRadio("Elecraft K3");
     main().btnSpot.OnClick();
-    EXPECT_TRUE(TickUntil([&] { return app->Sim->LastSwitchTap() == 42; }));
+    EXPECT_TRUE(TickUntil([&] { return sim().LastSwitchTap() == 42; }));
 }
 
 }  // namespace

@@ -61,9 +61,9 @@ TEST_F(Link, WaitPauseSplitsTheWriteWhileEventsRun) {
 
 TEST_F(Link, DisplayRequestReleasesTheStatusLine) {
     Connect("Elecraft K3");
-    app->Link.StatusHold = 99;
+    app->Status->SetHold(99);
     link().SendCommand("DS;");
-    EXPECT_EQ(app->Link.StatusHold, 0);
+    EXPECT_EQ(app->Status->Hold(), 0);
 }
 
 TEST_F(Link, InitialisationAndShutdownPerModel) {
@@ -118,8 +118,8 @@ TEST_F(Link, PollStringPerModelTransmitStateAndStatusHold) {
         Start(Conf("<Com_Port Value=\"COM 3\"/>" + (c.radio.empty() ? std::string() : "<Radio Value=\"" + c.radio + "\"/>") +
                    c.extra));
         app->Radio.Transmitting = c.tx;
-        app->Radio.ModeClass = c.modeClass;
-        app->Link.StatusHold = c.hold;
+        app->Radio.ModeClass = static_cast<radio::ModeClass>(c.modeClass);
+        app->Status->SetHold(c.hold);
         EXPECT_EQ(link().PollString(), c.poll) << c.radio << c.extra << " tx=" << c.tx;
     }
 }

@@ -47,15 +47,15 @@ TEST(FrontPanel, DecimalPointsSubstitutionsAndTheFrequencyTest) {
     d += "7000";
     d += static_cast<char>(0x20);  // A: bit 5 (ANT 2)
     d += static_cast<char>(0x10);  // F: bit 4 (ATU)
-    ASSERT_TRUE(radio::DecodeFrontPanel(d, 1, fp));
+    ASSERT_TRUE(radio::DecodeFrontPanel(d, config::Model::K3, fp));
     EXPECT_EQ(fp.Text, " 14.07000");
     EXPECT_TRUE(fp.ShowsFrequency);
     EXPECT_EQ(fp.A, 0x20);
 
-    ASSERT_TRUE(radio::DecodeFrontPanel(std::string("DSMENU@@@@") + '\x01' + '\x02', 1, fp));
+    ASSERT_TRUE(radio::DecodeFrontPanel(std::string("DSMENU@@@@") + '\x01' + '\x02', config::Model::K3, fp));
     EXPECT_EQ(fp.Text, "NENU    ");
     EXPECT_FALSE(fp.ShowsFrequency);
-    EXPECT_FALSE(radio::DecodeFrontPanel("DS12345678A", 1, fp));  // nine characters
+    EXPECT_FALSE(radio::DecodeFrontPanel("DS12345678A", config::Model::K3, fp));  // nine characters
 }
 
 class Parser : public AppFixture {
@@ -94,7 +94,7 @@ TEST_F(Parser, TransceiverInformationFillsTheDisplay) {
     const radio::RadioState& r = app->Radio;
     EXPECT_EQ(r.FrequencyText, "00014070000");
     EXPECT_EQ(r.RadioMode, 2);
-    EXPECT_EQ(r.ModeClass, 1);
+    EXPECT_EQ(r.ModeClass, radio::ModeClass::Voice);
     EXPECT_EQ(r.RxVfo, 0);
     EXPECT_EQ(r.RitOn, 0);
     EXPECT_EQ(r.XitOn, 0);
@@ -132,7 +132,7 @@ TEST_F(Parser, TwoRepliesInOneReadAndAPartialTail) {
 TEST_F(Parser, CountedTextFramesInCwAndData) {
     ConnectAndAnswer();
     Feed("IF00007030000     +000000 0003000001 ;");
-    ASSERT_EQ(app->Radio.ModeClass, 2);
+    ASSERT_EQ(app->Radio.ModeClass, radio::ModeClass::CW);
     Feed("TQ0;TB005AB;CD;");
     EXPECT_EQ(app->Terminal.RxPending, "ab;cd");
     app->Terminal.RxPending.clear();
@@ -172,7 +172,7 @@ TEST_F(Parser, MeterRaisesTheSentReportOnlyUpwardWithRealReports) {
 TEST_F(Parser, FrontPanelStatusLineAndTheMenuDisplay) {
     ConnectAndAnswer();
     Feed("IF00014070000     +000000 0002000001 ;");
-    app->Link.StatusHold = 0;
+    app->Status->SetHold(0);
     std::string ds = "DS@14";
     ds += static_cast<char>('0' | 0x80);
     ds += "7000";
@@ -182,7 +182,7 @@ TEST_F(Parser, FrontPanelStatusLineAndTheMenuDisplay) {
     Feed(ds);
     EXPECT_EQ(main().StatusBar.Caption(),
               "ANT 1 ()    ATU on    PRE on    ATT on    AGC fast    NR on    PWR 10w");
-    EXPECT_EQ(app->Link.StatusHold, 14);  // set to 15, then the tick's poll counted one down
+    EXPECT_EQ(app->Status->Hold(), 14);  // set to 15, then the tick's poll counted one down
 
     port.Writes.clear();
     Feed(std::string("DSMENU@@@@") + '\x01' + '\x02' + ";");

@@ -30,7 +30,7 @@ protected:
         return pred();
     }
     int Count(const std::string& cmd) {
-        auto r = app->Sim->Received();
+        auto r = sim().Received();
         return static_cast<int>(std::count(r.begin(), r.end(), cmd));
     }
 };
@@ -42,7 +42,7 @@ TEST_F(SimulatedRadio, ConnectCompletesOnTheRadiosAnswerAndPollsEveryTick) {
     EXPECT_EQ(main().Caption(), "Tarvo - connected to OH2XX\u00b4s Elecraft K3");
     EXPECT_EQ(main().btnConnect.Caption(), "Disconnect");
     ASSERT_TRUE(TickUntil([&] { return Count("AI1;") == 1; }));
-    auto got = app->Sim->Received();
+    auto got = sim().Received();
     EXPECT_EQ(got.front(), "PS;");
     for (const char* c : {"TT0;", "K22;", "K31;", "DT0;"})
         EXPECT_NE(std::find(got.begin(), got.end(), c), got.end()) << c;
@@ -50,7 +50,7 @@ TEST_F(SimulatedRadio, ConnectCompletesOnTheRadiosAnswerAndPollsEveryTick) {
     // The radio reports receive; from then on the meter is asked for every tick.
     ASSERT_TRUE(TickUntil([&] { return !app->Radio.Transmitting; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the last poll has arrived
-    app->Sim->ClearReceived();
+    sim().ClearReceived();
     for (int i = 0; i < 10; ++i) {
         Tick();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -68,22 +68,22 @@ TEST_F(SimulatedRadio, FrequencyAndModeChangesOnTheRadioShowWithinTwoTicks) {
     EXPECT_EQ(main().lbFreq2.Caption(), "000");
     EXPECT_EQ(main().lbMode.Caption(), "CW");
 
-    app->Sim->SetFrequency(7030500);
+    sim().SetFrequency(7030500);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     Tick(2);
     EXPECT_EQ(main().lbFreq.Caption(), "7.030");
     EXPECT_EQ(main().lbFreq2.Caption(), "500");
 
-    app->Sim->SetMode(2);
+    sim().SetMode(2);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     Tick(2);
     EXPECT_EQ(main().lbMode.Caption(), "SSB");
-    EXPECT_EQ(app->Radio.ModeClass, 1);
+    EXPECT_EQ(app->Radio.ModeClass, radio::ModeClass::Voice);
 }
 
 TEST_F(SimulatedRadio, DecodedTextArrivesInCw) {
     main().btnConnect.Click();
-    ASSERT_TRUE(TickUntil([&] { return app->Link.Connected && app->Radio.ModeClass == 2; }));
+    ASSERT_TRUE(TickUntil([&] { return app->Link.Connected && app->Radio.ModeClass == radio::ModeClass::CW; }));
     ASSERT_TRUE(TickUntil([&] { return !app->Terminal.RxPending.empty() || main().RxPanel.LineCount() > 0; },
                           200));
 }
@@ -91,7 +91,7 @@ TEST_F(SimulatedRadio, DecodedTextArrivesInCw) {
 TEST_F(SimulatedRadio, ARadioThatGoesAwayIsDisconnectedAndCanBeConnectedAgain) {
     main().btnConnect.Click();
     ASSERT_TRUE(TickUntil([&] { return app->Link.Connected; }));
-    app->Sim->Stop();
+    sim().Stop();
     const auto t0 = std::chrono::steady_clock::now();
     Tick(2);
     EXPECT_FALSE(app->Link.Connected);
@@ -107,7 +107,7 @@ TEST_F(SimulatedRadio, ARadioThatGoesAwayIsDisconnectedAndCanBeConnectedAgain) {
     EXPECT_EQ(main().StatusBar.Caption(), status);  // nothing runs the disconnect again
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
 
-    ASSERT_TRUE(app->Sim->Start());
+    ASSERT_TRUE(sim().Start());
     main().btnConnect.Click();
     EXPECT_TRUE(TickUntil([&] { return app->Link.Connected; }));
 }

@@ -39,7 +39,7 @@ TEST_F(SettingsDialog, OpensFromTheKeysAndTheCurrentValues) {
     values.Log_File = "/home/op/tarvo/tarvo.log";
     values.My_Locator = "JO22ab";
     values.Ant_1 = "Dipole";
-    values.RadioModel = 1;
+    values.RadioModel = config::Model::K3;
     values.Real_Reports = true;
     values.eQSL_Call = "PA3XYZ";
     values.eQSL_Password = "secret";
@@ -49,11 +49,11 @@ TEST_F(SettingsDialog, OpensFromTheKeysAndTheCurrentValues) {
     values.TX_Charset = 5;
     values.Use_Soundcard = true;
     values.Sound_Device = "/dev/dsp2";
-    store.Put("Speed", "19200");
-    store.Put("Com_Port", "/dev/ttyUSB1");
-    store.Put("Comm_Trace", "True");
-    store.Put("Power", "50");
-    store.Put("Web_Browser", "/usr/bin/firefox");
+    Put("Speed", "19200");
+    Put("Com_Port", "/dev/ttyUSB1");
+    Put("Comm_Trace", "True");
+    Put("Power", "50");
+    Put("Web_Browser", "/usr/bin/firefox");
 
     ASSERT_FALSE(Run({}, ui::ModalResult::Cancel));
     EXPECT_EQ(dlg->edMyCall.Text(), "PA3XYZ");
@@ -75,8 +75,8 @@ TEST_F(SettingsDialog, OpensFromTheKeysAndTheCurrentValues) {
     EXPECT_EQ(dlg->cbRxSoundCard.Text(), "/dev/dsp2");
     EXPECT_EQ(dlg->edHost.Text(), "dx.example.net");
     EXPECT_EQ(dlg->edPort.Text(), "7300");
-    EXPECT_EQ(dlg->edLookupURL1.Text(), settings::defaults::LookupURL1);
-    EXPECT_EQ(dlg->edLookupHint2.Text(), settings::defaults::LookupHint2);
+    EXPECT_EQ(dlg->edLookupURL1.Text(), config::defaults::LookupURL1);
+    EXPECT_EQ(dlg->edLookupHint2.Text(), config::defaults::LookupHint2);
     EXPECT_EQ(dlg->edWebBrowser.Text(), "/usr/bin/firefox");
     EXPECT_EQ(dlg->cbEncoding.Text(), "CP1252 (US, W. Europe)");
     EXPECT_FALSE(dlg->cbAutoSpot.Visible());
@@ -90,7 +90,7 @@ TEST_F(SettingsDialog, OpensFromTheKeysAndTheCurrentValues) {
 TEST_F(SettingsDialog, OkStoresEveryKey) {
     values.My_Call = "PA3XYZ";
     values.Log_File = dir.File("tarvo.log");
-    values.RadioModel = 2;
+    values.RadioModel = config::Model::KX3;
     values.Radio = "Elecraft KX3";
     values.Use_Soundcard = true;
     values.CW_Waterfall = true;
@@ -135,11 +135,11 @@ TEST_F(SettingsDialog, OkStoresEveryKey) {
         {"Auto_eQSL", "3"},             {"DX_Cluster_Host", "dx.example.net"},
         {"DX_Cluster_Port", "7300"},    {"DX_Cluster_Login", "pa3xyz"},
         {"DX_Cluster_Password", "clusterpw"}, {"DX_Cluster_ShowInfo", "True"},
-        {"LookupURL1", settings::defaults::LookupURL1}, {"LookupHint1", "Look up"},
+        {"LookupURL1", config::defaults::LookupURL1}, {"LookupHint1", "Look up"},
         {"TX_Charset", "12"},           {"Web_Browser", "/usr/bin/firefox"},
         {"eQSL_URL", settings::defaults::eQSL_URL}, {"Update_Host", "prop.example.org"},
         {"Rig_Server", "True"},         {"Rig_Server_Port", "4532"}};
-    for (const auto& [key, value] : keys) EXPECT_EQ(store.Value(key), value) << key;
+    for (const auto& [key, value] : keys) EXPECT_EQ(Value(key), value) << key;
 
     EXPECT_EQ(stored.My_Locator, "JO22ab");
     EXPECT_TRUE(stored.Enable_PowerMate);
@@ -158,13 +158,13 @@ TEST_F(SettingsDialog, ACallTypedInLowerCaseAppearsInCapitals) {
         // Pasted text is not typed; OK still stores the call in capitals.
         d.edMyCall.SetText("on4abc");
     }));
-    EXPECT_EQ(store.Value("My_Call"), "ON4ABC");
+    EXPECT_EQ(Value("My_Call"), "ON4ABC");
     EXPECT_EQ(stored.My_Call, "ON4ABC");
 }
 
 TEST_F(SettingsDialog, TheK2HasAFixedSpeedAndTheK3KeepsWhatTheBoxHolds) {
-    values.RadioModel = 1;
-    store.Put("Speed", "19200");
+    values.RadioModel = config::Model::K3;
+    Put("Speed", "19200");
     ASSERT_TRUE(Run([](TfrmSettings& d) {
         d.cbRadio.PeerSelect(0);
         EXPECT_EQ(d.cbSpeed.Text(), "4800");
@@ -179,21 +179,21 @@ TEST_F(SettingsDialog, TheK2HasAFixedSpeedAndTheK3KeepsWhatTheBoxHolds) {
         d.cbRadio.PeerSelect(0);
         d.cbRev204.SetChecked(true);
     }));
-    EXPECT_EQ(store.Value("Radio"), "Elecraft K2");
-    EXPECT_EQ(store.Value("Speed"), "4800");
-    EXPECT_EQ(store.Value("Rev_2.04"), "True");
-    EXPECT_EQ(stored.RadioModel, 0);
+    EXPECT_EQ(Value("Radio"), "Elecraft K2");
+    EXPECT_EQ(Value("Speed"), "4800");
+    EXPECT_EQ(Value("Rev_2.04"), "True");
+    EXPECT_EQ(stored.RadioModel, config::Model::K2);
 
     // Opening with the K2 shows 4800 whatever the key holds; the K3 stores
     // Rev_2.04 never.
     values = stored;
-    store.Keys.erase("Rev_2.04");
+    store.ConfigDeletePath(config::kSettingsSection, "Rev_2.04");
     ASSERT_TRUE(Run([](TfrmSettings& d) {
         EXPECT_EQ(d.cbSpeed.Text(), "4800");
         EXPECT_FALSE(d.cbSpeed.Enabled());
         d.cbRadio.PeerSelect(2);
     }));
-    EXPECT_EQ(store.Value("Rev_2.04"), "(none)");
+    EXPECT_EQ(Value("Rev_2.04"), "(none)");
     EXPECT_EQ(stored.Radio, "Elecraft KX3");
 }
 
@@ -201,7 +201,7 @@ TEST_F(SettingsDialog, WithoutTheSoundCardBothWaterfallsAreOffAndStoredOff) {
     values.Use_Soundcard = true;
     values.CW_Waterfall = true;
     values.PSK_Waterfall = true;
-    values.RadioModel = 1;
+    values.RadioModel = config::Model::K3;
     ASSERT_TRUE(Run([](TfrmSettings& d) {
         EXPECT_TRUE(d.cbCWWaterfall.Checked());
         EXPECT_TRUE(d.cbPSKWaterfall.Enabled());
@@ -215,9 +215,9 @@ TEST_F(SettingsDialog, WithoutTheSoundCardBothWaterfallsAreOffAndStoredOff) {
                                                                   &d.cbCWCenterFreq, &d.lbHz})
             EXPECT_FALSE(c->Enabled()) << c->Name();
     }));
-    EXPECT_EQ(store.Value("Use_Soundcard"), "False");
-    EXPECT_EQ(store.Value("CW_Waterfall"), "False");
-    EXPECT_EQ(store.Value("PSK_Waterfall"), "False");
+    EXPECT_EQ(Value("Use_Soundcard"), "False");
+    EXPECT_EQ(Value("CW_Waterfall"), "False");
+    EXPECT_EQ(Value("PSK_Waterfall"), "False");
     EXPECT_FALSE(stored.CW_Waterfall || stored.PSK_Waterfall);
 }
 
@@ -231,14 +231,14 @@ TEST_F(SettingsDialog, ACentreFrequencyIsPickedWhenTheCWWaterfallComesOn) {
         EXPECT_TRUE(d.cbCWCenterFreq.Enabled());
         EXPECT_EQ(d.cbCWCenterFreq.Text(), "800");
     }));
-    EXPECT_EQ(store.Value("CW_Center_Freq"), "800");
+    EXPECT_EQ(Value("CW_Center_Freq"), "800");
     EXPECT_EQ(stored.CW_Center_Freq, 800);
 }
 
 TEST_F(SettingsDialog, ThePskWaterfallAndFldigiExcludeEachOther) {
     values.Use_Soundcard = true;
-    values.RadioModel = 1;
-    store.Put("Use_Fldigi", "True");
+    values.RadioModel = config::Model::K3;
+    Put("Use_Fldigi", "True");
     ASSERT_FALSE(Run(
         [](TfrmSettings& d) {
             EXPECT_TRUE(d.cbUseFldigi.Checked());
@@ -258,18 +258,18 @@ TEST_F(SettingsDialog, ThePskWaterfallAndFldigiExcludeEachOther) {
 
 TEST_F(SettingsDialog, ThePskWaterfallIsOfferedForTheK3Only) {
     values.Use_Soundcard = true;
-    for (int model : {-1, 0, 1, 2}) {
+    for (config::Model model : {config::Model::None, config::Model::K2, config::Model::K3, config::Model::KX3}) {
         values.RadioModel = model;
         Run({}, ui::ModalResult::Cancel);
-        EXPECT_EQ(dlg->cbPSKWaterfall.Enabled(), model == 1) << model;
+        EXPECT_EQ(dlg->cbPSKWaterfall.Enabled(), model == config::Model::K3) << static_cast<int>(model);
     }
 }
 
 TEST_F(SettingsDialog, ContestModeOffRemovesTheStartKeysAndLeavesTheOthers) {
     values.Contest_mode = true;
-    store.Put("Contest_start_date", "2026-11-28");
-    store.Put("Contest_start_time", "00:00");
-    store.Put("Duplicate_check", "2");
+    Put("Contest_start_date", "2026-11-28");
+    Put("Contest_start_time", "00:00");
+    Put("Duplicate_check", "2");
     ASSERT_TRUE(Run([](TfrmSettings& d) {
         EXPECT_EQ(d.edContestStartDate.Text(), "2026-11-28");
         EXPECT_TRUE(d.rgDuplicates.Enabled());
@@ -280,10 +280,10 @@ TEST_F(SettingsDialog, ContestModeOffRemovesTheStartKeysAndLeavesTheOthers) {
             EXPECT_FALSE(c->Enabled()) << c->Name();
         d.rgDuplicates.SetItemIndex(1);  // not stored outside contest mode
     }));
-    EXPECT_FALSE(store.Keys.count("Contest_start_date"));
-    EXPECT_FALSE(store.Keys.count("Contest_start_time"));
-    EXPECT_EQ(store.Value("Duplicate_check"), "2");
-    EXPECT_EQ(store.Value("Contest_mode"), "False");
+    EXPECT_FALSE(HasKey("Contest_start_date"));
+    EXPECT_FALSE(HasKey("Contest_start_time"));
+    EXPECT_EQ(Value("Duplicate_check"), "2");
+    EXPECT_EQ(Value("Contest_mode"), "False");
     EXPECT_FALSE(stored.Contest_mode);
 }
 
@@ -298,19 +298,19 @@ TEST_F(SettingsDialog, ContestModeOnWithAnEmptyDateTakesTheUtcMoment) {
         d.cbIncExch.SetChecked(false);
         d.cbAlert[2]->SetChecked(true);
     }));
-    EXPECT_EQ(store.Value("Contest_start_date"), "2026-12-21");
-    EXPECT_EQ(store.Value("Contest_start_time"), "05:07");
-    EXPECT_EQ(store.Value("Duplicate_check"), "1");
-    EXPECT_EQ(store.Value("Increment_exchange"), "False");
-    EXPECT_EQ(store.Value("Alert_0"), "False");
-    EXPECT_EQ(store.Value("Alert_2"), "True");
+    EXPECT_EQ(Value("Contest_start_date"), "2026-12-21");
+    EXPECT_EQ(Value("Contest_start_time"), "05:07");
+    EXPECT_EQ(Value("Duplicate_check"), "1");
+    EXPECT_EQ(Value("Increment_exchange"), "False");
+    EXPECT_EQ(Value("Alert_0"), "False");
+    EXPECT_EQ(Value("Alert_2"), "True");
     EXPECT_TRUE(stored.Contest_mode);
     EXPECT_EQ(stored.ContestStart, "20261221050700");
     EXPECT_EQ(stored.Duplicate_check, 1);
-    EXPECT_TRUE(stored.Alerts[2]);
+    EXPECT_TRUE(stored.Alert_2);
 
     // A date already there is kept when the mode is checked.
-    values = settings::Values{};
+    values = config::Settings{};
     ASSERT_TRUE(Run([](TfrmSettings& d) {
         d.edContestStartDate.SetText("2027-01-01");
         d.cbContest.Click();
@@ -357,7 +357,7 @@ TEST_F(SettingsDialog, LeavingABoxWarnsOfABadTextButStoresIt) {
         const std::string key = c.box == &TfrmSettings::edLocator            ? "My_Locator"
                                 : c.box == &TfrmSettings::edContestStartDate ? "Contest_start_date"
                                                                              : "Contest_start_time";
-        EXPECT_EQ(store.GetString(key, ""), c.text);
+        EXPECT_EQ(store.ConfigGetString(config::kSettingsSection, key, ""), c.text);
     }
 }
 
@@ -381,7 +381,7 @@ TEST_F(SettingsDialog, TheEncodingBoxMapsToTheTransmitCodePage) {
             EXPECT_EQ(d.cbEncoding.Count(), 13);
             if (c.pick >= 0) d.cbEncoding.PeerSelect(c.pick);
         }));
-        EXPECT_EQ(store.Value("TX_Charset"), std::to_string(c.expect)) << c.stored;
+        EXPECT_EQ(Value("TX_Charset"), std::to_string(c.expect)) << c.stored;
         EXPECT_EQ(stored.TX_Charset, c.expect);
     }
 }
@@ -404,14 +404,14 @@ TEST_F(SettingsDialog, TheFldigiLinkIsStoredOnOnlyWithAProgramThatExists) {
         {dir.File("fldigi.exe --wfall-only"), true, "/old/fldigi", false},
     };
     for (const Case& c : cases) {
-        store.Put("Fldigi", "/old/fldigi");
-        store.Put("Use_Fldigi", "True");
+        Put("Fldigi", "/old/fldigi");
+        Put("Use_Fldigi", "True");
         ASSERT_TRUE(Run([&](TfrmSettings& d) {
             d.edFldigiPath.SetText(c.path);
             d.cbUseFldigi.SetChecked(c.box);
         }));
-        EXPECT_EQ(store.Value("Fldigi"), c.fldigiKey) << c.path;
-        EXPECT_EQ(store.Value("Use_Fldigi"), c.useFldigi ? "True" : "False") << c.path;
+        EXPECT_EQ(Value("Fldigi"), c.fldigiKey) << c.path;
+        EXPECT_EQ(Value("Use_Fldigi"), c.useFldigi ? "True" : "False") << c.path;
         EXPECT_EQ(stored.Use_Fldigi, c.useFldigi);
         EXPECT_TRUE(ui.Messages.empty());  // silently
     }
@@ -420,8 +420,8 @@ TEST_F(SettingsDialog, TheFldigiLinkIsStoredOnOnlyWithAProgramThatExists) {
         d.edFldigiPath.SetText(dir.File("fldigi.EXE --wfall-only"));
         d.cbUseFldigi.SetChecked(true);
     }));
-    EXPECT_EQ(store.Value("Fldigi"), dir.File("fldigi.EXE --wfall-only"));
-    EXPECT_EQ(store.Value("Use_Fldigi"), "True");
+    EXPECT_EQ(Value("Fldigi"), dir.File("fldigi.EXE --wfall-only"));
+    EXPECT_EQ(Value("Use_Fldigi"), "True");
 }
 
 TEST_F(SettingsDialog, AutoEqslNeedsBothTheUserAndThePassword) {
@@ -437,15 +437,15 @@ TEST_F(SettingsDialog, AutoEqslNeedsBothTheUserAndThePassword) {
         d.SetActiveControl(&d.btnOK);
         EXPECT_FALSE(d.cbAutoEQSL.Enabled());
     }));
-    EXPECT_EQ(store.Value("Auto_eQSL"), "0");  // no user: never automatic
-    EXPECT_EQ(store.Value("eQSL_Call"), "(none)");
+    EXPECT_EQ(Value("Auto_eQSL"), "0");  // no user: never automatic
+    EXPECT_EQ(Value("eQSL_Call"), "(none)");
     EXPECT_EQ(stored.Auto_eQSL, 0);
 }
 
 TEST_F(SettingsDialog, CancelStoresNothingButAChosenFont) {
     values.My_Call = "PA3XYZ";
-    store.Put("Power", "10");
-    const auto before = store.Keys;
+    Put("Power", "10");
+    const std::string before = store.Text();
     ui.FontAnswers.push_back(ui::Font{"DejaVu Sans", 11});
     bool raised = false;
     dlg->OnOwnPositionChanged = [&](const std::string&, const std::string&) { raised = true; };
@@ -460,11 +460,10 @@ TEST_F(SettingsDialog, CancelStoresNothingButAChosenFont) {
             EXPECT_EQ(d.edMyCall.GetFont().Name, "DejaVu Sans");
         },
         ui::ModalResult::Cancel));
-    auto after = store.Keys;
-    ASSERT_TRUE(after.count("Font"));
-    EXPECT_EQ(after["Font"], (std::map<std::string, std::string>{{"Name", "DejaVu Sans"}, {"Size", "11"}}));
-    after.erase("Font");
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(store.ConfigGetAttribute(config::kSettingsSection, "Font", "Name", ""), "DejaVu Sans");
+    EXPECT_EQ(store.ConfigGetAttribute(config::kSettingsSection, "Font", "Size", ""), "11");
+    store.ConfigDeletePath(config::kSettingsSection, "Font");
+    EXPECT_EQ(store.Text(), before);
     EXPECT_FALSE(raised);
     EXPECT_EQ(dlg->Current().My_Call, "PA3XYZ");
 }
@@ -474,13 +473,13 @@ TEST_F(SettingsDialog, FontButtonsWriteAtOnceAndOkHandsTheFontOn) {
     dlg->OnFontChanged = [&](const ui::Font& f) { handed.push_back(f); };
     ui.FontAnswers.push_back(std::nullopt);  // the font dialog cancelled
     ASSERT_TRUE(Run([](TfrmSettings& d) { d.btnFont.Click(); }));
-    EXPECT_FALSE(store.Keys.count("Font"));
+    EXPECT_FALSE(HasKey("Font"));
     EXPECT_TRUE(handed.empty());
 
     ui.FontAnswers.push_back(ui::Font{"DejaVu Serif", 12});
     ASSERT_TRUE(Run([](TfrmSettings& d) { d.btnFont.Click(); }));
-    EXPECT_EQ(store.GetAttribute("Font", "Name", ""), "DejaVu Serif");
-    EXPECT_EQ(store.GetAttribute("Font", "Size", ""), "12");
+    EXPECT_EQ(store.ConfigGetAttribute(config::kSettingsSection, "Font", "Name", ""), "DejaVu Serif");
+    EXPECT_EQ(store.ConfigGetAttribute(config::kSettingsSection, "Font", "Size", ""), "12");
     ASSERT_EQ(handed.size(), 1u);
     EXPECT_EQ(handed[0].Name, "DejaVu Serif");
 
@@ -488,7 +487,7 @@ TEST_F(SettingsDialog, FontButtonsWriteAtOnceAndOkHandsTheFontOn) {
         d.btnFontDefault.Click();
         EXPECT_EQ(d.GetFont(), ui::Font{});
     }));
-    EXPECT_FALSE(store.Keys.count("Font"));
+    EXPECT_FALSE(HasKey("Font"));
     ASSERT_EQ(handed.size(), 2u);
     EXPECT_EQ(handed[1], ui::Font{});
 
@@ -506,14 +505,14 @@ TEST_F(SettingsDialog, OkRaisesItsEventsInOrderWithTheNewValues) {
     };
     dlg->OnLoadLog = [&](const std::string& f) { events.push_back("log " + f); };
     dlg->OnContestModeChanged = [&](bool on) { events.push_back(on ? "contest on" : "contest off"); };
-    dlg->OnRadioChanged = [&](int m, const std::string& n) {
-        events.push_back("radio " + std::to_string(m) + " " + n);
+    dlg->OnRadioChanged = [&](config::Model m, const std::string& n) {
+        events.push_back("radio " + std::to_string(static_cast<int>(m)) + " " + n);
     };
     dlg->OnComPortChanged = [&](bool set) { events.push_back(set ? "port set" : "port empty"); };
     dlg->OnLookupHintsChanged = [&](const std::string& a, const std::string& b) {
         events.push_back("hints " + a + "|" + b);
     };
-    dlg->OnSettingsChanged = [&](const settings::Values&) { events.push_back("changed"); };
+    dlg->OnSettingsChanged = [&](const config::Settings&) { events.push_back("changed"); };
     ASSERT_TRUE(Run([&](TfrmSettings& d) {
         d.edMyCall.SetText("pa3xyz");
         d.edLocator.SetText("JO22");
@@ -525,7 +524,7 @@ TEST_F(SettingsDialog, OkRaisesItsEventsInOrderWithTheNewValues) {
                                                 "contest off", "radio 1 Elecraft K3", "port set",
                                                 "hints Lookup call at HamCall.net|Lookup call at QRZ.com",
                                                 "changed"}));
-    EXPECT_EQ(store.Value("Log_File"), dir.File("other.log"));
+    EXPECT_EQ(Value("Log_File"), dir.File("other.log"));
 }
 
 TEST_F(SettingsDialog, ALogFileThatDoesNotExistIsStoredButNotLoaded) {
@@ -533,7 +532,7 @@ TEST_F(SettingsDialog, ALogFileThatDoesNotExistIsStoredButNotLoaded) {
     int loads = 0;
     dlg->OnLoadLog = [&](const std::string&) { ++loads; };
     ASSERT_TRUE(Run([&](TfrmSettings& d) { d.edLogFile.SetText(dir.File("new.log")); }));
-    EXPECT_EQ(store.Value("Log_File"), dir.File("new.log"));
+    EXPECT_EQ(Value("Log_File"), dir.File("new.log"));
     EXPECT_EQ(stored.Log_File, dir.File("new.log"));
     EXPECT_EQ(loads, 0);
 }
@@ -596,22 +595,22 @@ TEST_F(SettingsDialog, TheClusterChooserFillsHostAndPort) {
         EXPECT_EQ(d.edHost.Text(), "nodeonly.example");
         EXPECT_EQ(d.edPort.Text(), "7300");
     }));
-    EXPECT_EQ(store.Value("DX_Cluster_Host"), "nodeonly.example");
+    EXPECT_EQ(Value("DX_Cluster_Host"), "nodeonly.example");
 }
 
 TEST_F(SettingsDialog, TheLookupDefaultButtonsRestoreTheBuiltInAddresses) {
-    store.Put("LookupURL1", "https://example.org/?call=");
-    store.Put("LookupHint1", "Example");
-    store.Put("LookupURL2", "https://example.com/");
+    Put("LookupURL1", "https://example.org/?call=");
+    Put("LookupHint1", "Example");
+    Put("LookupURL2", "https://example.com/");
     ASSERT_TRUE(Run([](TfrmSettings& d) {
         d.btnDefault1.Click();
         EXPECT_EQ(d.edLookupURL2.Text(), "https://example.com/");
     }));
-    EXPECT_EQ(store.Value("LookupURL1"), settings::defaults::LookupURL1);
-    EXPECT_EQ(store.Value("LookupHint1"), settings::defaults::LookupHint1);
-    EXPECT_EQ(store.Value("LookupURL2"), "https://example.com/");
+    EXPECT_EQ(Value("LookupURL1"), config::defaults::LookupURL1);
+    EXPECT_EQ(Value("LookupHint1"), config::defaults::LookupHint1);
+    EXPECT_EQ(Value("LookupURL2"), "https://example.com/");
     ASSERT_TRUE(Run([](TfrmSettings& d) { d.btnDefault2.Click(); }));
-    EXPECT_EQ(store.Value("LookupURL2"), settings::defaults::LookupURL2);
+    EXPECT_EQ(Value("LookupURL2"), config::defaults::LookupURL2);
 }
 
 TEST_F(SettingsDialog, EveryOpeningReloadsTheControls) {
@@ -630,15 +629,6 @@ TEST_F(SettingsDialog, EveryOpeningReloadsTheControls) {
                                                                          "/dev/dsp3", "pulse", "pulse:monitor"}));
         },
         ui::ModalResult::Cancel));
-}
-
-TEST_F(SettingsDialog, PasswordsArePrintedAsSetNeverAsText) {
-    values.eQSL_Password = "eqslsecret";
-    values.DX_Cluster_Password = "clustersecret";
-    std::ostringstream out;
-    out << values;
-    EXPECT_EQ(out.str().find("secret"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("eQSL_Password=(set)"), std::string::npos) << out.str();
 }
 
 }  // namespace

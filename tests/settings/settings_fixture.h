@@ -1,10 +1,8 @@
-// The settings dialog on the headless backend, over a store of keys in
-// memory that behaves as the configuration store does (an empty text
-// removes the value).
+// The settings dialog on the headless backend, over a configuration store
+// held in memory.
 #pragma once
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,65 +15,6 @@
 
 namespace settings_test {
 
-class MemoryStore : public settings::KeyStore {
-public:
-    // key -> attribute -> text
-    std::map<std::string, std::map<std::string, std::string>> Keys;
-    int Writes = 0;
-
-    bool Has(const std::string& key) const { return Keys.count(key) && Keys.at(key).count("Value"); }
-    std::string Value(const std::string& key) const {
-        return Has(key) ? Keys.at(key).at("Value") : std::string("(none)");
-    }
-    void Put(const std::string& key, const std::string& value) { Keys[key]["Value"] = value; }
-
-    std::string GetString(std::string_view key, const std::string& def) const override {
-        return GetAttribute(key, "Value", def);
-    }
-    int GetInteger(std::string_view key, int def) const override {
-        const std::string t = GetString(key, "");
-        try {
-            size_t used = 0;
-            const int v = std::stoi(t, &used);
-            return used == t.size() ? v : def;
-        } catch (...) {
-            return def;
-        }
-    }
-    bool GetBoolean(std::string_view key, bool def) const override {
-        const std::string t = GetString(key, "");
-        if (t == "True") return true;
-        if (t == "False") return false;
-        return def;
-    }
-    void SetString(std::string_view key, const std::string& value) override {
-        SetAttribute(key, "Value", value);
-    }
-    void SetInteger(std::string_view key, int value) override { SetString(key, std::to_string(value)); }
-    void SetBoolean(std::string_view key, bool value) override { SetString(key, value ? "True" : "False"); }
-    std::string GetAttribute(std::string_view key, std::string_view attribute,
-                             const std::string& def) const override {
-        auto k = Keys.find(std::string(key));
-        if (k == Keys.end()) return def;
-        auto a = k->second.find(std::string(attribute));
-        return a == k->second.end() ? def : a->second;
-    }
-    void SetAttribute(std::string_view key, std::string_view attribute,
-                      const std::string& value) override {
-        ++Writes;
-        if (value.empty()) {
-            auto k = Keys.find(std::string(key));
-            if (k != Keys.end()) k->second.erase(std::string(attribute));
-        } else {
-            Keys[std::string(key)][std::string(attribute)] = value;
-        }
-    }
-    void Delete(std::string_view key) override {
-        ++Writes;
-        Keys.erase(std::string(key));
-    }
-};
-
 // 2026-12-21 05:07 UTC.
 inline constexpr std::time_t kNow = 1797829620;
 
@@ -87,7 +26,7 @@ protected:
         dlg = std::make_unique<settings::TfrmSettings>(ui, store, dir.File("dxclusters.dat"));
         dlg->ListSerialPorts = [] { return std::vector<std::string>{"/dev/ttyUSB0", "/dev/ttyUSB1"}; };
         dlg->NowUtc = [] { return kNow; };
-        dlg->OnSettingsChanged = [this](const settings::Values& v) { stored = v; };
+        dlg->OnSettingsChanged = [this](const config::Settings& v) { stored = v; };
     }
 
     // Opens the dialog; edit acts on it as the person would while it shows,
@@ -101,6 +40,15 @@ protected:
         return dlg->Execute(values);
     }
 
+    // The key's Value in the store, "(none)" when it has none.
+    std::string Value(const std::string& key) const {
+        return store.ConfigGetString(config::kSettingsSection, key, "(none)");
+    }
+    void Put(const std::string& key, const std::string& value) {
+        store.ConfigSetString(config::kSettingsSection, key, value);
+    }
+    bool HasKey(const std::string& key) const { return store.Text().find("<" + key) != std::string::npos; }
+
     // Focus into a box and out again, as a person tabbing through.
     void Leave(ui::Control& box) {
         dlg->SetActiveControl(&box);
@@ -108,10 +56,10 @@ protected:
     }
 
     ui::HeadlessApplication ui;
-    MemoryStore store;
+    config::ConfigStore store;
     app_test::TempDir dir;
-    settings::Values values;
-    settings::Values stored;
+    config::Settings values;
+    config::Settings stored;
     std::unique_ptr<settings::TfrmSettings> dlg;
 };
 

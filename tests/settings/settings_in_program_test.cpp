@@ -37,17 +37,17 @@ TEST_F(SettingsInProgram, TheDialogIsMadeSecondAndOpensFromTheSettingsButton) {
 
 TEST_F(SettingsInProgram, CallAndLocatorMoveTheOwnPositionAtOnce) {
     StartWith("<My_Call Value=\"DL1ABC\"/>");
-    EXPECT_DOUBLE_EQ(app->OwnLatitude, 51.0);  // Germany, from the call
+    EXPECT_DOUBLE_EQ(app->OwnPosition.Latitude, 51.0);  // Germany, from the call
     ChangeSettings([](TfrmSettings& d) {
         d.edMyCall.SetText("g4abc");
         d.edLocator.SetText("IO91wm");
     });
     EXPECT_EQ(app->Settings.My_Call, "G4ABC");
-    EXPECT_NEAR(app->OwnLatitude, 51.52, 0.05);
-    EXPECT_NEAR(app->OwnLongitude, 0.13, 0.05);  // positive to the west
+    EXPECT_NEAR(app->OwnPosition.Latitude, 51.52, 0.05);
+    EXPECT_NEAR(app->OwnPosition.Longitude, 0.13, 0.05);  // positive to the west
     // Without a locator the country of the new call decides.
     ChangeSettings([](TfrmSettings& d) { d.edLocator.SetText(""); });
-    EXPECT_DOUBLE_EQ(app->OwnLatitude, 52.77);
+    EXPECT_DOUBLE_EQ(app->OwnPosition.Latitude, 52.77);
 }
 
 TEST_F(SettingsInProgram, AnotherExistingLogFileIsLoadedIntoTheGrid) {
@@ -76,7 +76,7 @@ TEST_F(SettingsInProgram, TheRadioFollowsInTheBandButtonsAndTheCaption) {
         d.edMyCall.SetText("pa3xyz");
         d.cbRadio.PeerSelect(0);
     });
-    EXPECT_EQ(app->Settings.RadioModel, 0);
+    EXPECT_EQ(app->Settings.RadioModel, config::Model::K2);
     EXPECT_EQ(app->Settings.Radio, "Elecraft K2");
     ConnectAndAnswer();
     EXPECT_EQ(main().Caption(), "Tarvo - connected to PA3XYZ\u00b4s Elecraft K2");
@@ -88,8 +88,7 @@ TEST_F(SettingsInProgram, TheRadioFollowsInTheBandButtonsAndTheCaption) {
     // Connected, the button is off and a click opens nothing.
     EXPECT_FALSE(main().btnSettings.Enabled());
     ui.ModalForms.clear();
-    main().btnSettings.Click();
-    app->btnSettingsClick();
+    main().btnSettings.OnClick();  // even a click that gets through
     EXPECT_TRUE(ui.ModalForms.empty());
 }
 

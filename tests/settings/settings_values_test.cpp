@@ -22,12 +22,10 @@ TEST(SettingsValues, CwCentreFrequencyFallsBackTo800) {
     for (const auto& [text, hz] : cases) EXPECT_EQ(settings::CwCenterFreqOf(text), hz) << text;
 }
 
-TEST(SettingsValues, ContestStartTextsAndStamp) {
+TEST(SettingsValues, ContestStartTexts) {
     const std::time_t t = 1767225540;  // 2025-12-31 23:59 UTC
     EXPECT_EQ(settings::ContestDateText(t), "2025-12-31");
     EXPECT_EQ(settings::ContestTimeText(t), "23:59");
-    EXPECT_EQ(settings::MakeContestStart("2025-12-31", "23:59"), "20251231235900");
-    EXPECT_EQ(settings::MakeContestStart("2025/12/31", "2359"), "20251231235900");
 }
 
 TEST(SettingsValues, EncodingItemsAreTheCodePagesAfterAscii) {

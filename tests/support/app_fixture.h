@@ -18,6 +18,7 @@
 #include "log/log_entry_queue.h"
 #include "fake_serial_port.h"
 #include "radio/radio_link.h"
+#include "simulate/k3sim_radio.h"
 #include "ui/headless.h"
 #include "../app/temp_dir.h"
 
@@ -42,6 +43,7 @@ protected:
         args.ExePath = programDir.File("tarvo");
         if (useFakePort) args.MakePort = [this] { return std::make_unique<FakeSerialPort>(port); };
         args.LogEntryQueueKey = queueKey;
+        args.MakeSimulator = simulate::MakeDemoRadio;
         app = std::make_unique<Tarvo>(ui, std::move(args));
         created = app->Create();
         if (created) main().Show();
@@ -55,6 +57,8 @@ protected:
 
     TfrmMain& main() { return *app->frmMain; }
     radio::RadioLink& link() { return *app->RadioLinkPtr; }
+    // The simulated radio of a run started with --simulate.
+    k3sim::Simulator& sim() { return static_cast<simulate::K3simRadio&>(*app->Sim).Sim; }
     void Tick(int n = 1) { ui.Advance(500u * static_cast<unsigned>(n)); }
 
     // Connects to the fake radio and lets it answer "PS".

@@ -27,7 +27,7 @@ protected:
         Mode(modeClass, subMode);
         queue().clear();
         main().TypeAhead.Clear();
-        terminal::ExpandMacro(*app, text);
+        app->MacroSet->Expand(text);
         return queue();
     }
     static std::string Greeting() {
@@ -123,7 +123,7 @@ TEST_F(Expand, CallPromptAndCancelledCall) {
     queue() = "typed ";
     main().TypeAhead.SetText("typed ");
     ui.InputAnswers.push_back(std::nullopt);
-    terminal::ExpandMacro(*app, "^tCQ %c DE %m");
+    app->MacroSet->Expand("^tCQ %c DE %m");
     EXPECT_EQ(queue(), "typed ");
     EXPECT_EQ(main().TypeAhead.Text(), "typed ");
     EXPECT_EQ(app->Terminal.SendState, 0);
@@ -163,7 +163,7 @@ TEST_F(Expand, ActionCodes) {
     Mode(3);
     queue() = "OLD";
     main().TypeAhead.SetText("OLD");
-    terminal::ExpandMacro(*app, "^cNEW");
+    app->MacroSet->Expand("^cNEW");
     EXPECT_EQ(queue(), "NEW");
     EXPECT_EQ(main().TypeAhead.Text(), "NEW");
 
@@ -190,8 +190,8 @@ TEST_F(Expand, ActionCodes) {
 
 TEST_F(Expand, ContactCodesStartEndAndLogTheContact) {
     Mode(2);
-    terminal::ExpandMacro(*app, "^s%c DE %m^x^r^t");
-    EXPECT_TRUE(app->QsoInProgress());
+    app->MacroSet->Expand("^s%c DE %m^x^r^t");
+    EXPECT_TRUE(app->Entry->QsoInProgress);
     EXPECT_FALSE(main().edTime.Text().empty());
     EXPECT_TRUE(app->Terminal.EndQsoAfterSending);
     app->Radio.RadioBufferState = 2;
@@ -204,13 +204,13 @@ TEST_F(Expand, ContactCodesStartEndAndLogTheContact) {
     main().edFreq.SetText("14.025");
     main().cbMode.SetText("CW");
     main().edRSTr.SetText("599");
-    terminal::ExpandMacro(*app, "TU^l");
+    app->MacroSet->Expand("TU^l");
     EXPECT_TRUE(ui.Messages.empty()) << ui.LastMessage();
     const std::string log = home.Read("tarvo/tarvo.log");
     EXPECT_NE(log.find(";EF2GH;"), std::string::npos) << log;
-    EXPECT_FALSE(app->QsoInProgress());
+    EXPECT_FALSE(app->Entry->QsoInProgress);
     EXPECT_EQ(main().edCall.Text(), "");  // a new contact
-    terminal::ExpandMacro(*app, "^l");   // no call: nothing to log
+    app->MacroSet->Expand("^l");   // no call: nothing to log
     EXPECT_EQ(home.Read("tarvo/tarvo.log"), log);
     EXPECT_TRUE(ui.Messages.empty()) << ui.LastMessage();
 }

@@ -75,7 +75,7 @@ TEST_F(MacroSets, TheDefaultSetIsPutInPlaceOnFirstStartAndLoaded) {
     Start();
     ASSERT_TRUE(created);
     EXPECT_EQ(home.Read("tarvo/default.macro"), programDir.Read("default.macro"));
-    EXPECT_EQ(app->CurrentMacroFile(), Dir() + "default.macro");
+    EXPECT_EQ(app->MacroSet->CurrentMacroFile, Dir() + "default.macro");
     EXPECT_EQ(main().Macro(1).Caption(), "CQ");
     EXPECT_EQ(main().Macro(1).Hint(), "Call CQ");
     EXPECT_EQ(macros().Text(1), "CQ DE %m^t");
@@ -108,7 +108,7 @@ TEST_F(MacroSets, TheShippedSetLoadsWithBoldStartButtons) {
     // Its report macro uses the prosigns as the radio sends them.
     Mode(2);
     main().edCall.SetText("EF2GH");
-    terminal::ExpandMacro(*app, macros().Text(3));
+    app->MacroSet->Expand(macros().Text(3));
     EXPECT_NE(queue().find("CALL = UR RST 599 5NN =   HW? +EF2GH DE MYCALL ( "), std::string::npos) << queue();
     EXPECT_EQ(queue().back(), terminal::kEndMarker);
 }
@@ -123,7 +123,7 @@ TEST_F(MacroSets, OpenAndSaveButtons) {
     EXPECT_EQ(ui.FileDialogs[0].DefaultExt, ".macro");
     EXPECT_EQ(ui.FileDialogs[0].Filter, "Macro set (*.macro)|*.macro");
     EXPECT_EQ(main().Macro(5).Caption(), "Exch");
-    EXPECT_EQ(app->CurrentMacroFile(), Dir() + "contest.macro");
+    EXPECT_EQ(app->MacroSet->CurrentMacroFile, Dir() + "contest.macro");
 
     main().Macro(5).SetCaption("Exchange");
     main().btnSaveMacros.SetEnabled(true);
@@ -135,7 +135,7 @@ TEST_F(MacroSets, OpenAndSaveButtons) {
     EXPECT_EQ(ui.FileDialogs[1].Filter, "Macro file (*.macro)|*.macro");
     EXPECT_FALSE(main().btnSaveMacros.Enabled());
     EXPECT_EQ(terminal::ReadMacroFile(Dir() + "copy.macro")[4].Caption, "Exchange");
-    EXPECT_EQ(app->CurrentMacroFile(), Dir() + "copy.macro");
+    EXPECT_EQ(app->MacroSet->CurrentMacroFile, Dir() + "copy.macro");
 
     // A cancelled or missing choice changes nothing.
     ui.OpenAnswers.push_back(Dir() + "none.macro");
@@ -143,7 +143,7 @@ TEST_F(MacroSets, OpenAndSaveButtons) {
     main().btnOpenMacros.Click();
     main().btnOpenMacros.Click();
     EXPECT_EQ(ui.FileDialogs.back().FileName, Dir() + "copy.macro");
-    EXPECT_EQ(app->CurrentMacroFile(), Dir() + "copy.macro");
+    EXPECT_EQ(app->MacroSet->CurrentMacroFile, Dir() + "copy.macro");
 }
 
 TEST_F(MacroSets, TheEditorChangesOneButtonAndMarksTheSetUnsaved) {
@@ -214,7 +214,7 @@ TEST_F(MacroSets, TheSetFollowsTheModeClass) {
     ConnectWith("<Default_Macros Value=\"" + cw + "\"/><Data_Macros Value=\"" + data + "\"/>");
     port.Input = IfReply(3);  // CW: no CW set named yet, the current one stays
     Tick();
-    ASSERT_EQ(app->Radio.ModeClass, 2);
+    ASSERT_EQ(app->Radio.ModeClass, radio::ModeClass::CW);
     EXPECT_EQ(main().Macro(1).Caption(), "CW");
 
     // Loading while in CW makes the set the CW one.
@@ -225,9 +225,9 @@ TEST_F(MacroSets, TheSetFollowsTheModeClass) {
     main().btnSaveMacros.SetEnabled(true);
     port.Input = IfReply(6);
     Tick();
-    ASSERT_EQ(app->Radio.ModeClass, 3);
+    ASSERT_EQ(app->Radio.ModeClass, radio::ModeClass::Data);
     EXPECT_EQ(main().Macro(1).Caption(), "PSK");
-    EXPECT_EQ(app->CurrentMacroFile(), data);
+    EXPECT_EQ(app->MacroSet->CurrentMacroFile, data);
     EXPECT_FALSE(main().btnSaveMacros.Enabled());
 
     port.Input = IfReply(2);  // SSB leaves the set alone

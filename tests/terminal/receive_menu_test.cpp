@@ -93,7 +93,7 @@ TEST_F(ReceiveMenu, CopyEntriesFillTheEntry) {
     EXPECT_EQ(ui.Clipboard, "copied");
 
     // Copy to Call works during a contact as well.
-    app->StartContact();
+    app->Entry->StartContact();
     choose("ef2gh", "mnuCopyToCall");
     EXPECT_EQ(f.edCall.Text(), "EF2GH");
 }

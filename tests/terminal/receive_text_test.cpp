@@ -237,7 +237,7 @@ TEST_F(ReceivePane, TheParserTakesTheCallOfACq) {
     // A call already entered stays.
     Receive("CQ DE EF2GH EF2GH K ");
     EXPECT_EQ(main().edCall.Text(), "AB1CD");
-    EXPECT_LE(term().ParseWindow.size(), terminal::kParseWindowBytes);
+    EXPECT_LE(term().ParseWindow.size(), logbook::kParseWindowBytes);
 }
 
 TEST_F(ReceivePane, TheParserRunsByItsSettingsAndNotWhileTransmitting) {
@@ -266,8 +266,8 @@ TEST_F(ReceivePane, TheParserRunsByItsSettingsAndNotWhileTransmitting) {
 
 TEST_F(ReceivePane, DuringAContactTheParserFillsEachFieldOnce) {
     StartWith("<Auto_Parse Value=\"True\"/>");
-    app->StartContact();
-    if (!app->QsoInProgress()) GTEST_SKIP() << "contact entry is not there yet";
+    app->Entry->StartContact();
+    if (!app->Entry->QsoInProgress) GTEST_SKIP() << "contact entry is not there yet";
     TfrmMain& f = main();
     const int cw = f.cbMode.IndexOf("CW");
     if (cw >= 0) f.cbMode.SetItemIndex(cw);

@@ -27,7 +27,7 @@ protected:
     }
     // Puts the radio state into a mode class (and data sub-mode) directly.
     void Mode(int modeClass, int dataSubMode = 0) {
-        app->Radio.ModeClass = modeClass;
+        app->Radio.ModeClass = static_cast<radio::ModeClass>(modeClass);
         app->Radio.DataSubMode = dataSubMode;
     }
     terminal::Transmitter& tx() { return *app->Transmitter; }

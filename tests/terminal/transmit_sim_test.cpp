@@ -27,7 +27,7 @@ protected:
         main().btnConnect.Click();
         ASSERT_TRUE(TickUntil([&] { return app->Link.Connected && sim->AiLevel() == 1; }));
         sim->SetFrequency(7025000);  // the radio reports its state
-        ASSERT_TRUE(TickUntil([&] { return app->Link.Connected && app->Radio.ModeClass == 2 && !app->Radio.Transmitting; }));
+        ASSERT_TRUE(TickUntil([&] { return app->Link.Connected && app->Radio.ModeClass == radio::ModeClass::CW && !app->Radio.Transmitting; }));
         sim->ClearReceived();
     }
     void TearDown() override {

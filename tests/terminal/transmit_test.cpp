@@ -23,7 +23,7 @@ TEST(TransmitRules, SendableBytesPerMode) {
         {253, 3, 0, true},  {254, 3, 0, false}, {31, 3, 0, false},  {'A', 1, 0, false}, {' ', 1, 0, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(terminal::IsSendable(c.b, c.modeClass, c.subMode), c.sendable)
+        EXPECT_EQ(terminal::IsSendable(c.b, static_cast<radio::ModeClass>(c.modeClass), c.subMode), c.sendable)
             << int(c.b) << " class " << c.modeClass << " sub " << c.subMode;
 }
 
@@ -93,7 +93,7 @@ TEST_F(Transmit, TheRadiosReplyInTheSameTickDecidesThePieceAndTheEndWaitsForAnEm
     EXPECT_EQ(TickKy(), Writes{});
     EXPECT_EQ(app->Terminal.SendState, 0);
     EXPECT_EQ(main().StatusBar.Caption(), "Transmission finished");
-    EXPECT_LE(app->Link.StatusHold, 15);
+    EXPECT_LE(app->Status->Hold(), 15);
     EXPECT_EQ(main().btnTxRx.Caption(), "Start sending");
     EXPECT_EQ(main().TypeAhead.Text(), "");
     EXPECT_EQ(queue(), "");
@@ -131,7 +131,7 @@ TEST_F(Transmit, StartStopAndAbortByModeClass) {
         EXPECT_EQ(KyWrites(), c.startWrites) << c.modeClass;
         EXPECT_EQ(main().btnTxRx.Caption(), "Stop sending");
         EXPECT_EQ(main().StatusBar.Caption(), "Transmitting");
-        EXPECT_EQ(app->Link.StatusHold, 2147483647);
+        EXPECT_EQ(app->Status->Hold(), 2147483647);
         EXPECT_EQ(app->Terminal.SendState, 1);
         EXPECT_TRUE(main().TypeAhead.Focused());
 

@@ -1,11 +1,11 @@
-#include "terminal/code_pages.h"
+#include "platform/code_pages.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
-namespace terminal {
+namespace platform {
 namespace {
 
 struct ReceiveCase {
@@ -34,29 +34,29 @@ TEST(CodePagesTest, ReceivedBytesBecomeTheirCharacters) {
         {-1, "x\xE9", "x"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CodePageToUtf8(c.bytes, c.page), c.utf8) << "page " << c.page;
+        EXPECT_EQ(platform::CodePageToUtf8(c.bytes, c.page), c.utf8) << "page " << c.page;
     }
 }
 
 TEST(CodePagesTest, ControlAndAsciiBytesPassUnchanged) {
     const std::string ascii("\0\x01\x08\r\n AZaz~\x7F", 13);
-    for (int page = -1; page <= kCodePageCount; ++page) {
-        EXPECT_EQ(CodePageToUtf8(ascii, page), ascii) << "page " << page;
-        EXPECT_EQ(Utf8ToCodePage(ascii, page), ascii) << "page " << page;
+    for (int page = -1; page <= platform::kCodePageCount; ++page) {
+        EXPECT_EQ(platform::CodePageToUtf8(ascii, page), ascii) << "page " << page;
+        EXPECT_EQ(platform::Utf8ToCodePage(ascii, page), ascii) << "page " << page;
     }
 }
 
 TEST(CodePagesTest, EveryDefinedByteRoundTripsAndMatchesTheSingleByteForm) {
-    for (int page = 1; page < kCodePageCount; ++page) {
+    for (int page = 1; page < platform::kCodePageCount; ++page) {
         int defined = 0;
         for (int b = 0; b < 256; ++b) {
             const std::string byte(1, static_cast<char>(b));
-            const std::string text = CodePageToUtf8(byte, page);
-            EXPECT_EQ(text, CodePageByteToUtf8(static_cast<unsigned char>(b), page))
+            const std::string text = platform::CodePageToUtf8(byte, page);
+            EXPECT_EQ(text, platform::CodePageByteToUtf8(static_cast<unsigned char>(b), page))
                 << "page " << page << " byte " << b;
             if (text.empty()) continue;
             ++defined;
-            EXPECT_EQ(Utf8ToCodePage(text, page), byte) << "page " << page << " byte " << b;
+            EXPECT_EQ(platform::Utf8ToCodePage(text, page), byte) << "page " << page << " byte " << b;
         }
         EXPECT_GE(defined, 200) << "page " << page;  // the mapping was found at all
     }
@@ -77,7 +77,7 @@ TEST(CodePagesTest, TransmitDropsWhatThePageCannotHold) {
         {5, "\xF0\x9F\x93\xBB", ""},                      // a character outside the BMP
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Utf8ToCodePage(c.utf8, c.page), c.bytes) << "page " << c.page;
+        EXPECT_EQ(platform::Utf8ToCodePage(c.utf8, c.page), c.bytes) << "page " << c.page;
     }
 }
 
@@ -90,7 +90,7 @@ TEST(CodePagesTest, MalformedUtf8FailsAsAQuestionMark) {
         "\xE2\x82",        // truncated three-byte form
         "\xF4\x90\x80\x80" // beyond U+10FFFF
     };
-    for (const auto& s : bad) EXPECT_EQ(Utf8ToCodePage(s, 5), "?");
+    for (const auto& s : bad) EXPECT_EQ(platform::Utf8ToCodePage(s, 5), "?");
 }
 
 TEST(CodePagesTest, SystemCharsetFromTheLocale) {
@@ -122,17 +122,17 @@ TEST(CodePagesTest, SystemCharsetFromTheLocale) {
         };
         std::string shown;
         for (const auto& [k, v] : c.env) shown += k + "=" + v + " ";
-        EXPECT_EQ(SystemCharset(lookup), c.page) << shown;
+        EXPECT_EQ(platform::SystemCharset(lookup), c.page) << shown;
     }
 }
 
 TEST(CodePagesTest, MenuCaptions) {
-    EXPECT_EQ(CodePageCaption(0), "ASCII (7 bit)");
-    EXPECT_EQ(CodePageCaption(5), "CP1252 (US, W. Europe)");
-    EXPECT_EQ(CodePageCaption(13), "KOI8 (Cyrillic)");
-    EXPECT_EQ(CodePageCaption(14), "");
+    EXPECT_EQ(platform::CodePageCaption(0), "ASCII (7 bit)");
+    EXPECT_EQ(platform::CodePageCaption(5), "CP1252 (US, W. Europe)");
+    EXPECT_EQ(platform::CodePageCaption(13), "KOI8 (Cyrillic)");
+    EXPECT_EQ(platform::CodePageCaption(14), "");
     EXPECT_EQ(CodePageCaptions().size(), 14u);
 }
 
 }  // namespace
-}  // namespace terminal
+}  // namespace platform

@@ -1,10 +1,10 @@
-#include "terminal/received_words.h"
+#include "log/received_words.h"
 
 #include <glib.h>
 
-#include "terminal/code_pages.h"
+#include "platform/code_pages.h"
 
-namespace terminal {
+namespace logbook {
 
 namespace {
 
@@ -70,7 +70,7 @@ bool CutThrough(std::string& t, std::string_view word) {
 void AppendToParseWindow(std::string& window, std::string_view bytes, int codePage) {
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x80) window += CodePageByteToUtf8(b, codePage);
+        if (b >= 0x80) window += platform::CodePageByteToUtf8(b, codePage);
         else if (b >= 32) window += c;
     }
     if (window.size() > kParseWindowBytes) window.erase(0, window.size() - kParseWindowBytes);
@@ -244,4 +244,4 @@ std::string MenuSelection(std::string_view selection) {
     return s;
 }
 
-}  // namespace terminal
+}  // namespace logbook

@@ -1,11 +1,10 @@
-#include "app/settings.h"
+#include "config/settings.h"
 
 #include <ostream>
 
-#include "app/config_store.h"
-#include "app/data_folder.h"
+#include "config/config_store.h"
 
-namespace app {
+namespace config {
 
 namespace {
 
@@ -25,10 +24,10 @@ std::string FormatUtc(std::time_t t, const char* format) {
 
 }  // namespace
 
-int RadioModelOf(const std::string& radio) {
+Model RadioModelOf(const std::string& radio) {
     for (size_t i = 0; i < kRadioNames.size(); ++i)
-        if (radio == kRadioNames[i]) return static_cast<int>(i);
-    return -1;
+        if (radio == kRadioNames[i]) return static_cast<Model>(i);
+    return Model::None;
 }
 
 int PowerWattsOf(const std::string& power) {
@@ -48,6 +47,10 @@ double ComputeUtcOffset(std::time_t now) {
     localtime_r(&now, &local);
     return -static_cast<double>(local.tm_gmtoff) / 86400.0;
 }
+
+std::string DefaultLogFile(const std::string& dataFolder) { return dataFolder + "tarvo.log"; }
+
+std::string DefaultMacroFile(const std::string& dataFolder) { return dataFolder + "default.macro"; }
 
 std::string DefaultBackupFile(const std::string& logFile) {
     size_t dot = logFile.rfind('.');
@@ -141,7 +144,7 @@ std::ostream& operator<<(std::ostream& out, const Settings& s) {
     auto secret = [](const std::string& v) { return v.empty() ? "(empty)" : "(set)"; };
     out << "Settings{FormState=" << s.FormState << " ComPortSet=" << s.ComPortSet
         << " LookupHint1=\"" << s.LookupHint1 << "\" LookupHint2=\"" << s.LookupHint2
-        << "\" Radio=\"" << s.Radio << "\" RadioModel=" << s.RadioModel << " CW_Rev=" << s.CW_Rev
+        << "\" Radio=\"" << s.Radio << "\" RadioModel=" << static_cast<int>(s.RadioModel) << " CW_Rev=" << s.CW_Rev
         << " Enable_PowerMate=" << s.Enable_PowerMate << " Auto_Parse=" << s.Auto_Parse
         << " Auto_Spot=" << s.Auto_Spot << " Rev_2.04=" << s.Rev_2_04 << " My_Call=\""
         << s.My_Call << "\" My_Locator=\"" << s.My_Locator << "\" Power=\"" << s.Power
@@ -168,4 +171,4 @@ std::ostream& operator<<(std::ostream& out, const Settings& s) {
     return out;
 }
 
-}  // namespace app
+}  // namespace config

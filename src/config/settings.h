@@ -8,17 +8,20 @@
 #include <iosfwd>
 #include <string>
 
-namespace app {
+namespace config {
 
 class ConfigStore;
 
 inline constexpr const char kSettingsSection[] = "Settings";
 
-// The radio list of the settings dialog; RadioModel is the position in it.
+// The radio list of the settings dialog; a model's number is its position in it.
 inline constexpr std::array<const char*, 3> kRadioNames = {"Elecraft K2", "Elecraft K3",
                                                            "Elecraft KX3"};
-// -1 when the text is empty or not in the list.
-int RadioModelOf(const std::string& radio);
+// The radio the "Radio" setting names; what each model can do is asked in
+// radio/radio_model.h.
+enum class Model { None = -1, K2 = 0, K3 = 1, KX3 = 2 };
+// None when the text is empty or not in the list.
+Model RadioModelOf(const std::string& radio);
 // Power as watts: the text as an integer, 0 when it is not one.
 int PowerWattsOf(const std::string& power);
 // yyyymmddhhnnss from a contest start date and time: their digits, then "00".
@@ -56,6 +59,10 @@ inline constexpr const char LookupHint1[] = "Lookup call at HamCall.net";
 inline constexpr const char LookupHint2[] = "Lookup call at QRZ.com";
 }  // namespace defaults
 
+// The log file and the macro set a new data folder starts with.
+std::string DefaultLogFile(const std::string& dataFolder);
+std::string DefaultMacroFile(const std::string& dataFolder);
+
 // The log file's name with its extension replaced by ".bak" (Backup_File).
 std::string DefaultBackupFile(const std::string& logFile);
 
@@ -76,7 +83,7 @@ struct Settings {
     std::string LookupHint2 = defaults::LookupHint2;
 
     std::string Radio;
-    int RadioModel = -1;
+    Model RadioModel = Model::None;
     bool CW_Rev = false;
     bool Enable_PowerMate = false;
     bool Auto_Parse = false;
@@ -138,4 +145,4 @@ std::ostream& operator<<(std::ostream& out, const Settings& s);
 // them, with their defaults; contest keys only in contest mode.
 Settings ReadStartSettings(const ConfigStore& store, const StartContext& ctx);
 
-}  // namespace app
+}  // namespace config

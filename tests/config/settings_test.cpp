@@ -1,21 +1,21 @@
-#include "app/settings.h"
+#include "config/settings.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sstream>
 
-#include "app/config_store.h"
+#include "config/config_store.h"
 #include "app/temp_dir.h"
 
 namespace {
 
-using app::ConfigStore;
+using config::ConfigStore;
 
 // 2024-03-15 14:30:59 UTC
 constexpr std::time_t kStart = 1710513059;
 
-app::StartContext Context() {
-    app::StartContext ctx;
+config::StartContext Context() {
+    config::StartContext ctx;
     ctx.DataFolder = "/home/op/tarvo/";
     ctx.SystemCharset = 4;
     ctx.NowUtc = kStart;
@@ -26,12 +26,12 @@ app::StartContext Context() {
 TEST(ReadStartSettings, AnEmptyStoreGivesEveryDefault) {
     ConfigStore store;
     ASSERT_TRUE(store.ConfigOpen("/nonexistent-folder-for-tarvo-tests/tarvo.conf"));
-    app::Settings s = app::ReadStartSettings(store, Context());
+    config::Settings s = config::ReadStartSettings(store, Context());
     EXPECT_EQ(s.FormState, 2);
     EXPECT_FALSE(s.ComPortSet);
-    EXPECT_EQ(s.LookupHint1, app::defaults::LookupHint1);
-    EXPECT_EQ(s.LookupHint2, app::defaults::LookupHint2);
-    EXPECT_EQ(s.RadioModel, -1);
+    EXPECT_EQ(s.LookupHint1, config::defaults::LookupHint1);
+    EXPECT_EQ(s.LookupHint2, config::defaults::LookupHint2);
+    EXPECT_EQ(s.RadioModel, config::Model::None);
     EXPECT_EQ(s.My_Call, "MYCALL");
     EXPECT_EQ(s.Power, "10");
     EXPECT_EQ(s.PowerWatts, 10);
@@ -66,9 +66,9 @@ TEST(ReadStartSettings, StoredValuesAndTheirDerivedValues) {
     set("CW_Waterfall", "True");
     set("PSK_Waterfall", "True");
     set("RX_Charset", "13");
-    app::Settings s = app::ReadStartSettings(store, Context());
+    config::Settings s = config::ReadStartSettings(store, Context());
     EXPECT_TRUE(s.ComPortSet);
-    EXPECT_EQ(s.RadioModel, 2);
+    EXPECT_EQ(s.RadioModel, config::Model::KX3);
     EXPECT_TRUE(s.Rev_2_04);
     EXPECT_EQ(s.DX_Cluster_Login, "oh2abc");
     EXPECT_EQ(s.PowerWatts, 0);
@@ -82,14 +82,15 @@ TEST(ReadStartSettings, StoredValuesAndTheirDerivedValues) {
 
     set("Use_Soundcard", "True");
     set("CW_Waterfall", "False");
-    app::Settings t = app::ReadStartSettings(store, Context());
+    config::Settings t = config::ReadStartSettings(store, Context());
     EXPECT_FALSE(t.CwWaterfallOn);
     EXPECT_TRUE(t.PskWaterfallOn);
 
-    const std::pair<const char*, int> radios[] = {
-        {"Elecraft K2", 0}, {"Elecraft K3", 1}, {"Elecraft KX3", 2}, {"", -1},
-        {"elecraft k3", -1}, {"Elecraft K3S", -1}};
-    for (auto [radio, model] : radios) EXPECT_EQ(app::RadioModelOf(radio), model) << radio;
+    using config::Model;
+    const std::pair<const char*, Model> radios[] = {
+        {"Elecraft K2", Model::K2}, {"Elecraft K3", Model::K3}, {"Elecraft KX3", Model::KX3},
+        {"", Model::None}, {"elecraft k3", Model::None}, {"Elecraft K3S", Model::None}};
+    for (auto [radio, model] : radios) EXPECT_EQ(config::RadioModelOf(radio), model) << radio;
 }
 
 TEST(ReadStartSettings, ContestKeysAreReadOnlyInContestMode) {
@@ -102,7 +103,7 @@ TEST(ReadStartSettings, ContestKeysAreReadOnlyInContestMode) {
     for (const char* a : {"Alert_0", "Alert_1", "Alert_2", "Alert_3"})
         store.ConfigSetBoolean("Settings", a, true);
 
-    app::Settings off = app::ReadStartSettings(store, Context());
+    config::Settings off = config::ReadStartSettings(store, Context());
     EXPECT_EQ(off.Duplicate_check, 0);
     EXPECT_TRUE(off.Increment_exchange);
     EXPECT_EQ(off.Contest_start_date, "");
@@ -110,7 +111,7 @@ TEST(ReadStartSettings, ContestKeysAreReadOnlyInContestMode) {
     EXPECT_FALSE(off.Alert_0 || off.Alert_1 || off.Alert_2 || off.Alert_3);
 
     store.ConfigSetBoolean("Settings", "Contest_mode", true);
-    app::Settings on = app::ReadStartSettings(store, Context());
+    config::Settings on = config::ReadStartSettings(store, Context());
     EXPECT_EQ(on.Duplicate_check, 2);
     EXPECT_FALSE(on.Increment_exchange);
     EXPECT_EQ(on.ContestStart, "20231125000000");
@@ -119,14 +120,14 @@ TEST(ReadStartSettings, ContestKeysAreReadOnlyInContestMode) {
     // Without a stored start the contest starts now, in UTC.
     store.ConfigSetString("Settings", "Contest_start_date", "");
     store.ConfigSetString("Settings", "Contest_start_time", "");
-    app::Settings now = app::ReadStartSettings(store, Context());
+    config::Settings now = config::ReadStartSettings(store, Context());
     EXPECT_EQ(now.Contest_start_date, "2024/03/15");
     EXPECT_EQ(now.Contest_start_time, "14:30");
     EXPECT_EQ(now.ContestStart, "20240315143000");
 }
 
 TEST(Settings, PrintingNeverShowsPasswords) {
-    app::Settings s;
+    config::Settings s;
     s.eQSL_Password = "hunter2";
     s.DX_Cluster_Password = "swordfish";
     s.My_Call = "DL1ABC";
@@ -135,7 +136,7 @@ TEST(Settings, PrintingNeverShowsPasswords) {
     EXPECT_NE(out.str().find("DL1ABC"), std::string::npos);
     EXPECT_EQ(out.str().find("hunter2"), std::string::npos);
     EXPECT_EQ(out.str().find("swordfish"), std::string::npos);
-    app::Settings t = s;
+    config::Settings t = s;
     EXPECT_EQ(s, t);
     t.DX_Cluster_Password = "other";
     EXPECT_NE(s, t);
@@ -149,15 +150,15 @@ TEST(Settings, UtcOffsetIsWhatTurnsLocalTimeIntoUtc) {
     for (auto [tz, offset] : zones) {
         ::setenv("TZ", tz, 1);
         ::tzset();
-        EXPECT_DOUBLE_EQ(app::ComputeUtcOffset(kStart), offset) << tz;
+        EXPECT_DOUBLE_EQ(config::ComputeUtcOffset(kStart), offset) << tz;
     }
     if (old) ::setenv("TZ", saved.c_str(), 1); else ::unsetenv("TZ");
     ::tzset();
 }
 
 TEST(Settings, BackupFileDefaultReplacesTheLogExtension) {
-    EXPECT_EQ(app::DefaultBackupFile("/home/op/tarvo/tarvo.log"), "/home/op/tarvo/tarvo.bak");
-    EXPECT_EQ(app::DefaultBackupFile("/home/op.d/log"), "/home/op.d/log.bak");
+    EXPECT_EQ(config::DefaultBackupFile("/home/op/tarvo/tarvo.log"), "/home/op/tarvo/tarvo.bak");
+    EXPECT_EQ(config::DefaultBackupFile("/home/op.d/log"), "/home/op.d/log.bak");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace terminal {
+namespace platform {
 
 inline constexpr int kCodePageCount = 14;
 inline constexpr int kCodePageIso88591 = 12;
@@ -52,4 +52,4 @@ int SystemCharset(const EnvLookup& getEnv);
 // The same, from the process environment.
 int SystemCharset();
 
-}  // namespace terminal
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "app/config_store.h"
+#include "config/config_store.h"
 
 #include <cerrno>
 #include <climits>
@@ -9,7 +9,7 @@
 
 #include "platform/atomic_file.h"
 
-namespace app {
+namespace config {
 
 namespace {
 
@@ -344,4 +344,4 @@ StoreResult ConfigStore::Flush() {
     return Save();
 }
 
-}  // namespace app
+}  // namespace config

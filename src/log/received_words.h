@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace terminal {
+namespace logbook {
 
 // The parser keeps only this many of the most recent received bytes.
 inline constexpr std::size_t kParseWindowBytes = 32;
@@ -72,4 +72,4 @@ std::string WordAtCaret(std::string_view text, int caret);
 // is not a letter or digit removed from its start and one from its end.
 std::string MenuSelection(std::string_view selection);
 
-}  // namespace terminal
+}  // namespace logbook

@@ -11,7 +11,7 @@
 
 #include <pugixml.hpp>
 
-namespace app {
+namespace config {
 
 struct StoreResult {
     bool ok = false;
@@ -104,4 +104,4 @@ private:
     bool modified_ = false;
 };
 
-}  // namespace app
+}  // namespace config

@@ -1,4 +1,4 @@
-#include "terminal/code_pages.h"
+#include "platform/code_pages.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace terminal {
+namespace platform {
 
 namespace {
 
@@ -231,4 +231,4 @@ int SystemCharset() {
     });
 }
 
-}  // namespace terminal
+}  // namespace platform

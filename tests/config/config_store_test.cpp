@@ -1,4 +1,4 @@
-#include "app/config_store.h"
+#include "config/config_store.h"
 
 #include <climits>
 #include <filesystem>
@@ -9,7 +9,7 @@
 
 namespace {
 
-using app::ConfigStore;
+using config::ConfigStore;
 using app_test::TempDir;
 
 const char kStored[] = R"(<?xml version="1.0" encoding="utf-8"?>
@@ -106,7 +106,7 @@ TEST(ConfigStoreNames, InvalidNamesAreEscapedBytewiseAndRoundTrip) {
         ConfigStore store;
         ASSERT_TRUE(store.ConfigOpen(path));
         for (auto [name, escaped] : cases) {
-            EXPECT_EQ(app::EscapeName(name), escaped);
+            EXPECT_EQ(config::EscapeName(name), escaped);
             store.ConfigSetAttribute(name, name, name, std::string("v:") + name);
         }
         ASSERT_TRUE(store.Flush());
@@ -167,7 +167,7 @@ TEST(ConfigStoreOpen, RejectedFilesFailAndAreLeftExactlyAsTheyWere) {
         dir.Write("bad.conf", c.content);
         {
             ConfigStore store;
-            app::StoreResult r = store.ConfigOpen(dir.File("bad.conf"));
+            config::StoreResult r = store.ConfigOpen(dir.File("bad.conf"));
             EXPECT_FALSE(r.ok);
             EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
             EXPECT_NE(r.error.find(dir.File("bad.conf")), std::string::npos) << r.error;
@@ -183,7 +183,7 @@ TEST(ConfigStoreOpen, AFolderInPlaceOfTheFileIsUnreadable) {
     TempDir dir;
     std::filesystem::create_directory(dir.File("tarvo.conf"));
     ConfigStore store;
-    app::StoreResult r = store.ConfigOpen(dir.File("tarvo.conf"));
+    config::StoreResult r = store.ConfigOpen(dir.File("tarvo.conf"));
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.empty());
 }
@@ -242,7 +242,7 @@ TEST(ConfigStoreFlush, AFolderGoneAtTheEndIsReportedAndTheChangesKept) {
     ASSERT_TRUE(store.ConfigOpen(sub + "/tarvo.conf"));
     store.ConfigSetString("Settings", "My_Call", "DL1ABC");
     std::filesystem::remove(sub);
-    app::StoreResult r = store.Flush();
+    config::StoreResult r = store.Flush();
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("tarvo.conf"), std::string::npos) << r.error;
     EXPECT_TRUE(store.Modified());

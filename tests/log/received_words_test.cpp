@@ -1,4 +1,4 @@
-#include "terminal/received_words.h"
+#include "log/received_words.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ TEST(ParseKeywordTest, FindsTheValueAfterAKeywordOnlyWhenItIsComplete) {
     };
     for (const KeywordCase& c : cases) {
         std::string value = "untouched";
-        const bool found = ParseKeyword(c.keyword, c.alt, c.skip, c.altSkip, c.window, value, c.repetition);
+        const bool found = logbook::ParseKeyword(c.keyword, c.alt, c.skip, c.altSkip, c.window, value, c.repetition);
         EXPECT_EQ(found, c.expected != nullptr) << c.window;
         EXPECT_EQ(value, c.expected ? c.expected : "untouched") << c.window;
     }
@@ -59,10 +59,10 @@ TEST(ParseKeywordTest, FindsTheValueAfterAKeywordOnlyWhenItIsComplete) {
 TEST(ParseKeywordTest, TheWindowKeepsTheLastBytesOfPrintableText) {
     using namespace std::string_literals;
     std::string w;
-    AppendToParseWindow(w, "CQ\r\nCQ\0 DE"s, 12);
+    logbook::AppendToParseWindow(w, "CQ\r\nCQ\0 DE"s, 12);
     EXPECT_EQ(w, "CQCQ DE");
-    AppendToParseWindow(w, std::string(40, 'x') + "\xE9", 12);  // é in ISO-8859-1
-    EXPECT_EQ(w.size(), kParseWindowBytes);
+    logbook::AppendToParseWindow(w, std::string(40, 'x') + "\xE9", 12);  // é in ISO-8859-1
+    EXPECT_EQ(w.size(), logbook::kParseWindowBytes);
     EXPECT_EQ(w, std::string(30, 'x') + "\xC3\xA9");
 }
 
@@ -77,24 +77,24 @@ TEST(CapitaliseWordsTest, CapitalisesWordsButNotAShortLastWord) {
         {"", ""},
         {"\xD0\x98\xD0\x92\xD0\x90\xD0\x9D", "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"},  // ИВАН -> Иван
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(CapitaliseWords(in), out) << in;
-    EXPECT_EQ(QthValueOf("paris nr leeds"), "Paris nr Leeds");
+    for (const auto& [in, out] : cases) EXPECT_EQ(logbook::CapitaliseWords(in), out) << in;
+    EXPECT_EQ(logbook::QthValueOf("paris nr leeds"), "Paris nr Leeds");
 }
 
 TEST(ReceivedWordsTest, WordShapes) {
-    EXPECT_TRUE(IsReportWord("5NN"));
-    EXPECT_TRUE(IsReportWord("599"));
-    EXPECT_FALSE(IsReportWord("NN"));
-    EXPECT_FALSE(IsReportWord("5NA"));
-    EXPECT_EQ(ReportValueOf("5NN"), "599");
-    EXPECT_EQ(ReportValueOf("T12"), "012");
-    EXPECT_TRUE(IsLocatorShape("JO01"));
-    EXPECT_TRUE(IsLocatorShape("JO01AB"));
-    EXPECT_FALSE(IsLocatorShape("AB1CD"));
-    EXPECT_FALSE(IsLocatorShape("JOO1AB"));
-    EXPECT_EQ(GridValueOf("JO01AB", "jo01ab"), "JO01ab");
-    EXPECT_EQ(NameValueOf("JOHN", "john"), "John");
-    EXPECT_EQ(NameValueOf(std::string(40, 'A'), std::string(40, 'a')), "A" + std::string(31, 'a'));
+    EXPECT_TRUE(logbook::IsReportWord("5NN"));
+    EXPECT_TRUE(logbook::IsReportWord("599"));
+    EXPECT_FALSE(logbook::IsReportWord("NN"));
+    EXPECT_FALSE(logbook::IsReportWord("5NA"));
+    EXPECT_EQ(logbook::ReportValueOf("5NN"), "599");
+    EXPECT_EQ(logbook::ReportValueOf("T12"), "012");
+    EXPECT_TRUE(logbook::IsLocatorShape("JO01"));
+    EXPECT_TRUE(logbook::IsLocatorShape("JO01AB"));
+    EXPECT_FALSE(logbook::IsLocatorShape("AB1CD"));
+    EXPECT_FALSE(logbook::IsLocatorShape("JOO1AB"));
+    EXPECT_EQ(logbook::GridValueOf("JO01AB", "jo01ab"), "JO01ab");
+    EXPECT_EQ(logbook::NameValueOf("JOHN", "john"), "John");
+    EXPECT_EQ(logbook::NameValueOf(std::string(40, 'A'), std::string(40, 'a')), "A" + std::string(31, 'a'));
 }
 
 TEST(ReceivedWordsTest, TheWordAroundTheCaret) {
@@ -104,7 +104,7 @@ TEST(ReceivedWordsTest, TheWordAroundTheCaret) {
         {13, "ab1cd/p"}, {14, "k"},   {17, "t"},      {19, ""},       {20, "5nn"},
         {-1, "5nn"},    {500, "5nn"},
     };
-    for (const auto& [caret, word] : cases) EXPECT_EQ(WordAtCaret(text, caret), word) << caret;
+    for (const auto& [caret, word] : cases) EXPECT_EQ(logbook::WordAtCaret(text, caret), word) << caret;
 }
 
 TEST(ReceivedWordsTest, AMenuSelectionLosesOneNonAlphanumericCharacterAtEachEnd) {
@@ -118,7 +118,7 @@ TEST(ReceivedWordsTest, AMenuSelectionLosesOneNonAlphanumericCharacterAtEachEnd)
         {".", ""},
         {"", ""},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(MenuSelection(in), out) << in;
+    for (const auto& [in, out] : cases) EXPECT_EQ(logbook::MenuSelection(in), out) << in;
 }
 
 }  // namespace
