@@ -12,43 +12,43 @@ void Tarvo::CreateSettingsDialog() {
     frmSettings = std::make_unique<settings::TfrmSettings>(UI, Config, DataFolder + "dxclusters.dat");
     settings::TfrmSettings& d = *frmSettings;
 
-    d.OnOwnPositionChanged = [this](const std::string& call, const std::string& locator) {
+    d.OnOwnPositionChanged.Subscribe([this](const std::string& call, const std::string& locator) {
         Settings.My_Call = call;
         Settings.My_Locator = locator;
         if (auto pos = logbook::OwnPosition(Countries, locator, call)) OwnPosition = *pos;
-    };
-    d.OnLoadLog = [this](const std::string& file) {
+    });
+    d.OnLoadLog.Subscribe([this](const std::string& file) {
         Settings.Log_File = file;
         Log->SetLogFileName(file);
         frmMain->sgLog.SetRowCount(1);
         Log->LoadLog();
-    };
-    d.OnContestModeChanged = [this](bool on) {
+    });
+    d.OnContestModeChanged.Subscribe([this](bool on) {
         Settings.Contest_mode = on;
         frmMain->edExchs.SetEnabled(on);
         frmMain->edExchr.SetEnabled(on);
-    };
-    d.OnRadioChanged = [this](config::Model model, const std::string& name) {
+    });
+    d.OnRadioChanged.Subscribe([this](config::Model model, const std::string& name) {
         Settings.RadioModel = model;
         Settings.Radio = name;
-    };
+    });
     // A port set for the first time shows the button too: the operator can
     // connect without starting the program again. The simulated radio of
     // --simulate needs no port.
-    d.OnComPortChanged = [this](bool set) {
+    d.OnComPortChanged.Subscribe([this](bool set) {
         Settings.ComPortSet = set;
         frmMain->btnConnect.SetEnabled(set || Sim != nullptr);
         if (set) frmMain->btnConnect.SetVisible(true);
-    };
-    d.OnLookupHintsChanged = [this](const std::string& hint1, const std::string& hint2) {
+    });
+    d.OnLookupHintsChanged.Subscribe([this](const std::string& hint1, const std::string& hint2) {
         frmMain->txLookup.SetHint(hint1);
         frmMain->txLookup2.SetHint(hint2);
-    };
-    d.OnFontChanged = [this](const ui::Font& font) {
+    });
+    d.OnFontChanged.Subscribe([this](const ui::Font& font) {
         for (ui::Form* w : Windows()) w->SetFont(font);
         ApplyFonts();
-    };
-    d.OnSettingsChanged = [this](const config::Settings& v) {
+    });
+    d.OnSettingsChanged.Subscribe([this](const config::Settings& v) {
         Settings = v;
         Terminal.TxCharset = v.TX_Charset;
         frmMain->KeyPreview = v.Enable_PowerMate;
@@ -56,7 +56,7 @@ void Tarvo::CreateSettingsDialog() {
         Bands->UpdateBandModeButtons();
         Shell->LayoutStatusButtons();
         if (v.Use_Fldigi) frmMain->Fl_Timer.SetEnabled(true);
-    };
+    });
     frmMain->btnSettings.OnClick = [this] { btnSettingsClick(); };
 }
 

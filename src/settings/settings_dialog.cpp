@@ -129,7 +129,7 @@ void TfrmSettings::StoreAndApply() {
     setStr("My_Call", v.My_Call);
     v.My_Locator = edLocator.Text();
     setStr("My_Locator", v.My_Locator);
-    if (OnOwnPositionChanged) OnOwnPositionChanged(v.My_Call, v.My_Locator);
+    OnOwnPositionChanged(v.My_Call, v.My_Locator);
     setStr("Power", edPwr.Text());
     v.Ant_1 = edAnt1.Text();
     v.Ant_2 = edAnt2.Text();
@@ -140,7 +140,7 @@ void TfrmSettings::StoreAndApply() {
     if (edLogFile.Text() != v.Log_File) {
         v.Log_File = edLogFile.Text();
         setStr("Log_File", v.Log_File);
-        if (platform::FileExists(v.Log_File) && OnLoadLog) OnLoadLog(v.Log_File);
+        if (platform::FileExists(v.Log_File)) OnLoadLog(v.Log_File);
     }
     setFlag("Backup_Log", cbBackupLog.Checked());
     setStr("Backup_File", edBackupFile.Text());
@@ -173,12 +173,12 @@ void TfrmSettings::StoreAndApply() {
         store_.ConfigDeletePath(S, "Contest_start_date");
         store_.ConfigDeletePath(S, "Contest_start_time");
     }
-    if (OnContestModeChanged) OnContestModeChanged(v.Contest_mode);
+    OnContestModeChanged(v.Contest_mode);
 
     v.Radio = cbRadio.Text();
     v.RadioModel = config::RadioModelOf(v.Radio);
     setStr("Radio", v.Radio);
-    if (OnRadioChanged) OnRadioChanged(v.RadioModel, v.Radio);
+    OnRadioChanged(v.RadioModel, v.Radio);
     if (v.RadioModel == config::Model::K2) {
         v.Rev_2_04 = cbRev204.Checked();
         setFlag("Rev_2.04", v.Rev_2_04);
@@ -191,7 +191,7 @@ void TfrmSettings::StoreAndApply() {
     setFlag("CW_Rev", v.CW_Rev);
     setFlag("Comm_Trace", cbCommTrace.Checked());
     v.ComPortSet = !cbComPort.Text().empty();
-    if (OnComPortChanged) OnComPortChanged(v.ComPortSet);
+    OnComPortChanged(v.ComPortSet);
 
     v.Use_Soundcard = cbUseSoundcard.Checked();
     setFlag("Use_Soundcard", v.Use_Soundcard);
@@ -240,9 +240,9 @@ void TfrmSettings::StoreAndApply() {
     v.LookupHint2 = edLookupHint2.Text();
     setStr("LookupHint1", v.LookupHint1);
     setStr("LookupHint2", v.LookupHint2);
-    if (OnLookupHintsChanged) OnLookupHintsChanged(v.LookupHint1, v.LookupHint2);
+    OnLookupHintsChanged(v.LookupHint1, v.LookupHint2);
 
-    if (font_changed_ && OnFontChanged) OnFontChanged(GetFont());
+    if (font_changed_) OnFontChanged(GetFont());
 
     v.TX_Charset = TxCharsetOf(cbEncoding.ItemIndex());
     setNum("TX_Charset", v.TX_Charset);
@@ -255,7 +255,7 @@ void TfrmSettings::StoreAndApply() {
             setStr(b.key, static_cast<ui::Edit*>(b.control)->Text());
     }
 
-    if (OnSettingsChanged) OnSettingsChanged(v);
+    OnSettingsChanged(v);
 }
 
 // ---- the "..." buttons: each starts from its box and puts the choice back

@@ -17,6 +17,7 @@
 #include "config/settings.h"
 #include "settings/settings_values.h"
 #include "ui/controls.h"
+#include "ui/event.h"
 #include "ui/form.h"
 
 namespace settings {
@@ -189,20 +190,24 @@ public:
     // The UTC clock for the contest start; the system clock unless set.
     std::function<std::time_t()> NowUtc;
 
-    // Events of OK, raised in this order at their place among the stores.
-    std::function<void(const std::string& call, const std::string& locator)> OnOwnPositionChanged;
+    // Events of OK, raised in this order at their place among the stores;
+    // any number of subscribers each.
+    // The own call and locator.
+    ui::Event<const std::string&, const std::string&> OnOwnPositionChanged;
     // The log file name changed and the file exists: empty the log and load it.
-    std::function<void(const std::string& logFile)> OnLoadLog;
-    std::function<void(bool contestMode)> OnContestModeChanged;
-    std::function<void(config::Model model, const std::string& radioName)> OnRadioChanged;
-    std::function<void(bool portSet)> OnComPortChanged;
-    std::function<void(const std::string& hint1, const std::string& hint2)> OnLookupHintsChanged;
+    ui::Event<const std::string&> OnLoadLog;
+    ui::Event<bool> OnContestModeChanged;
+    ui::Event<config::Model, const std::string&> OnRadioChanged;
+    // Whether a port is set.
+    ui::Event<bool> OnComPortChanged;
+    // The hints of the two look-up links.
+    ui::Event<const std::string&, const std::string&> OnLookupHintsChanged;
     // A font was chosen or reset: the main window takes this font and every
     // window's fonts are applied again.
-    std::function<void(const ui::Font& font)> OnFontChanged;
+    ui::Event<const ui::Font&> OnFontChanged;
     // Last: every key is stored. The program takes the values into memory
     // and the subsystems that read settings follow them.
-    std::function<void(const config::Settings& values)> OnSettingsChanged;
+    ui::Event<const config::Settings&> OnSettingsChanged;
     // The cluster chooser: the node chosen from the cluster list, or nothing
     // when it was cancelled.
     std::function<std::optional<ClusterNode>()> OnChooseCluster;

@@ -448,8 +448,8 @@ TEST_F(SettingsDialog, CancelStoresNothingButAChosenFont) {
     const std::string before = store.Text();
     ui.FontAnswers.push_back(ui::Font{"DejaVu Sans", 11});
     bool raised = false;
-    dlg->OnOwnPositionChanged = [&](const std::string&, const std::string&) { raised = true; };
-    dlg->OnFontChanged = [&](const ui::Font&) { raised = true; };
+    dlg->OnOwnPositionChanged.Subscribe([&](const std::string&, const std::string&) { raised = true; });
+    dlg->OnFontChanged.Subscribe([&](const ui::Font&) { raised = true; });
     ASSERT_FALSE(Run(
         [](TfrmSettings& d) {
             d.edMyCall.SetText("ON4ABC");
@@ -470,7 +470,7 @@ TEST_F(SettingsDialog, CancelStoresNothingButAChosenFont) {
 
 TEST_F(SettingsDialog, FontButtonsWriteAtOnceAndOkHandsTheFontOn) {
     std::vector<ui::Font> handed;
-    dlg->OnFontChanged = [&](const ui::Font& f) { handed.push_back(f); };
+    dlg->OnFontChanged.Subscribe([&](const ui::Font& f) { handed.push_back(f); });
     ui.FontAnswers.push_back(std::nullopt);  // the font dialog cancelled
     ASSERT_TRUE(Run([](TfrmSettings& d) { d.btnFont.Click(); }));
     EXPECT_FALSE(HasKey("Font"));
@@ -500,19 +500,19 @@ TEST_F(SettingsDialog, OkRaisesItsEventsInOrderWithTheNewValues) {
     dir.Write("other.log", "");
     values.Log_File = dir.File("tarvo.log");
     std::vector<std::string> events;
-    dlg->OnOwnPositionChanged = [&](const std::string& call, const std::string& loc) {
+    dlg->OnOwnPositionChanged.Subscribe([&](const std::string& call, const std::string& loc) {
         events.push_back("position " + call + " " + loc);
-    };
-    dlg->OnLoadLog = [&](const std::string& f) { events.push_back("log " + f); };
-    dlg->OnContestModeChanged = [&](bool on) { events.push_back(on ? "contest on" : "contest off"); };
-    dlg->OnRadioChanged = [&](config::Model m, const std::string& n) {
+    });
+    dlg->OnLoadLog.Subscribe([&](const std::string& f) { events.push_back("log " + f); });
+    dlg->OnContestModeChanged.Subscribe([&](bool on) { events.push_back(on ? "contest on" : "contest off"); });
+    dlg->OnRadioChanged.Subscribe([&](config::Model m, const std::string& n) {
         events.push_back("radio " + std::to_string(static_cast<int>(m)) + " " + n);
-    };
-    dlg->OnComPortChanged = [&](bool set) { events.push_back(set ? "port set" : "port empty"); };
-    dlg->OnLookupHintsChanged = [&](const std::string& a, const std::string& b) {
+    });
+    dlg->OnComPortChanged.Subscribe([&](bool set) { events.push_back(set ? "port set" : "port empty"); });
+    dlg->OnLookupHintsChanged.Subscribe([&](const std::string& a, const std::string& b) {
         events.push_back("hints " + a + "|" + b);
-    };
-    dlg->OnSettingsChanged = [&](const config::Settings&) { events.push_back("changed"); };
+    });
+    dlg->OnSettingsChanged.Subscribe([&](const config::Settings&) { events.push_back("changed"); });
     ASSERT_TRUE(Run([&](TfrmSettings& d) {
         d.edMyCall.SetText("pa3xyz");
         d.edLocator.SetText("JO22");
@@ -530,7 +530,7 @@ TEST_F(SettingsDialog, OkRaisesItsEventsInOrderWithTheNewValues) {
 TEST_F(SettingsDialog, ALogFileThatDoesNotExistIsStoredButNotLoaded) {
     values.Log_File = dir.File("tarvo.log");
     int loads = 0;
-    dlg->OnLoadLog = [&](const std::string&) { ++loads; };
+    dlg->OnLoadLog.Subscribe([&](const std::string&) { ++loads; });
     ASSERT_TRUE(Run([&](TfrmSettings& d) { d.edLogFile.SetText(dir.File("new.log")); }));
     EXPECT_EQ(Value("Log_File"), dir.File("new.log"));
     EXPECT_EQ(stored.Log_File, dir.File("new.log"));

@@ -26,7 +26,7 @@ protected:
         dlg = std::make_unique<settings::TfrmSettings>(ui, store, dir.File("dxclusters.dat"));
         dlg->ListSerialPorts = [] { return std::vector<std::string>{"/dev/ttyUSB0", "/dev/ttyUSB1"}; };
         dlg->NowUtc = [] { return kNow; };
-        dlg->OnSettingsChanged = [this](const config::Settings& v) { stored = v; };
+        dlg->OnSettingsChanged.Subscribe([this](const config::Settings& v) { stored = v; });
     }
 
     // Opens the dialog; edit acts on it as the person would while it shows,
