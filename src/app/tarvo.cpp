@@ -1,4 +1,6 @@
 #include "app/tarvo.h"
+#include "app/linked_rig.h"
+#include "rigserver/rig_server.h"
 
 #include <fmt/format.h>
 
@@ -93,6 +95,8 @@ void Tarvo::Shutdown() {
     frmChooser.reset();
     frmMacro.reset();
     frmSettings.reset();
+    RigServer.reset();
+    SharedRig.reset();
     Shortcuts.reset();
     Bands.reset();
     MacroSet.reset();

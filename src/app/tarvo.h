@@ -39,6 +39,8 @@ namespace platform { class SerialPort; }
 namespace logbook { class Logbook; class ContactEntry; class LogEntryQueue; }
 namespace terminal { class Receiver; class Transmitter; class Macros; }
 namespace settings { class TfrmSettings; }
+namespace rigserver { class RigServer; }
+namespace app { class LinkedRig; }
 
 // What the program was started with.
 struct StartArgs {
@@ -124,6 +126,8 @@ public:
     std::unique_ptr<terminal::Macros> MacroSet;
     std::unique_ptr<radio::BandControl> Bands;
     std::unique_ptr<radio::ShortcutList> Shortcuts;
+    std::unique_ptr<app::LinkedRig> SharedRig;
+    std::unique_ptr<rigserver::RigServer> RigServer;
 
     // The main timer's tick: every step of the program's own, in its order.
     void TimerTimer();
@@ -145,6 +149,9 @@ private:
     void CreateRadio();
     void CreateLog();
     void CreateTerminal();
+    void CreateRigServer();
+    // Listens when Rig_Server is set; again after the settings change.
+    void StartRigServer();
     void WireMainWindow();
     void WireRadio();
     void WireLog();

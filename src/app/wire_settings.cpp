@@ -58,6 +58,9 @@ void Tarvo::CreateSettingsDialog() {
         if (v.Use_Fldigi) frmMain->Fl_Timer.SetEnabled(true);
     });
     frmMain->btnSettings.OnClick = [this] { btnSettingsClick(); };
+    // Until the show step has read the settings, the dialog would show (and
+    // OK would store) the built-in defaults: the show step enables it.
+    frmMain->btnSettings.SetEnabled(false);
 }
 
 void Tarvo::btnSettingsClick() {
@@ -69,5 +72,13 @@ void Tarvo::btnSettingsClick() {
                 d.Height());
     config::Settings current = Settings;
     current.TX_Charset = Terminal.TxCharset;
-    d.Execute(current);
+    // The rig server restarts only when its own settings changed, so that
+    // the programs using it stay connected through other changes.
+    auto rigKeys = [this] {
+        const char* const S = config::kSettingsSection;
+        return Config.ConfigGetString(S, "Rig_Server", "") + "|" + Config.ConfigGetString(S, "Rig_Server_Port", "") +
+               "|" + Config.ConfigGetString(S, "Rig_Server_Address", "");
+    };
+    const std::string rigBefore = rigKeys();
+    if (d.Execute(current) && rigKeys() != rigBefore) StartRigServer();
 }

@@ -78,9 +78,11 @@ TfrmSettings::TfrmSettings(ui::Application& ui, config::ConfigStore& store, std:
     // Settings of later additions: one line each.
     edEQSLURL = &AddKeyEdit(gbEQSL, "edEQSLURL", "eQSL service:", "eQSL_URL", defaults::eQSL_URL);
     cbRigServer = &AddKeyCheckBox(gbRadio, "cbRigServer", "Serve the radio to other programs",
-                                  "Rig_Server", false);
+                                  "Rig_Server", config::defaults::Rig_Server);
     edRigServerPort = &AddKeyEdit(gbRadio, "edRigServerPort", "Server port:", "Rig_Server_Port",
-                                  std::to_string(defaults::Rig_Server_Port), 64);
+                                  std::to_string(config::defaults::Rig_Server_Port), 64);
+    edRigServerAddress = &AddKeyEdit(gbRadio, "edRigServerAddress", "Server address:",
+                                     "Rig_Server_Address", config::defaults::Rig_Server_Address, 140);
     edUpdateHost = &AddKeyEdit(gbPropagation, "edUpdateHost", "Update host:", "Update_Host",
                                defaults::Update_Host);
 

@@ -166,6 +166,7 @@ public:
     ui::Edit* edEQSLURL = nullptr;       // eQSL_URL
     ui::CheckBox* cbRigServer = nullptr; // Rig_Server
     ui::Edit* edRigServerPort = nullptr; // Rig_Server_Port
+    ui::Edit* edRigServerAddress = nullptr;  // Rig_Server_Address
     ui::Edit* edUpdateHost = nullptr;    // Update_Host
 
     // A labelled edit box (width pixels wide) on the next free row of

@@ -31,7 +31,6 @@ inline constexpr int kK2Speed = 4800;
 namespace defaults {
 inline constexpr const char eQSL_URL[] = "https://www.eqsl.cc";
 inline constexpr const char Update_Host[] = "";
-inline constexpr int Rig_Server_Port = 4532;
 }  // namespace defaults
 
 // The encoding box lists the code pages 1 to 13; TX_Charset 0 shows no item.

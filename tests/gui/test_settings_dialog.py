@@ -58,7 +58,9 @@ def test(program):
     os.chmod(conf, 0o600)
     with gui.Program(program, args=("--simulate",), home=home) as p:
         frame = p.wait_frame(TITLE)
-        gui.click(frame, "Settings")
+        settings = gui.find(frame, "push button", "Settings")
+        gui.wait_for("the Settings button enabled", lambda: sensitive(settings))
+        gui.do_action(settings)
         dialog = p.wait_window(("dialog", "frame"), "Settings")
 
         call = box_right_of(dialog, "Your call:", "text")

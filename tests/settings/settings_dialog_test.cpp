@@ -138,7 +138,8 @@ TEST_F(SettingsDialog, OkStoresEveryKey) {
         {"LookupURL1", config::defaults::LookupURL1}, {"LookupHint1", "Look up"},
         {"TX_Charset", "12"},           {"Web_Browser", "/usr/bin/firefox"},
         {"eQSL_URL", settings::defaults::eQSL_URL}, {"Update_Host", "prop.example.org"},
-        {"Rig_Server", "True"},         {"Rig_Server_Port", "4532"}};
+        {"Rig_Server", "True"},         {"Rig_Server_Port", "4532"},
+        {"Rig_Server_Address", "127.0.0.1"}};
     for (const auto& [key, value] : keys) EXPECT_EQ(Value(key), value) << key;
 
     EXPECT_EQ(stored.My_Locator, "JO22ab");

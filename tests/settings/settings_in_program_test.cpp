@@ -4,6 +4,7 @@
 
 #include "log/logbook_support.h"
 #include "radio/trace_form.h"
+#include "rigserver/rig_server.h"
 #include "settings/settings_form.h"
 
 namespace {
@@ -133,6 +134,23 @@ TEST_F(SettingsInProgram, HintsCodePageKeyPreviewAndFldigiButtonFollowAtOnce) {
     EXPECT_TRUE(main().KeyPreview);
     EXPECT_TRUE(app->Settings.Use_Fldigi);
     EXPECT_TRUE(main().btnFldigi.Visible());
+}
+
+TEST_F(SettingsInProgram, TheRigServerFollowsItsBoxesAndOnlyThem) {
+    StartWith("");
+    EXPECT_FALSE(app->RigServer->Running());
+    ChangeSettings([](TfrmSettings& d) {
+        d.cbRigServer->SetChecked(true);
+        d.edRigServerPort->SetText("0");  // any free port
+    });
+    ASSERT_TRUE(app->RigServer->Running());
+    const int port = app->RigServer->Port();
+    // Another change leaves the server and its clients alone.
+    ChangeSettings([](TfrmSettings& d) { d.edAnt1.SetText("Dipole"); });
+    EXPECT_TRUE(app->RigServer->Running());
+    EXPECT_EQ(app->RigServer->Port(), port);
+    ChangeSettings([](TfrmSettings& d) { d.cbRigServer->SetChecked(false); });
+    EXPECT_FALSE(app->RigServer->Running());
 }
 
 TEST_F(SettingsInProgram, AChosenFontReachesTheMainWindowOnOkAndTheNextStartOnCancel) {
