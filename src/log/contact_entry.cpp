@@ -312,7 +312,9 @@ void ContactEntry::SaveContact() {
     }
 
     status_.Show("QSO saved to log.", kStatusTicks);
-    if (grid.RowCount() > 4) grid.SetTopRow(grid.RowCount() - 4);
+    // The top visible row is row count - 4 counted under the header: the
+    // three newest contacts, the saved one last, are in view.
+    if (grid.RowCount() > 4) grid.SetTopRow(grid.RowCount() - 3);
     QsoInProgress = false;
     ui_.Delay(50);
     SavingRecord = false;
