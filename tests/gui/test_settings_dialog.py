@@ -71,6 +71,13 @@ def test(program):
         gui.type_text("pa3xyz")
         gui.wait_for("the call in capitals", lambda: gui.text_of(call) == "PA3XYZ")
 
+        # A password shows as stars, to a person and to a screen reader alike.
+        show_page(dialog, "DX Cluster", "Password:")
+        password = box_right_of(dialog, "Password:", "password text")
+        gui.click_at(*gui.centre(password))
+        gui.type_text("secret")
+        gui.wait_for("the password as stars", lambda: gui.text_of(password) == "******")
+
         show_page(dialog, "Radio control", "Radio:")
         radio = box_right_of(dialog, "Radio:", "combo box")
         assert radio.name == "Elecraft K3", radio.name
@@ -104,6 +111,7 @@ def test(program):
     assert '<My_Call Value="PA3XYZ"' in text, text
     assert '<Radio Value="Elecraft K2"' in text, text
     assert '<Speed Value="4800"' in text, text
+    assert '<DX_Cluster_Password Value="secret"' in text, "the password is kept as typed"
 
 
 if __name__ == "__main__":
