@@ -55,7 +55,7 @@ void Tarvo::CreateSettingsDialog() {
         if (Log->LogFileName() != v.Log_File) Log->SetLogFileName(v.Log_File);
         Bands->UpdateBandModeButtons();
         Shell->LayoutStatusButtons();
-        if (v.Use_Fldigi) frmMain->Fl_Timer.SetEnabled(true);
+        StartFldigiTimer();
     });
     frmMain->btnSettings.OnClick = [this] { btnSettingsClick(); };
     // Until the show step has read the settings, the dialog would show (and

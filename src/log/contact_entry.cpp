@@ -187,6 +187,9 @@ void ContactEntry::FillFreqAndMode() {
     if (fldigi && link_.Connected) {
         const int carrier = ExternalModemCarrier ? ExternalModemCarrier() : 0;
         if (carrier > 0) khz += carrier / 1000.0L;
+    } else if (fldigi) {
+        const double logKHz = ExternalModemLogKHz ? ExternalModemLogKHz() : 0;
+        if (logKHz > 0) khz = logKHz;
     }
     f.edFreq.SetText(std::string(TrimLogText(fmt::sprintf("%11.3f", static_cast<double>(khz / 1000)))));
     if (f.cbMode.ItemIndex() < 0) f.cbMode.SetText(f.lbMode.Caption());

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "fldigi/fldigi_link.h"
 #include "log/log_file.h"
 #include "platform/atomic_file.h"
 #include "settings/settings_form.h"
@@ -209,7 +210,9 @@ void TfrmSettings::StoreAndApply() {
     setStr("Sound_Device", v.Sound_Device);
 
     const std::string fldigi = edFldigiPath.Text();
-    if (!fldigi.empty() && platform::FileExists(FldigiProgramFile(fldigi))) {
+    // The program file as the start button will find it in the text.
+    const auto fileExists = [](const std::string& p) { return platform::FileExists(p); };
+    if (!fldigi.empty() && fileExists(fldigi::SplitFldigiCommand(fldigi, fileExists).first)) {
         setStr("Fldigi", fldigi);
         v.Use_Fldigi = cbUseFldigi.Checked();
     } else {

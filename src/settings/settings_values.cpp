@@ -21,15 +21,6 @@ int EncodingIndexOf(int txCharset) {
 
 int TxCharsetOf(int encodingIndex) { return encodingIndex + 1; }
 
-std::string FldigiProgramFile(std::string_view path) {
-    std::string upper(path);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    const size_t at = upper.find(".EXE");
-    if (at == std::string::npos) return std::string(path);
-    return std::string(path.substr(0, at + 4));
-}
-
 int CwCenterFreqOf(std::string_view text) {
     const long long v = logbook::TextToInt(text, config::defaults::CW_Center_Freq);
     return logbook::InRange(v, -2147483647LL, 2147483647LL) ? static_cast<int>(v)

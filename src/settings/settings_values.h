@@ -1,5 +1,5 @@
-// The plain rules of the settings dialog's boxes: their lists, the fldigi
-// program file, the CW centre frequency, the contest start.
+// The plain rules of the settings dialog's boxes: their lists, the CW
+// centre frequency, the contest start.
 #pragma once
 
 #include <array>
@@ -37,10 +37,6 @@ inline constexpr const char Update_Host[] = "";
 std::vector<std::string> EncodingItems();
 int EncodingIndexOf(int txCharset);
 int TxCharsetOf(int encodingIndex);
-
-// The file an fldigi path names: the text up to and including ".EXE" (in any
-// case) when it holds that, otherwise the whole text.
-std::string FldigiProgramFile(std::string_view path);
 
 // The CW centre frequency a box text stands for: its number, 800 when the
 // text is empty or not a number.

@@ -401,6 +401,8 @@ TEST_F(SettingsDialog, TheFldigiLinkIsStoredOnOnlyWithAProgramThatExists) {
         {exe, false, exe, false},
         {dir.File("missing"), true, "/old/fldigi", false},
         {"", true, "/old/fldigi", false},
+        // Arguments after the program, as the start button reads them.
+        {exe + " --wfall-only", true, exe + " --wfall-only", true},
         // The program file of a path holding ".EXE" ends there.
         {dir.File("fldigi.exe --wfall-only"), true, "/old/fldigi", false},
     };

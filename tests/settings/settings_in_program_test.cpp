@@ -134,6 +134,7 @@ TEST_F(SettingsInProgram, HintsCodePageKeyPreviewAndFldigiButtonFollowAtOnce) {
     EXPECT_TRUE(main().KeyPreview);
     EXPECT_TRUE(app->Settings.Use_Fldigi);
     EXPECT_TRUE(main().btnFldigi.Visible());
+    EXPECT_TRUE(main().Fl_Timer.Enabled());  // the fldigi poll starts
 }
 
 TEST_F(SettingsInProgram, TheRigServerFollowsItsBoxesAndOnlyThem) {

@@ -4,18 +4,6 @@
 
 namespace {
 
-TEST(SettingsValues, FldigiProgramFileEndsAtTheExeInAnyCase) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"/usr/bin/fldigi", "/usr/bin/fldigi"},
-        {"/usr/bin/fldigi --wfall-only", "/usr/bin/fldigi --wfall-only"},
-        {"C:\\Fldigi\\fldigi.exe --config-dir x", "C:\\Fldigi\\fldigi.exe"},
-        {"/opt/FLDIGI.EXE", "/opt/FLDIGI.EXE"},
-        {"/opt/a.Exe/b.exe", "/opt/a.Exe"},
-        {"", ""},
-    };
-    for (const auto& [path, file] : cases) EXPECT_EQ(settings::FldigiProgramFile(path), file) << path;
-}
-
 TEST(SettingsValues, CwCentreFrequencyFallsBackTo800) {
     const std::pair<std::string, int> cases[] = {
         {"650", 650}, {"1000", 1000}, {"", 800}, {"abc", 800}, {"65O", 800}, {"99999999999", 800}};
