@@ -49,10 +49,12 @@ void Tarvo::MainWindowCreate() {
     CreateTerminal();
     CreateFldigi();
     CreateRigServer();
+    CreateExchange();
     WireMainWindow();
     WireRadio();
     WireLog();
     WireTerminal();
+    WireExchange();
     WireFldigi();
 
     app::StartEnvironment env = app::StartEnvironment::FromProcess();

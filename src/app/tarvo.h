@@ -42,6 +42,7 @@ namespace logbook { class Logbook; class ContactEntry; class LogEntryQueue; }
 namespace terminal { class Receiver; class Transmitter; class Macros; }
 namespace settings { class TfrmSettings; }
 namespace rigserver { class RigServer; }
+namespace exchange { class LogStore; class AdifImporter; class TfrmExport; }
 namespace app { class LinkedRig; }
 
 // What the program was started with.
@@ -114,6 +115,7 @@ public:
     std::unique_ptr<TfrmTrace> frmTrace;
     std::unique_ptr<TfrmBand> frmBand;
     std::unique_ptr<TfrmShortcut> frmShortcut;
+    std::unique_ptr<exchange::TfrmExport> frmExport;
 
     // The status line of the main window, shared by every subsystem.
     std::unique_ptr<ui::StatusLine> Status;
@@ -137,6 +139,9 @@ public:
     std::unique_ptr<fldigi::FldigiModem> FldigiModem;
     std::unique_ptr<app::LinkedRig> SharedRig;
     std::unique_ptr<rigserver::RigServer> RigServer;
+    // The log as the log exchange sees it, and the ADIF import.
+    std::unique_ptr<exchange::LogStore> ExchangeLog;
+    std::unique_ptr<exchange::AdifImporter> Importer;
 
     // The main timer's tick: every step of the program's own, in its order.
     void TimerTimer();
@@ -162,19 +167,22 @@ private:
     void CreateTerminal();
     void CreateFldigi();
     void CreateRigServer();
+    void CreateExchange();
     // Listens when Rig_Server is set; again after the settings change.
     void StartRigServer();
     void WireMainWindow();
     void WireRadio();
     void WireLog();
     void WireTerminal();
+    void WireExchange();
     void WireFldigi();
     // The status-bar button that starts fldigi.
     void btnFldigiClick();
     // The windows other than the main window, as CreateWindows makes them.
     void WireRadioWindows();
     void WireTerminalWindows();
-    // The settings dialog over the keys of the store (wire_settings.cpp).
+    void WireExchangeWindows();
+    // The settings dialog (wire_settings.cpp).
     void CreateSettingsDialog();
     void btnSettingsClick();
 
