@@ -50,12 +50,14 @@ void Tarvo::MainWindowCreate() {
     CreateFldigi();
     CreateRigServer();
     CreateExchange();
+    CreateOnline();
     WireMainWindow();
     WireRadio();
     WireLog();
     WireTerminal();
     WireExchange();
     WireFldigi();
+    WireOnline();
 
     app::StartEnvironment env = app::StartEnvironment::FromProcess();
     const std::string home = Args.GetEnv("HOME");

@@ -1,4 +1,7 @@
 #include "app/tarvo.h"
+#include "exchange/eqsl.h"
+#include "prop/prop_form.h"
+#include "prop/propagation.h"
 #include "app/linked_rig.h"
 #include "rigserver/rig_server.h"
 
@@ -107,6 +110,9 @@ void Tarvo::Shutdown() {
     frmSettings.reset();
     RigServer.reset();
     SharedRig.reset();
+    // Uploads under way end within their time-outs; the fetch likewise.
+    Prop.reset();
+    Eqsl.reset();
     Shortcuts.reset();
     Bands.reset();
     MacroSet.reset();

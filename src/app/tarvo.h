@@ -42,7 +42,8 @@ namespace logbook { class Logbook; class ContactEntry; class LogEntryQueue; }
 namespace terminal { class Receiver; class Transmitter; class Macros; }
 namespace settings { class TfrmSettings; }
 namespace rigserver { class RigServer; }
-namespace exchange { class LogStore; class AdifImporter; class TfrmExport; }
+namespace exchange { class LogStore; class AdifImporter; class TfrmExport; class EqslUploader; struct EqslAccount; }
+namespace prop { class Propagation; class TfrmProp; }
 namespace app { class LinkedRig; }
 
 // What the program was started with.
@@ -142,6 +143,18 @@ public:
     // The log as the log exchange sees it, and the ADIF import.
     std::unique_ptr<exchange::LogStore> ExchangeLog;
     std::unique_ptr<exchange::AdifImporter> Importer;
+    std::unique_ptr<exchange::EqslUploader> Eqsl;
+    std::unique_ptr<prop::Propagation> Prop;
+    // The propagation window, while it is open.
+    std::unique_ptr<prop::TfrmProp> frmProp;
+
+    // After an upload: the call's last record marked eQSL-sent, the log rewritten.
+    void EQSLSent(const std::string& call);
+    // A propagation reply arrived: the button's picture and hint, the version notice.
+    void PropagationDone();
+    void btnPropClick();
+    // The eQSL account and service address as set now.
+    exchange::EqslAccount EqslAccountNow() const;
 
     // The main timer's tick: every step of the program's own, in its order.
     void TimerTimer();
@@ -168,6 +181,7 @@ private:
     void CreateFldigi();
     void CreateRigServer();
     void CreateExchange();
+    void CreateOnline();
     // Listens when Rig_Server is set; again after the settings change.
     void StartRigServer();
     void WireMainWindow();
@@ -175,6 +189,7 @@ private:
     void WireLog();
     void WireTerminal();
     void WireExchange();
+    void WireOnline();
     void WireFldigi();
     // The status-bar button that starts fldigi.
     void btnFldigiClick();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "exchange/eqsl.h"
 #include "log/field_checks.h"
 #include "platform/atomic_file.h"
 #include "platform/serial_port.h"
@@ -76,7 +77,8 @@ TfrmSettings::TfrmSettings(ui::Application& ui, config::ConfigStore& store, std:
     cbEncoding.SetHint("Character encoding for typed text and macros");
 
     // Settings of later additions: one line each.
-    edEQSLURL = &AddKeyEdit(gbEQSL, "edEQSLURL", "eQSL service:", "eQSL_URL", defaults::eQSL_URL);
+    edEQSLURL = &AddKeyEdit(gbEQSL, "edEQSLURL", "eQSL service:", "eQSL_URL",
+                            exchange::kDefaultEqslUrl);
     cbRigServer = &AddKeyCheckBox(gbRadio, "cbRigServer", "Serve the radio to other programs",
                                   "Rig_Server", config::defaults::Rig_Server);
     edRigServerPort = &AddKeyEdit(gbRadio, "edRigServerPort", "Server port:", "Rig_Server_Port",

@@ -29,7 +29,6 @@ inline constexpr int kK2Speed = 4800;
 // Defaults of the keys only the dialog names so far (the others are in
 // config/settings.h).
 namespace defaults {
-inline constexpr const char eQSL_URL[] = "https://www.eqsl.cc";
 inline constexpr const char Update_Host[] = "";
 }  // namespace defaults
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "exchange/eqsl.h"
 #include "settings_fixture.h"
 
 namespace {
@@ -82,7 +83,7 @@ TEST_F(SettingsDialog, OpensFromTheKeysAndTheCurrentValues) {
     EXPECT_FALSE(dlg->cbAutoSpot.Visible());
     EXPECT_FALSE(dlg->cbRev204.Visible());
     EXPECT_TRUE(dlg->cbUseK3DSP.Visible());
-    EXPECT_EQ(dlg->edEQSLURL->Text(), settings::defaults::eQSL_URL);
+    EXPECT_EQ(dlg->edEQSLURL->Text(), exchange::kDefaultEqslUrl);
     EXPECT_EQ(dlg->edRigServerPort->Text(), "4532");
     EXPECT_EQ(ui.ModalForms, (std::vector<std::string>{"frmSettings"}));
 }
@@ -137,7 +138,7 @@ TEST_F(SettingsDialog, OkStoresEveryKey) {
         {"DX_Cluster_Password", "clusterpw"}, {"DX_Cluster_ShowInfo", "True"},
         {"LookupURL1", config::defaults::LookupURL1}, {"LookupHint1", "Look up"},
         {"TX_Charset", "12"},           {"Web_Browser", "/usr/bin/firefox"},
-        {"eQSL_URL", settings::defaults::eQSL_URL}, {"Update_Host", "prop.example.org"},
+        {"eQSL_URL", exchange::kDefaultEqslUrl}, {"Update_Host", "prop.example.org"},
         {"Rig_Server", "True"},         {"Rig_Server_Port", "4532"},
         {"Rig_Server_Address", "127.0.0.1"}};
     for (const auto& [key, value] : keys) EXPECT_EQ(Value(key), value) << key;
