@@ -3,6 +3,7 @@
 #include "prop/prop_form.h"
 #include "prop/propagation.h"
 #include "app/linked_rig.h"
+#include "cluster/cluster_window.h"
 #include "rigserver/rig_server.h"
 
 #include <fmt/format.h>
@@ -34,6 +35,7 @@
 #include "terminal/macros.h"
 #include "terminal/receive_text.h"
 #include "terminal/transmit.h"
+#include "waterfall/waterfalls.h"
 
 Tarvo::Tarvo(ui::Application& ui, StartArgs args) : UI(ui), Args(std::move(args)) {
     if (!Args.GetEnv) {
@@ -108,6 +110,8 @@ void Tarvo::Shutdown() {
     frmChooser.reset();
     frmMacro.reset();
     frmSettings.reset();
+    Cluster.reset();
+    Waterfalls.reset();
     RigServer.reset();
     SharedRig.reset();
     // Uploads under way end within their time-outs; the fetch likewise.

@@ -41,9 +41,11 @@ namespace fldigi { class FldigiLink; class FldigiModem; }
 namespace logbook { class Logbook; class ContactEntry; class LogEntryQueue; }
 namespace terminal { class Receiver; class Transmitter; class Macros; }
 namespace settings { class TfrmSettings; }
+namespace waterfall { class Waterfalls; }
 namespace rigserver { class RigServer; }
 namespace exchange { class LogStore; class AdifImporter; class TfrmExport; class EqslUploader; struct EqslAccount; }
 namespace prop { class Propagation; class TfrmProp; }
+namespace cluster { class ClusterWindow; }
 namespace app { class LinkedRig; }
 
 // What the program was started with.
@@ -134,6 +136,8 @@ public:
     std::unique_ptr<terminal::Macros> MacroSet;
     std::unique_ptr<radio::BandControl> Bands;
     std::unique_ptr<radio::ShortcutList> Shortcuts;
+    // The CW and PSK/RTTY waterfalls.
+    std::unique_ptr<waterfall::Waterfalls> Waterfalls;
     std::unique_ptr<platform::HttpClient> FldigiHttp;
     std::unique_ptr<fldigi::RpcClient> FldigiRpc;
     std::unique_ptr<fldigi::FldigiLink> Fldigi;
@@ -155,6 +159,8 @@ public:
     void btnPropClick();
     // The eQSL account and service address as set now.
     exchange::EqslAccount EqslAccountNow() const;
+    // The DX cluster window, at most one, opened on demand.
+    std::unique_ptr<cluster::ClusterWindow> Cluster;
 
     // The main timer's tick: every step of the program's own, in its order.
     void TimerTimer();
@@ -178,16 +184,22 @@ private:
     void CreateRadio();
     void CreateLog();
     void CreateTerminal();
+    void CreateWaterfall();
     void CreateFldigi();
     void CreateRigServer();
     void CreateExchange();
     void CreateOnline();
     // Listens when Rig_Server is set; again after the settings change.
     void StartRigServer();
+    void CreateCluster();
+    void WireCluster();
+    // Puts the shipped node list into a data folder that has none.
+    void StartCluster();
     void WireMainWindow();
     void WireRadio();
     void WireLog();
     void WireTerminal();
+    void WireWaterfall();
     void WireExchange();
     void WireOnline();
     void WireFldigi();

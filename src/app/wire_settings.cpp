@@ -3,10 +3,12 @@
 #include "app/main_form.h"
 #include "app/main_shell.h"
 #include "app/tarvo.h"
+#include "cluster/cluster_dialogs.h"
 #include "log/geometry.h"
 #include "log/logbook.h"
 #include "radio/band_control.h"
 #include "settings/settings_form.h"
+#include "waterfall/waterfalls.h"
 
 void Tarvo::CreateSettingsDialog() {
     frmSettings = std::make_unique<settings::TfrmSettings>(UI, Config, DataFolder + "dxclusters.dat");
@@ -56,7 +58,16 @@ void Tarvo::CreateSettingsDialog() {
         Bands->UpdateBandModeButtons();
         Shell->LayoutStatusButtons();
         StartFldigiTimer();
+        Waterfalls->SetCWCenterFrequency(v.CW_Center_Freq);
+        Waterfalls->SetDevice(v.Sound_Device);
     });
+    d.OnChooseCluster = [this]() -> std::optional<settings::ClusterNode> {
+        const auto node = cluster::ChooseClusterNode(UI, DataFolder, frmSettings.get());
+        if (!node) return std::nullopt;
+        return settings::ClusterNode{node->Host, node->Port};
+    };
+    // The sound server's inputs beside the four OSS devices.
+    d.ListSoundInputs = [] { return waterfall::ServerSoundDevices(); };
     frmMain->btnSettings.OnClick = [this] { btnSettingsClick(); };
     // Until the show step has read the settings, the dialog would show (and
     // OK would store) the built-in defaults: the show step enables it.

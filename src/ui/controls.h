@@ -318,6 +318,8 @@ public:
     // Tells the peer the pixels changed.
     void Invalidate() { Notify(Prop::Picture); }
     bool Stretch = false;
+    // A cross-hair pointer over the picture (one to click into); set before it is shown.
+    bool CrossCursor = false;
     // Name of a built-in picture, for pictures the program does not draw.
     std::string PictureName;
 
