@@ -17,6 +17,10 @@
 #include "fldigi/fldigi_link.h"
 #include "fldigi/fldigi_modem.h"
 #include "log/contact_entry.h"
+#include "log/detail_form.h"
+#include "log/editrec_form.h"
+#include "log/log_window.h"
+#include "log/stats_form.h"
 #include "log/log_entry_queue.h"
 #include "log/logbook.h"
 #include "platform/http_client.h"
@@ -81,10 +85,12 @@ void Tarvo::CreateWindows() {
     windows_.push_back(frmSettings.get());
     frmMacro = std::make_unique<TfrmMacro>(UI, *frmMain);
     windows_.push_back(frmMacro.get());
+    CreateRecordEditor();
     frmChooser = std::make_unique<TfrmChooser>(UI, *frmMain);
     windows_.push_back(frmChooser.get());
     frmExport = std::make_unique<exchange::TfrmExport>(UI, *ExchangeLog, [this] { return Settings.My_Call; });
     windows_.push_back(frmExport.get());
+    CreateStatisticsWindows();
     frmTrace = std::make_unique<TfrmTrace>(UI, *RadioLinkPtr, Link);
     windows_.push_back(frmTrace.get());
     frmBand = std::make_unique<TfrmBand>(UI, Config);
@@ -93,6 +99,7 @@ void Tarvo::CreateWindows() {
     windows_.push_back(frmShortcut.get());
     WireRadioWindows();
     WireTerminalWindows();
+    WireLogWindow();
     WireExchangeWindows();
 }
 
@@ -106,6 +113,7 @@ void Tarvo::Shutdown() {
     frmShortcut.reset();
     frmBand.reset();
     frmTrace.reset();
+    ReleaseLogWindow();
     frmExport.reset();
     frmChooser.reset();
     frmMacro.reset();

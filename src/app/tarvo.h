@@ -39,6 +39,7 @@ class ShortcutList;
 namespace platform { class SerialPort; class HttpClient; }
 namespace fldigi { class FldigiLink; class FldigiModem; }
 namespace logbook { class Logbook; class ContactEntry; class LogEntryQueue; }
+namespace logbook { class TfrmEditRec; class TfrmDetail; class TfrmStats; class LogWindow; }
 namespace terminal { class Receiver; class Transmitter; class Macros; }
 namespace settings { class TfrmSettings; }
 namespace waterfall { class Waterfalls; }
@@ -118,6 +119,9 @@ public:
     std::unique_ptr<TfrmTrace> frmTrace;
     std::unique_ptr<TfrmBand> frmBand;
     std::unique_ptr<TfrmShortcut> frmShortcut;
+    std::unique_ptr<logbook::TfrmEditRec> frmEditRec;
+    std::unique_ptr<logbook::TfrmDetail> frmDetail;
+    std::unique_ptr<logbook::TfrmStats> frmStats;
     std::unique_ptr<exchange::TfrmExport> frmExport;
 
     // The status line of the main window, shared by every subsystem.
@@ -131,6 +135,7 @@ public:
     std::unique_ptr<logbook::Logbook> Log;
     std::unique_ptr<logbook::ContactEntry> Entry;
     std::unique_ptr<logbook::LogEntryQueue> LogQueue;
+    std::unique_ptr<logbook::LogWindow> LogWin;
     std::unique_ptr<terminal::Receiver> Receiver;
     std::unique_ptr<terminal::Transmitter> Transmitter;
     std::unique_ptr<terminal::Macros> MacroSet;
@@ -208,6 +213,12 @@ private:
     // The windows other than the main window, as CreateWindows makes them.
     void WireRadioWindows();
     void WireTerminalWindows();
+    // The record editor, the details and statistics windows, and the log
+    // window over the main window's grid and menu (wire_logwindow.cpp).
+    void CreateRecordEditor();
+    void CreateStatisticsWindows();
+    void WireLogWindow();
+    void ReleaseLogWindow();
     void WireExchangeWindows();
     // The settings dialog (wire_settings.cpp).
     void CreateSettingsDialog();

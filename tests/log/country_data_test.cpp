@@ -311,6 +311,8 @@ TEST(CountryData, BandOfFreq) {
         {"223500000", "1.25m"}, {"432100000", "70cm"}, {"1296000000", "23cm"}, {"13999999", ""},
         {"14070000.5", "20m"}, {"", ""},              {"14.070", ""},       {"abc", ""},
         {"-14070000", ""},
+        // 60 m: the band button's 5.4035 MHz and the top of national allocations.
+        {"5403500", "60m"},    {"5406500", "60m"},    {"5450000", "60m"},   {"5450001", ""},
     };
     for (const auto& [hz, band] : cases) EXPECT_EQ(BandOfFreq(hz), band) << hz;
 }
