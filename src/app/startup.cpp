@@ -224,6 +224,8 @@ void Tarvo::MainWindowShow() {
     f.btnProp.SetHint(Settings.Update_Check ? "Waiting for update" : "Propagation updates not enabled");
     StartRigServer();
     StartCluster();
+    // The settings dialog shows the values just read.
+    f.btnSettings.SetEnabled(true);
 }
 
 void Tarvo::MainWindowCloseQuery(bool& canClose) {

@@ -33,6 +33,7 @@
 #include "radio/shortcut_form.h"
 #include "radio/shortcuts.h"
 #include "radio/trace_form.h"
+#include "settings/settings_form.h"
 #include "terminal/chooser_form.h"
 #include "terminal/macro_form.h"
 #include "terminal/macros.h"
@@ -80,6 +81,8 @@ bool Tarvo::Create() {
 // band editor, shortcut editor.
 void Tarvo::CreateWindows() {
     windows_ = {frmMain.get()};
+    CreateSettingsDialog();
+    windows_.push_back(frmSettings.get());
     frmMacro = std::make_unique<TfrmMacro>(UI, *frmMain);
     windows_.push_back(frmMacro.get());
     CreateRecordEditor();
@@ -114,6 +117,7 @@ void Tarvo::Shutdown() {
     frmExport.reset();
     frmChooser.reset();
     frmMacro.reset();
+    frmSettings.reset();
     Cluster.reset();
     Waterfalls.reset();
     RigServer.reset();

@@ -41,6 +41,7 @@ namespace fldigi { class FldigiLink; class FldigiModem; }
 namespace logbook { class Logbook; class ContactEntry; class LogEntryQueue; }
 namespace logbook { class TfrmEditRec; class TfrmDetail; class TfrmStats; class LogWindow; }
 namespace terminal { class Receiver; class Transmitter; class Macros; }
+namespace settings { class TfrmSettings; }
 namespace waterfall { class Waterfalls; }
 namespace rigserver { class RigServer; }
 namespace exchange { class LogStore; class AdifImporter; class TfrmExport; class EqslUploader; struct EqslAccount; }
@@ -112,6 +113,7 @@ public:
 
     // Windows created at start, in their creation order (see Create).
     std::unique_ptr<TfrmMain> frmMain;
+    std::unique_ptr<settings::TfrmSettings> frmSettings;
     std::unique_ptr<TfrmMacro> frmMacro;
     std::unique_ptr<TfrmChooser> frmChooser;
     std::unique_ptr<TfrmTrace> frmTrace;
@@ -218,6 +220,9 @@ private:
     void WireLogWindow();
     void ReleaseLogWindow();
     void WireExchangeWindows();
+    // The settings dialog (wire_settings.cpp).
+    void CreateSettingsDialog();
+    void btnSettingsClick();
 
     std::vector<ui::Form*> windows_;
     bool created_ = false;

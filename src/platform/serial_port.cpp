@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <dirent.h>
+#include <linux/serial.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -225,7 +226,17 @@ bool NaturalLess(const std::string& a, const std::string& b) {
     return a.size() - i < b.size() - j;
 }
 
-std::vector<std::string> ListSerialPorts(const std::string& devRoot) {
+bool UartAnswers(const std::string& device) {
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    serial_struct info{};
+    const bool answers = ::ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type != PORT_UNKNOWN;
+    ::close(fd);
+    return answers;
+}
+
+std::vector<std::string> ListSerialPorts(const std::string& devRoot,
+                                         const std::function<bool(const std::string&)>& uartAnswers) {
     std::vector<std::string> found;
     auto scan = [&](const std::string& dir, const std::vector<std::string>& prefixes) {
         DIR* d = ::opendir(dir.c_str());
@@ -240,7 +251,11 @@ std::vector<std::string> ListSerialPorts(const std::string& devRoot) {
             if (!match) continue;
             std::string path = dir + "/" + n;
             struct stat st{};
-            if (::stat(path.c_str(), &st) == 0) found.push_back(path);
+            if (::stat(path.c_str(), &st) != 0) continue;
+            // The kernel makes every ttyS line it could have; only those with a
+            // UART behind them are ports.
+            if (n.compare(0, 4, "ttyS") == 0 && !(uartAnswers && uartAnswers(path))) continue;
+            found.push_back(path);
         }
         ::closedir(d);
     };

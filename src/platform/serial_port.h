@@ -4,6 +4,7 @@
 // and writes cost nothing until the port is closed and opened again.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,16 @@ private:
 // "COM 2" and "COM2" name /dev/ttyS1; any other text is a device path as it is.
 std::string DeviceForComPort(const std::string& name);
 
+// Whether a ttyS device has a UART behind it: it opens and its serial line
+// information names a port type.
+bool UartAnswers(const std::string& device);
+
 // The serial devices under devRoot (ttyS*, ttyUSB*, ttyACM* and serial/by-id/*)
-// in natural order, so ttyS2 comes before ttyS10.
-std::vector<std::string> ListSerialPorts(const std::string& devRoot = "/dev");
+// in natural order, so ttyS2 comes before ttyS10. A ttyS device is listed
+// only when uartAnswers says so, so that a machine without serial hardware
+// does not offer its 32 empty lines.
+std::vector<std::string> ListSerialPorts(const std::string& devRoot = "/dev",
+                                         const std::function<bool(const std::string&)>& uartAnswers = UartAnswers);
 
 // Natural order of names: runs of digits compare by their value.
 bool NaturalLess(const std::string& a, const std::string& b);

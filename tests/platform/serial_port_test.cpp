@@ -192,11 +192,33 @@ TEST(SerialPortTest, ListsSerialPortsInNaturalOrder) {
         std::ofstream(root / n).put('\0');
     }
     const std::string r = root.string();
-    EXPECT_EQ(platform::ListSerialPorts(r),
+    const auto allAnswer = [](const std::string&) { return true; };
+    EXPECT_EQ(platform::ListSerialPorts(r, allAnswer),
               (std::vector<std::string>{r + "/serial/by-id/usb-FTDI_FT232R-if00-port0", r + "/ttyACM0",
                                         r + "/ttyS0", r + "/ttyS2", r + "/ttyS10", r + "/ttyUSB1"}));
+    // Only the ttyS lines with hardware behind them; the others are listed as found.
+    const auto onlyS2 = [&](const std::string& d) { return d == r + "/ttyS2"; };
+    EXPECT_EQ(platform::ListSerialPorts(r, onlyS2),
+              (std::vector<std::string>{r + "/serial/by-id/usb-FTDI_FT232R-if00-port0", r + "/ttyACM0",
+                                        r + "/ttyS2", r + "/ttyUSB1"}));
+    // Plain files answer no serial line request, so the real probe drops them.
+    EXPECT_EQ(platform::ListSerialPorts(r),
+              (std::vector<std::string>{r + "/serial/by-id/usb-FTDI_FT232R-if00-port0", r + "/ttyACM0",
+                                        r + "/ttyUSB1"}));
     fs::remove_all(root);
-    EXPECT_TRUE(platform::ListSerialPorts(r).empty());
+    EXPECT_TRUE(platform::ListSerialPorts(r, allAnswer).empty());
+}
+
+TEST(SerialPortTest, OnlyALineWithAUartBehindItAnswers) {
+    BarePty pty;
+    ASSERT_FALSE(pty.path.empty());
+    EXPECT_FALSE(platform::UartAnswers(pty.path));  // a terminal, but no serial line
+    EXPECT_FALSE(platform::UartAnswers("/nonexistent/ttyS0"));
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("uart_probe_" + std::to_string(::getpid()))).string();
+    std::ofstream(file).put('\0');
+    EXPECT_FALSE(platform::UartAnswers(file));
+    std::filesystem::remove(file);
 }
 
 TEST(SerialPortTest, NaturalOrderComparesNumbersByValue) {

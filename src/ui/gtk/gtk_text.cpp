@@ -56,8 +56,10 @@ protected:
         switch (what) {
         case Prop::Text: {
             if (gtk_entry_get_max_length(entry) != e.MaxLength) gtk_entry_set_max_length(entry, e.MaxLength);
-            if (static_cast<bool>(gtk_entry_get_visibility(entry)) == e.PasswordChar)
+            if (static_cast<bool>(gtk_entry_get_visibility(entry)) == e.PasswordChar) {
                 gtk_entry_set_visibility(entry, !e.PasswordChar);
+                if (e.PasswordChar) gtk_entry_set_invisible_char(entry, '*');
+            }
             std::string t = ValidUtf8(e.Text());
             if (t != gtk_entry_get_text(entry)) gtk_entry_set_text(entry, t.c_str());
             Apply(Prop::Selection, -1);

@@ -1,0 +1,56 @@
+#include "settings/settings_values.h"
+
+#include <fmt/format.h>
+
+#include "config/settings.h"
+#include "log/field_checks.h"
+#include "platform/code_pages.h"
+
+namespace settings {
+
+std::vector<std::string> EncodingItems() {
+    std::vector<std::string> items;
+    for (int page = 1; page < platform::kCodePageCount; ++page)
+        items.emplace_back(platform::CodePageCaption(page));
+    return items;
+}
+
+int EncodingIndexOf(int txCharset) {
+    return txCharset >= 1 && txCharset < platform::kCodePageCount ? txCharset - 1 : -1;
+}
+
+int TxCharsetOf(int encodingIndex) { return encodingIndex + 1; }
+
+int CwCenterFreqOf(std::string_view text) {
+    const long long v = logbook::TextToInt(text, config::defaults::CW_Center_Freq);
+    return logbook::InRange(v, -2147483647LL, 2147483647LL) ? static_cast<int>(v)
+                                                            : config::defaults::CW_Center_Freq;
+}
+
+namespace {
+std::tm UtcOf(std::time_t t) {
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    return tm;
+}
+}  // namespace
+
+std::string ContestDateText(std::time_t nowUtc) {
+    const std::tm tm = UtcOf(nowUtc);
+    return fmt::format("{:04}{}{:02}{}{:02}", tm.tm_year + 1900, logbook::kDateSeparator,
+                       tm.tm_mon + 1, logbook::kDateSeparator, tm.tm_mday);
+}
+
+std::string ContestTimeText(std::time_t nowUtc) {
+    const std::tm tm = UtcOf(nowUtc);
+    return fmt::format("{:02}{}{:02}", tm.tm_hour, logbook::kTimeSeparator, tm.tm_min);
+}
+
+std::string UpperCall(std::string_view call) {
+    std::string s(call);
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+}  // namespace settings
