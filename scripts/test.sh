@@ -1,8 +1,32 @@
 #!/usr/bin/env bash
-# Builds Tarvo with its tests and runs every test, the window checks under Xvfb included.
+# Builds Tarvo with its tests (warnings are errors) and runs every test, the window checks
+# under Xvfb included; then the tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the tests that start threads under ThreadSanitizer, each
+# in a build folder of its own beside the main one. TARVO_SANITIZERS=0 leaves those two out.
+# Arguments go to the main ctest run.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
-build_tarvo -DTARVO_TESTS=ON -DTARVO_BENCH=ON
-cd "$BUILD_DIR"
-ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 300 "$@"
+JOBS=$(nproc 2>/dev/null || echo 2)
+build_tarvo -DTARVO_TESTS=ON -DTARVO_BENCH=ON -DTARVO_WERROR=ON
+(cd "$BUILD_DIR" && ctest --output-on-failure -j "$JOBS" --timeout 300 "$@")
+
+[ "${TARVO_SANITIZERS:-1}" = 0 ] && exit 0
+
+# Sanitizer builds: only what they run, lightly optimised, line tables for the reports.
+sanitized_build() {
+  local dir=$1 sanitize=$2 target=$3
+  cmake -S "$TARVO_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1" \
+    -DTARVO_TESTS=ON -DTARVO_BENCH=OFF -DTARVO_WERROR=ON -DTARVO_SANITIZE="$sanitize" >/dev/null
+  cmake --build "$dir" -j "$JOBS" --target "$target"
+}
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
+sanitized_build "$BUILD_DIR-asan" address,undefined tarvo_tests
+(cd "$BUILD_DIR-asan" &&
+  ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure -j "$JOBS" --timeout 300 -LE gui -E '^build\.')
+
+echo "== ThreadSanitizer"
+sanitized_build "$BUILD_DIR-tsan" thread tarvo_thread_tests
+(cd "$BUILD_DIR-tsan" && ctest --output-on-failure --timeout 600 -L threads)

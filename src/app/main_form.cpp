@@ -1,6 +1,6 @@
 #include "app/main_form.h"
 
-#include <cstdio>
+#include <fmt/format.h>
 
 
 namespace {
@@ -21,12 +21,10 @@ const char* const kCharsetCaptions[14] = {
 
 TfrmMain::TfrmMain(ui::Application& ui) : ui::Form(ui, "frmMain", "Tarvo - not connected") {
     for (int i = 0; i < 16; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "btnMacro%02d", i + 1);
-        btnMacro[static_cast<size_t>(i)] = std::make_unique<ui::Button>(GroupBox4, name);
+        const std::string number = fmt::format("{:02}", i + 1);
+        btnMacro[static_cast<size_t>(i)] = std::make_unique<ui::Button>(GroupBox4, "btnMacro" + number);
         btnMacro[static_cast<size_t>(i)]->Tag = i + 1;
-        std::snprintf(name, sizeof name, "btnB%02d", i + 1);
-        btnB[static_cast<size_t>(i)] = std::make_unique<ui::Button>(GroupBox5, name);
+        btnB[static_cast<size_t>(i)] = std::make_unique<ui::Button>(GroupBox5, "btnB" + number);
     }
     BorderStyle = ui::BorderStyle::Single;
     PlaceControls();

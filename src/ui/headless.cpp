@@ -134,7 +134,7 @@ ModalResult HeadlessApplication::MessageDlg(const std::string& text, const std::
     return answer;
 }
 
-bool HeadlessApplication::InputQuery(const std::string& caption, const std::string& prompt,
+bool HeadlessApplication::InputQuery(const std::string& /*caption*/, const std::string& prompt,
                                      std::string& value) {
     InputPrompts.push_back(prompt);
     if (InputAnswers.empty()) return false;

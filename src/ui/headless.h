@@ -83,13 +83,13 @@ public:
     struct Popped { std::string Menu; int X, Y; };
     std::vector<Popped> Popups;
 
-    void FormShown(Form& form) override {}
-    void FormHidden(Form& form) override {}
+    void FormShown(Form&) override {}
+    void FormHidden(Form&) override {}
     ModalResult RunModal(Form& form) override;
     void TimerChanged(Timer& timer) override;
     void TimerRemoved(Timer& timer) override;
     void MenuPopup(PopupMenu& menu, int x, int y) override;
-    void FocusChanged(Control& control) override {}
+    void FocusChanged(Control&) override {}
 
     const std::vector<Timer*>& ActiveTimers() const { return timers_; }
 
