@@ -43,7 +43,8 @@ void MainShell::ArrangePanels(int state) {
         height = f.GroupBox4.Bottom() + 26;
         width = f.GroupBox1.Width() + 16;
         f.GroupBox4.SetVisible(true);
-        f.btnRollUp.SetHint(f.btnRollUp.Caption() == "^" ? "Hide receive panel" : "Show receive panel");
+        f.btnRollUp.SetHint(f.btnRollUp.Caption() == "^" ? "Hide receive panel"
+                                                         : "Show receive panel");
     } else {
         f.GroupBox4.SetTop(f.GroupBox3.Bottom());
         f.GroupBox7.SetBounds(f.GroupBox3.Right() + 8, f.GroupBox7.Top(), f.GroupBox7.Width(),
@@ -66,7 +67,8 @@ void MainShell::ArrangePanels(int state) {
 
     const int screenWidth = ui.Screen().Width;
     const int newRight = f.Left() + f.Width();
-    if (oldRight >= screenWidth - 10 || newRight >= screenWidth) f.SetLeft(screenWidth - 6 - f.Width());
+    if (oldRight >= screenWidth - 10 || newRight >= screenWidth)
+        f.SetLeft(screenWidth - 6 - f.Width());
 
     app_.FormState = state;
 }
@@ -106,12 +108,8 @@ void MainShell::FormKeyDown(ui::Key& key, ui::ShiftState shift) {
     static const char* const kStepNames[] = {"10", "20", "50", "1k"};
     int& step = app_.Link.KnobStep;
     switch (key) {
-        case ui::VK_LEFT:
-            app_.RadioLinkPtr->SendCommand(fmt::format("DN{};", step));
-            break;
-        case ui::VK_RIGHT:
-            app_.RadioLinkPtr->SendCommand(fmt::format("UP{};", step));
-            break;
+        case ui::VK_LEFT: app_.RadioLinkPtr->SendCommand(fmt::format("DN{};", step)); break;
+        case ui::VK_RIGHT: app_.RadioLinkPtr->SendCommand(fmt::format("UP{};", step)); break;
         case ui::VK_UP:
             step = step >= 4 ? 1 : step + 1;
             app_.Status->Show(fmt::format("PowerMate step size: {}Hz", kStepNames[step - 1]), 5);
@@ -120,8 +118,7 @@ void MainShell::FormKeyDown(ui::Key& key, ui::ShiftState shift) {
             step = 1;
             app_.Status->Show(fmt::format("PowerMate step size: {}Hz", kStepNames[step - 1]), 5);
             break;
-        default:
-            return;
+        default: return;
     }
     key = 0;
 }
@@ -131,7 +128,8 @@ void MainShell::ShowUtcTime() {
     std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
-    app_.frmMain->lbTime.SetCaption(fmt::format("{:02}:{:02}:{:02}", utc.tm_hour, utc.tm_min, utc.tm_sec));
+    app_.frmMain->lbTime.SetCaption(
+        fmt::format("{:02}:{:02}:{:02}", utc.tm_hour, utc.tm_min, utc.tm_sec));
 }
 
 void MainShell::ModeClassChanged(radio::ModeClass from, radio::ModeClass to) {

@@ -35,15 +35,25 @@ struct Modems;
 class BandControl;
 class ShortcutList;
 }  // namespace radio
-namespace platform { class SerialPort; }
-namespace logbook { class Logbook; class ContactEntry; class LogEntryQueue; }
-namespace terminal { class Receiver; class Transmitter; class Macros; }
+namespace platform {
+class SerialPort;
+}
+namespace logbook {
+class Logbook;
+class ContactEntry;
+class LogEntryQueue;
+}  // namespace logbook
+namespace terminal {
+class Receiver;
+class Transmitter;
+class Macros;
+}  // namespace terminal
 
 // What the program was started with.
 struct StartArgs {
     std::vector<std::string> Words;  // command-line words after the program name
     std::function<std::string(const std::string&)> GetEnv;  // environment lookup
-    std::string ExePath;             // the running executable
+    std::string ExePath;                                    // the running executable
     // Serial port factory; tests may give a fake. Empty: the real termios port.
     std::function<std::unique_ptr<platform::SerialPort>()> MakePort;
     // Key of the log-entry message queue; tests give one of their own.

@@ -58,9 +58,9 @@ std::string EntryFreqHz(std::string_view mhzText);
 
 // What the eQSL upload gets of a contact that was just saved.
 struct SavedContact {
-    std::string Call;      // cleaned
-    std::string FreqMHz;   // the entry's text, trimmed
-    std::string FreqHz;    // as in the record
+    std::string Call;     // cleaned
+    std::string FreqMHz;  // the entry's text, trimmed
+    std::string FreqHz;   // as in the record
     std::string Mode;
     std::string RstSent;
     DateTime QsoStartedAt = 0;
@@ -73,8 +73,8 @@ public:
     // ownPosition: the station's latitude and longitude (west positive), set
     // once the country data is loaded.
     ContactEntry(ui::Application& ui, config::ConfigStore& config, const config::Settings& settings,
-                 const radio::LinkState& link, const radio::RadioState& radio, ui::StatusLine& status,
-                 Logbook& log, const LatLon& ownPosition, EntryView view);
+                 const radio::LinkState& link, const radio::RadioState& radio,
+                 ui::StatusLine& status, Logbook& log, const LatLon& ownPosition, EntryView view);
 
     // With another modem in use (fldigi) the frequency includes its audio
     // carrier (Hz, 0 or less when unknown). Unset: no other modem.
@@ -107,7 +107,8 @@ public:
     void FillFreqAndMode();
     // Enables Save when every field it needs holds text.
     void UpdateSaveButton();
-    void CheckWorkedBefore(const std::string& call, const std::string& band, const std::string& mode);
+    void CheckWorkedBefore(const std::string& call, const std::string& band,
+                           const std::string& mode);
 
     // Field events.
     void edCallKeyPress(char32_t& ch);

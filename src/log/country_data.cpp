@@ -31,7 +31,8 @@ CountryInfo ParseHeader(std::string_view line) {
     CountryInfo info;
     info.Found = true;
     info.Country = std::string(line.substr(0, line.find(':')));
-    std::string_view rest = line.size() > kNameColumns ? line.substr(kNameColumns) : std::string_view{};
+    std::string_view rest =
+        line.size() > kNameColumns ? line.substr(kNameColumns) : std::string_view{};
     std::array<std::string_view, 5> fields{};
     for (std::size_t i = 0; i < fields.size() && !rest.empty(); ++i) {
         const std::size_t colon = rest.find(':');
@@ -91,9 +92,9 @@ std::string Read(const std::filesystem::path& path) {
 }  // namespace
 
 std::string ToString(const CountryInfo& i) {
-    return fmt::format("{{Found={} Prefix='{}' Country='{}' Continent='{}' CQ='{}' ITU='{}' Lat={} Lon={}}}",
-                       i.Found, i.Prefix, i.Country, i.Continent, i.CqZone, i.ItuZone, i.Latitude,
-                       i.Longitude);
+    return fmt::format(
+        "{{Found={} Prefix='{}' Country='{}' Continent='{}' CQ='{}' ITU='{}' Lat={} Lon={}}}",
+        i.Found, i.Prefix, i.Country, i.Continent, i.CqZone, i.ItuZone, i.Latitude, i.Longitude);
 }
 
 void PrintTo(const CountryInfo& info, std::ostream* os) { *os << ToString(info); }
@@ -194,10 +195,10 @@ std::string BandOfFreq(std::string_view hzText) {
         double fromMHz, toMHz;
     };
     static constexpr Band kBands[] = {
-        {"2190m", 0.136, 0.137}, {"160m", 1.8, 2.0},   {"80m", 3.5, 4.0},      {"60m", 5.25, 5.4},
-        {"40m", 7.0, 7.3},       {"30m", 10.0, 10.15}, {"20m", 14.0, 14.35},   {"17m", 18.0, 18.168},
-        {"15m", 21.0, 21.45},    {"12m", 24.0, 24.99}, {"10m", 28.0, 29.7},    {"6m", 50, 54},
-        {"4m", 70, 71},          {"2m", 144, 148},     {"1.25m", 222, 225},    {"70cm", 420, 450},
+        {"2190m", 0.136, 0.137}, {"160m", 1.8, 2.0},   {"80m", 3.5, 4.0},    {"60m", 5.25, 5.4},
+        {"40m", 7.0, 7.3},       {"30m", 10.0, 10.15}, {"20m", 14.0, 14.35}, {"17m", 18.0, 18.168},
+        {"15m", 21.0, 21.45},    {"12m", 24.0, 24.99}, {"10m", 28.0, 29.7},  {"6m", 50, 54},
+        {"4m", 70, 71},          {"2m", 144, 148},     {"1.25m", 222, 225},  {"70cm", 420, 450},
         {"23cm", 1240, 1300},
     };
     const auto hz = platform::TextToFloat(hzText);

@@ -141,7 +141,8 @@ platform::WriteResult AppendLogLine(const std::string& path, std::string_view li
     }
     if (!ok) {
         // Take back whatever part of the line reached the file.
-        if (::ftruncate(fd, oldSize) != 0) { /* the error below is what matters */ }
+        if (::ftruncate(fd, oldSize) != 0) { /* the error below is what matters */
+        }
         ::close(fd);
         return Failed(Failure("appending to", path, err));
     }

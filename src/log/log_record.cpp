@@ -75,8 +75,11 @@ std::string FormatLogDate(std::string_view stamp) {
     if (stamp.empty()) return {};
     std::string out;
     out.reserve(10);
-    out.append(Part(stamp, 1, 4)).append("-").append(Part(stamp, 5, 2)).append("-").append(
-        Part(stamp, 7, 2));
+    out.append(Part(stamp, 1, 4))
+        .append("-")
+        .append(Part(stamp, 5, 2))
+        .append("-")
+        .append(Part(stamp, 7, 2));
     return out;
 }
 

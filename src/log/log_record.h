@@ -82,7 +82,7 @@ inline constexpr std::size_t kLogGridColumns = 10;
 inline constexpr std::array<std::string_view, kLogGridColumns> kLogGridHeaders = {
     "Date", "Time", "Freq", "Mode", "Call", "RSTS", "RSTR", "Name", "QTH", "Notes"};
 inline constexpr std::array<int, kLogGridColumns> kLogGridColumnWidths = {76, 48, 53, 50, 75,
-                                                                         48, 47, 68, 73, 282};
+                                                                          48, 47, 68, 73, 282};
 inline constexpr int kLogGridRowHeight = 18;
 
 using LogGridRow = std::array<std::string, kLogGridColumns>;

@@ -63,7 +63,8 @@ bool Logbook::FileUnchanged() const {
     if (!file_.Known) return false;
     struct stat st {};
     if (::stat(log_file_name_.c_str(), &st) != 0) return false;
-    const long long mtime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    const long long mtime =
+        static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     return st.st_dev == file_.Dev && st.st_ino == file_.Ino && st.st_size == file_.Size &&
            mtime == file_.MtimeNs;
 }
@@ -75,15 +76,16 @@ void Logbook::LoadLog() {
     std::string text;
     if (!platform::ReadFile(log_file_name_, text)) {
         const int err = errno;
-        ui_.MessageDlg("Cannot read the log file " + log_file_name_ + ": " + std::strerror(err), ui_.Title,
-                       ui::MsgType::Error, ui::mbOK);
+        ui_.MessageDlg("Cannot read the log file " + log_file_name_ + ": " + std::strerror(err),
+                       ui_.Title, ui::MsgType::Error, ui::mbOK);
         return;
     }
     lines_ = SplitFileLines(text);
     index_.Clear();
     // The file holds exactly what writing the list would give: appending a
     // record then keeps it that way.
-    const bool asWritten = text.find('\r') == std::string::npos && (text.empty() || text.back() == '\n');
+    const bool asWritten =
+        text.find('\r') == std::string::npos && (text.empty() || text.back() == '\n');
     if (asWritten) RememberFile();
     else file_ = {};
 
@@ -181,8 +183,9 @@ void Logbook::SortLog() {
     LoadLog();
 }
 
-CheckCallResult Logbook::CheckCall(std::string_view call, std::string_view band, std::string_view mode,
-                                   LatLon own, const CheckSettings& settings) const {
+CheckCallResult Logbook::CheckCall(std::string_view call, std::string_view band,
+                                   std::string_view mode, LatLon own,
+                                   const CheckSettings& settings) const {
     const CheckInput in{lines_, index_, Countries, own, settings};
     return logbook::CheckCall(in, call, band, mode);
 }

@@ -76,7 +76,7 @@ public:
 private:
     void SetStatus(const std::string& text);
     void ShowWriteError(const platform::WriteResult& r);
-    void RememberFile();      // the file now holds exactly the list
+    void RememberFile();  // the file now holds exactly the list
     bool FileUnchanged() const;
 
     ui::Application& ui_;

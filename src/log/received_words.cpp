@@ -121,7 +121,8 @@ std::size_t Utf8Chars(std::string_view text) {
 }
 
 std::string Utf8Sub(std::string_view text, std::size_t from, std::size_t count) {
-    if (!ValidUtf8(text)) return std::string(from < text.size() ? text.substr(from, count) : std::string_view());
+    if (!ValidUtf8(text))
+        return std::string(from < text.size() ? text.substr(from, count) : std::string_view());
     std::size_t i = 0, ch = 0;
     while (i < text.size() && ch < from) {
         i += SequenceAt(text, i);
@@ -200,7 +201,8 @@ std::string NameValueOf(std::string_view upper, std::string_view lower) {
 
 std::string QthValueOf(std::string_view text) {
     std::string s = CapitaliseWords(text);
-    for (std::size_t p = s.find("Nr "); p != std::string::npos; p = s.find("Nr ", p + 3)) s[p] = 'n';
+    for (std::size_t p = s.find("Nr "); p != std::string::npos; p = s.find("Nr ", p + 3))
+        s[p] = 'n';
     return s;
 }
 

@@ -8,18 +8,13 @@
 
 namespace radio {
 
-RadioLink::RadioLink(ui::Application& ui, config::ConfigStore& config, const config::Settings& settings,
-                     LinkState& link, RadioState& radio, ui::StatusLine& status,
-                     std::unique_ptr<platform::SerialPort> port, std::function<std::string()> portName)
-    : ui_(ui),
-      config_(config),
-      settings_(settings),
-      link_(link),
-      radio_(radio),
-      status_(status),
+RadioLink::RadioLink(ui::Application& ui, config::ConfigStore& config,
+                     const config::Settings& settings, LinkState& link, RadioState& radio,
+                     ui::StatusLine& status, std::unique_ptr<platform::SerialPort> port,
+                     std::function<std::string()> portName)
+    : ui_(ui), config_(config), settings_(settings), link_(link), radio_(radio), status_(status),
       port_(port ? std::move(port) : std::make_unique<platform::SerialPort>()),
-      port_name_(std::move(portName)),
-      parser_(radio, link, settings) {}
+      port_name_(std::move(portName)), parser_(radio, link, settings) {}
 
 RadioLink::~RadioLink() = default;
 
@@ -69,8 +64,8 @@ void RadioLink::ResetRadioState() {
     r = RadioState{};
     r.DataSubMode = subMode;
     r.Transmitting = true;
-    r.PowerWatts = config::PowerWattsOf(config_.ConfigGetString(config::kSettingsSection, "Power",
-                                                                  config::defaults::Power));
+    r.PowerWatts = config::PowerWattsOf(
+        config_.ConfigGetString(config::kSettingsSection, "Power", config::defaults::Power));
     OnRadioStateReset();
     link_.KnobStep = 2;
     status_.SetHold(ui::StatusLine::kHoldForever);
@@ -80,19 +75,22 @@ void RadioLink::ConnectRadio() {
     link_.Disconnecting = false;
     status_.Show("Connecting...");
     ui_.ProcessMessages();
-    link_.TraceOn = config_.ConfigGetBoolean(config::kSettingsSection, "Comm_Trace", config::defaults::Comm_Trace);
+    link_.TraceOn = config_.ConfigGetBoolean(config::kSettingsSection, "Comm_Trace",
+                                             config::defaults::Comm_Trace);
     link_.PollingDisabled = false;
 
     // A port whose device went away is opened afresh (a re-plugged adapter).
     if (port_->IsOpen() && port_->Failed()) port_->Close();
     if (!port_->IsOpen()) {
-        const std::string name = port_name_ ? port_name_() : std::string(config::defaults::Com_Port);
+        const std::string name =
+            port_name_ ? port_name_() : std::string(config::defaults::Com_Port);
         if (!port_->Open(platform::DeviceForComPort(name))) {
             ui_.MessageDlg("Cannot open serial port", "Error", ui::MsgType::Error, ui::mbOK);
             return;
         }
     }
-    port_->Configure(config_.ConfigGetInteger(config::kSettingsSection, "Speed", config::defaults::Speed));
+    port_->Configure(
+        config_.ConfigGetInteger(config::kSettingsSection, "Speed", config::defaults::Speed));
 
     if (link_.TraceOn) {
         OnTraceStarted();
@@ -110,10 +108,9 @@ void RadioLink::RadioAnswered() {
     std::string cmd = InitString(settings_.RadioModel);
     if (IsK3Family(settings_.RadioModel)) {
         if (settings_.Use_K3_DSP)
-            radio_.DataSubMode =
-                config_.ConfigGetInteger(config::kSettingsSection, "Last_DMode", config::defaults::Last_DMode);
-        else if (settings_.Use_Soundcard)
-            radio_.DataSubMode = 0;
+            radio_.DataSubMode = config_.ConfigGetInteger(config::kSettingsSection, "Last_DMode",
+                                                          config::defaults::Last_DMode);
+        else if (settings_.Use_Soundcard) radio_.DataSubMode = 0;
         cmd += fmt::format("DT{};", radio_.DataSubMode);
     }
     SendCommand(cmd);

@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
-
 namespace radio {
 
 namespace {
@@ -102,7 +101,8 @@ bool DecodeFrontPanel(const std::string& reply, Model model, FrontPanel& out) {
     if (pointAt) {
         bool digits = true;
         for (int i = pointAt; i <= 7; ++i) {
-            const char c = static_cast<char>(static_cast<unsigned char>(reply[static_cast<size_t>(i) + 1]) & 0x7F);
+            const char c = static_cast<char>(
+                static_cast<unsigned char>(reply[static_cast<size_t>(i) + 1]) & 0x7F);
             const bool ok = (c >= '0' && c <= '9') || c == '@' || (model == Model::K2 && c == ' ');
             if (!ok) digits = false;
         }
@@ -142,7 +142,8 @@ void ReplyParser::ParseReplies() {
     // the end, so a long burst costs no repeated moves of what remains.
     size_t pos = 0;
     for (;;) {
-        const bool counted = RadioDecodes(settings_.RadioModel, radio_.ModeClass, settings_.Use_K3_DSP);
+        const bool counted =
+            RadioDecodes(settings_.RadioModel, radio_.ModeClass, settings_.Use_K3_DSP);
         const size_t len = FrameLength(std::string_view(buf).substr(pos), counted);
         if (len == 0) break;
         const std::string reply = buf.substr(pos, len - 1);
@@ -299,7 +300,8 @@ void ReplyParser::HandleDT(const std::string& r) {
     RadioState& s = radio_;
     s.DataSubMode = DigitAt(r, 3, 0);
     if (s.ModeClass != ModeClass::Data) return;
-    if (s.DataSubMode == 2 || s.DataSubMode == 3) Events.OnModeNameChanged(s.DataSubMode == 2 ? "RTTY" : "BPSK31");
+    if (s.DataSubMode == 2 || s.DataSubMode == 3)
+        Events.OnModeNameChanged(s.DataSubMode == 2 ? "RTTY" : "BPSK31");
 }
 
 void ReplyParser::HandleKS(const std::string& r) { radio_.CwSpeedWpm = NumberAt(r, 3, 5, 0); }

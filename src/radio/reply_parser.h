@@ -30,7 +30,7 @@ int ReplyCode(const std::string& reply);
 
 // The front panel of a "DS" reply.
 struct FrontPanel {
-    std::string Text;       // the display with substitutions and decimal points
+    std::string Text;  // the display with substitutions and decimal points
     bool ShowsFrequency = false;
     unsigned char A = 0, F = 0;  // annunciator and flag bytes
 };

@@ -25,11 +25,16 @@ struct MenuEntry {
     const char* caption;
 };
 const MenuEntry kMenu[] = {
-    {"mnuAddShortcut", "Add Shortcut"},         {"mnuInsertShortcut", "Insert Shortcut"},
-    {"mnuEditShortcut", "Edit Shortcut"},       {"mnuDeleteShortcut", "Delete Shortcut"},
-    {"mnuShortcutsSep1", "-"},                  {"mnuExecuteShortcut", "Execute Shortcut"},
-    {"mnuShortcutsSep2", "-"},                  {"mnuLoadShortcuts", "Load shortcuts"},
-    {"mnuImportShortcuts", "Import shortcuts"}, {"mnuExportShortcuts", "Export shortcuts"},
+    {"mnuAddShortcut", "Add Shortcut"},
+    {"mnuInsertShortcut", "Insert Shortcut"},
+    {"mnuEditShortcut", "Edit Shortcut"},
+    {"mnuDeleteShortcut", "Delete Shortcut"},
+    {"mnuShortcutsSep1", "-"},
+    {"mnuExecuteShortcut", "Execute Shortcut"},
+    {"mnuShortcutsSep2", "-"},
+    {"mnuLoadShortcuts", "Load shortcuts"},
+    {"mnuImportShortcuts", "Import shortcuts"},
+    {"mnuExportShortcuts", "Export shortcuts"},
 };
 
 }  // namespace
@@ -105,7 +110,8 @@ void ShortcutList::ClearShortcuts() {
 }
 
 bool ShortcutList::Save() {
-    const platform::WriteResult r = platform::WriteFileAtomically(file_name_, ShortcutFileText(lines_));
+    const platform::WriteResult r =
+        platform::WriteFileAtomically(file_name_, ShortcutFileText(lines_));
     if (!r.ok) ui_.ErrorBox(r.error);
     return r.ok;
 }
@@ -123,7 +129,8 @@ void ShortcutList::AddShortcut(bool insert) {
     const int s = lb.ItemIndex();
     std::string name, command;
     if (link_.Connected) {
-        name = Trim(fmt::sprintf("%s (%5.3f MHz)", f.edCall.Text(), static_cast<double>(radio_.FrequencyKHz / 1000)));
+        name = Trim(fmt::sprintf("%s (%5.3f MHz)", f.edCall.Text(),
+                                 static_cast<double>(radio_.FrequencyKHz / 1000)));
         command = fmt::sprintf("FA%s;MD%d;", radio_.FrequencyText, radio_.RadioMode);
     }
     if (!EditDialog || !EditDialog(name, command)) return;
@@ -173,7 +180,8 @@ void ShortcutList::DeleteShortcut() {
 void ShortcutList::LoadShortcutsFromFile() {
     ui::FileDialog dlg;
     dlg.Title = "Load shortcuts from file";
-    dlg.InitialDir = data_folder_.empty() ? data_folder_ : data_folder_.substr(0, data_folder_.size() - 1);
+    dlg.InitialDir =
+        data_folder_.empty() ? data_folder_ : data_folder_.substr(0, data_folder_.size() - 1);
     dlg.Filter = kFileFilter;
     if (!ui_.OpenDialog(dlg)) return;
     // The loaded set becomes the program's set.
@@ -199,14 +207,16 @@ void ShortcutList::ExportShortcuts() {
     if (lines_.empty()) return;
     std::vector<std::string> chosen;
     const int i = view_.lbShortcuts.ItemIndex();
-    if (i >= 0 && i < static_cast<int>(lines_.size())) chosen.push_back(lines_[static_cast<size_t>(i)]);
+    if (i >= 0 && i < static_cast<int>(lines_.size()))
+        chosen.push_back(lines_[static_cast<size_t>(i)]);
     if (chosen.empty()) return;
     ui::FileDialog dlg;
     dlg.Title = "Export selected shortcuts to";
     dlg.DefaultExt = ".shortcuts";
     dlg.Filter = kFileFilter;
     if (!ui_.SaveDialog(dlg)) return;
-    const platform::WriteResult r = platform::WriteFileAtomically(dlg.FileName, ShortcutFileText(chosen));
+    const platform::WriteResult r =
+        platform::WriteFileAtomically(dlg.FileName, ShortcutFileText(chosen));
     if (!r.ok) ui_.ErrorBox(r.error);
 }
 

@@ -147,7 +147,8 @@ void Receiver::btnClearRxClick() {
         t.ParseWindow.clear();
         t.RxHoldTicks = 0;
     }
-    if (radio::Modem* x = modems_.ExternalReady(); x && settings_.Use_Fldigi) x->ReceivedTextCleared();
+    if (radio::Modem* x = modems_.ExternalReady(); x && settings_.Use_Fldigi)
+        x->ReceivedTextCleared();
 }
 
 }  // namespace terminal

@@ -19,7 +19,8 @@ namespace {
 constexpr std::size_t kWrapBytes = 60;
 
 void RemoveLastCharacter(std::string& line) {
-    while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) line.pop_back();
+    while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80)
+        line.pop_back();
     if (!line.empty()) line.pop_back();
 }
 
@@ -34,7 +35,8 @@ void ToScreen(const ui::Control& control, int& x, int& y) {
 
 }  // namespace
 
-void AppendReceivedText(ui::Memo& box, std::string_view bytes, int codePage, bool& lastWasLineBreak) {
+void AppendReceivedText(ui::Memo& box, std::string_view bytes, int codePage,
+                        bool& lastWasLineBreak) {
     if (bytes.empty()) return;
     const bool hadLine = box.LineCount() > 0;
     if (!hadLine) lastWasLineBreak = false;
@@ -97,7 +99,8 @@ void Receiver::TakeModemText() {
     radio::Modem* x = modems_.ExternalReady();
     if (!x) return;
     const radio::ModeClass mc = radio_.ModeClass;
-    if (mc == radio::ModeClass::CW || mc == radio::ModeClass::Data) term_.RxPending += x->TakeReceivedText();
+    if (mc == radio::ModeClass::CW || mc == radio::ModeClass::Data)
+        term_.RxPending += x->TakeReceivedText();
 }
 
 void Receiver::RadioText(const std::string& text) {
@@ -120,7 +123,8 @@ void Receiver::Reset() {
 
 void Receiver::ReleaseReceiveText() {
     TerminalState& t = term_;
-    if (t.RxPending.size() > kRxPendingMaxBytes) t.RxPending.erase(0, t.RxPending.size() - kRxPendingMaxBytes);
+    if (t.RxPending.size() > kRxPendingMaxBytes)
+        t.RxPending.erase(0, t.RxPending.size() - kRxPendingMaxBytes);
     if (t.RxHoldTicks > 0) {
         --t.RxHoldTicks;
         return;
@@ -162,15 +166,16 @@ void Receiver::AutoParse(std::string_view bytes) {
         if (f.edQTH.Text().empty() && logbook::ParseKeyword("QTH", "", "IS", "NR", w, v, false))
             f.edQTH.SetText(logbook::CapitaliseWords(v));
         auto gridFrom = [&](const char* key, const char* alt) {
-            if (f.edGrid.Text().empty() && logbook::ParseKeyword(key, alt, "", "", w, v, true) && logbook::IsValidLocator(v))
+            if (f.edGrid.Text().empty() && logbook::ParseKeyword(key, alt, "", "", w, v, true) &&
+                logbook::IsValidLocator(v))
                 f.edGrid.SetText(v.substr(0, 4) + logbook::Utf8Lower(v.substr(4, 2)));
         };
         gridFrom("LOC", "LOCATOR");
         gridFrom("GRID", "QRA");
         return;
     }
-    if (logbook::ParseKeyword("CQ", "DE", "DE", "DX", w, v, true) && logbook::IsValidCall(v) && f.edCall.Text().empty() &&
-        fill) {
+    if (logbook::ParseKeyword("CQ", "DE", "DE", "DX", w, v, true) && logbook::IsValidCall(v) &&
+        f.edCall.Text().empty() && fill) {
         PickUpWord(v);
         if (StopMacroRepeat && StopMacroRepeat()) status_.Show("Countdown aborted", 15);
     }

@@ -159,7 +159,8 @@ void Memo::SetText(const std::string& text) {
         size_t start = 0;
         for (;;) {
             size_t nl = text.find('\n', start);
-            std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+            std::string line =
+                text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
             if (!line.empty() && line.back() == '\r') line.pop_back();
             lines.push_back(line);
             if (nl == std::string::npos) break;
@@ -234,7 +235,8 @@ void Memo::PeerSetText(const std::string& text) {
     size_t start = 0;
     for (;;) {
         size_t nl = text.find('\n', start);
-        lines.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+        lines.push_back(
+            text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
         if (nl == std::string::npos) break;
         start = nl + 1;
     }
@@ -304,7 +306,8 @@ void ComboBox::ClearItems() { SetItems({}); }
 void ComboBox::SetItemIndex(int i) {
     if (i < -1 || i >= Count()) i = -1;
     item_index_ = i;
-    text_ = i >= 0 ? items_[static_cast<size_t>(i)] : (style_ == Style::DropDownList ? std::string() : text_);
+    text_ = i >= 0 ? items_[static_cast<size_t>(i)]
+                   : (style_ == Style::DropDownList ? std::string() : text_);
     Notify(Prop::ItemIndex);
 }
 
@@ -337,7 +340,8 @@ void ComboBox::PeerSetText(const std::string& v) {
     FireChange();
 }
 
-ListBox::ListBox(Control& parent, std::string name) : Control(&parent, std::move(name), Kind::ListBox) {}
+ListBox::ListBox(Control& parent, std::string name)
+    : Control(&parent, std::move(name), Kind::ListBox) {}
 
 void ListBox::SetItems(std::vector<std::string> items) {
     items_ = std::move(items);
@@ -422,7 +426,8 @@ void StringGrid::SetColCount(int n) {
 void StringGrid::SetRowCount(int n) {
     n = std::max(n, 0);
     if (n == RowCount()) return;
-    cells_.resize(static_cast<size_t>(n), std::vector<std::string>(static_cast<size_t>(col_count_)));
+    cells_.resize(static_cast<size_t>(n),
+                  std::vector<std::string>(static_cast<size_t>(col_count_)));
     if (row_ >= n) row_ = n - 1;
     if (top_row_ >= n) top_row_ = std::max(FixedRows, n - 1);
     // Only the end changed: a peer can add or drop those rows instead of
@@ -505,7 +510,8 @@ void StringGrid::PeerSelect(int row) {
 
 // ---- SpinEdit
 
-SpinEdit::SpinEdit(Control& parent, std::string name) : Control(&parent, std::move(name), Kind::SpinEdit) {}
+SpinEdit::SpinEdit(Control& parent, std::string name)
+    : Control(&parent, std::move(name), Kind::SpinEdit) {}
 
 void SpinEdit::SetValue(int v) {
     v = std::clamp(v, MinValue, std::max(MinValue, MaxValue));

@@ -214,7 +214,9 @@ public:
     int DefaultRowHeight = 18;
     const std::string& Cell(int col, int row) const;
     void SetCell(int col, int row, const std::string& v);
-    const std::vector<std::string>& Row(int row) const { return cells_.at(static_cast<size_t>(row)); }
+    const std::vector<std::string>& Row(int row) const {
+        return cells_.at(static_cast<size_t>(row));
+    }
     void SetRow(int row, std::vector<std::string> values);
     void InsertRow(int row, std::vector<std::string> values);
     void DeleteRow(int row);

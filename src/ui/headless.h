@@ -49,7 +49,9 @@ public:
     ModalResult DefaultAnswer = ModalResult::None;
     std::vector<RecordedMessage> Messages;
     // The last message's text, or empty.
-    std::string LastMessage() const { return Messages.empty() ? std::string() : Messages.back().Text; }
+    std::string LastMessage() const {
+        return Messages.empty() ? std::string() : Messages.back().Text;
+    }
 
     // Input boxes: each answer is a value, or nullopt for Cancel.
     std::deque<std::optional<std::string>> InputAnswers;
@@ -80,7 +82,10 @@ public:
     ScreenInfo Screen() override { return ScreenData; }
 
     // Menus popped up, by name, with where.
-    struct Popped { std::string Menu; int X, Y; };
+    struct Popped {
+        std::string Menu;
+        int X, Y;
+    };
     std::vector<Popped> Popups;
 
     void FormShown(Form&) override {}

@@ -118,7 +118,8 @@ TEST_F(MainWindow, TheShowStepSetsTheControlsFromTheSettings) {
     const Case cases[] = {
         {"", false, false, false, false, 12, 10, false, "Lookup call at HamCall.net",
          "Propagation updates not enabled"},
-        {"<Com_Port Value=\"/dev/ttyUSB0\"/><Enable_PowerMate Value=\"True\"/><Contest_mode Value=\"True\"/>"
+        {"<Com_Port Value=\"/dev/ttyUSB0\"/><Enable_PowerMate Value=\"True\"/><Contest_mode "
+         "Value=\"True\"/>"
          "<CW_Uppercase_1 Value=\"True\"/><CW_Uppercase_2 Value=\"True\"/><RX_Charset Value=\"4\"/>"
          "<Power Value=\"25\"/><Update_Check Value=\"True\"/><LookupHint1 Value=\"Look it up\"/>",
          true, true, true, true, 4, 25, true, "Look it up", "Waiting for update"},
@@ -138,15 +139,16 @@ TEST_F(MainWindow, TheShowStepSetsTheControlsFromTheSettings) {
         EXPECT_EQ(f.edExchr.Enabled(), c.contest);
         EXPECT_EQ(f.cbRxUpperCase.Checked(), c.upper);
         EXPECT_EQ(f.cbCWUpperCase.Checked(), c.upper);
-        for (const auto& item : f.mnuCharset->Items()) EXPECT_EQ(item->Checked, item->Tag == c.charset) << item->Tag;
+        for (const auto& item : f.mnuCharset->Items())
+            EXPECT_EQ(item->Checked, item->Tag == c.charset) << item->Tag;
         EXPECT_EQ(app->Radio.PowerWatts, c.watts);
         EXPECT_EQ(app->Radio.Antenna, 1);
         EXPECT_EQ(f.Update_Timer.Enabled(), c.update);
         EXPECT_EQ(f.btnProp.Hint(), c.propHint);
         for (ui::Control* hidden : std::initializer_list<ui::Control*>{
-                 &f.txLookup, &f.txLookup2, &f.imgSpot, &f.WaterfallPanel, &f.btnSpot, &f.cbRxUpperCase,
-                 &f.cbPSK31AFC, &f.cbTXLock, &f.cbCWUpperCase, &f.btnCWSkimmer, &f.btnMRP40, &f.btnPSKBrowser,
-                 &f.GroupBox8})
+                 &f.txLookup, &f.txLookup2, &f.imgSpot, &f.WaterfallPanel, &f.btnSpot,
+                 &f.cbRxUpperCase, &f.cbPSK31AFC, &f.cbTXLock, &f.cbCWUpperCase, &f.btnCWSkimmer,
+                 &f.btnMRP40, &f.btnPSKBrowser, &f.GroupBox8})
             EXPECT_FALSE(hidden->Visible()) << hidden->Name();
     }
 }
@@ -161,7 +163,12 @@ TEST_F(MainWindow, RollUpWalksThePanelStatesAndBack) {
     EXPECT_EQ(f.Height(), f.GroupBox4.Bottom() + 26);
     EXPECT_EQ(f.Width(), f.GroupBox1.Width() + 16);
 
-    struct Step { int state; std::string caption; bool rx, tx; std::string hint; };
+    struct Step {
+        int state;
+        std::string caption;
+        bool rx, tx;
+        std::string hint;
+    };
     const Step steps[] = {
         {1, "^", false, true, "Hide receive panel"},
         {0, "v", false, false, "Show receive and transmit panels"},
@@ -212,9 +219,14 @@ TEST_F(MainWindow, AWindowAgainstTheRightScreenEdgeStaysThere) {
 }
 
 TEST_F(MainWindow, StatusButtonsMakeRoomForTheClusterButtonOnlyWithAUsableHostAndPort) {
-    struct Case { std::string host, port; bool shown; };
-    const Case cases[] = {{"dx.example.net", "7300", true}, {"", "7300", false},
-                          {"dx.example.net", "0", false}, {"dx.example.net", "seven", false}};
+    struct Case {
+        std::string host, port;
+        bool shown;
+    };
+    const Case cases[] = {{"dx.example.net", "7300", true},
+                          {"", "7300", false},
+                          {"dx.example.net", "0", false},
+                          {"dx.example.net", "seven", false}};
     for (const Case& c : cases) {
         app.reset();
         std::string s;
@@ -273,12 +285,14 @@ TEST_F(MainWindow, MacroDialogsOpenInTheDataFolder) {
     main().btnSaveMacros.SetEnabled(true);
     main().btnSaveMacros.Click();
     ASSERT_EQ(ui.FileDialogs.size(), 2u);
-    for (const ui::FileDialog& d : ui.FileDialogs) EXPECT_EQ(d.InitialDir, home.Folder() + "tarvo") << d.Title;
+    for (const ui::FileDialog& d : ui.FileDialogs)
+        EXPECT_EQ(d.InitialDir, home.Folder() + "tarvo") << d.Title;
 }
 
 TEST_F(MainWindow, RotaryKnobKeysNeedTheSettingAConnectionAndCtrlAlt) {
-    Start(Conf("<Com_Port Value=\"/dev/ttyFAKE\"/><Enable_PowerMate Value=\"True\"/>"
-               "<Radio Value=\"Elecraft K3\"/>"));
+    Start(
+        Conf("<Com_Port Value=\"/dev/ttyFAKE\"/><Enable_PowerMate Value=\"True\"/>"
+             "<Radio Value=\"Elecraft K3\"/>"));
     TfrmMain& f = main();
     ui::PressKey(f.edCall, ui::VK_RIGHT, ui::ssCtrl | ui::ssAlt);
     EXPECT_TRUE(port.Writes.empty());  // not connected
@@ -306,7 +320,8 @@ TEST_F(MainWindow, RunProgramPassesShellMetacharactersAsPlainWords) {
     Start();
     const std::string script = programDir.File("echoargs.sh");
     const std::string out = programDir.File("args.txt");
-    programDir.Write("echoargs.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + out + "\n");
+    programDir.Write("echoargs.sh",
+                     "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + out + "\n");
     ::chmod(script.c_str(), 0755);
 
     EXPECT_TRUE(app->Shell->RunProgram(script, "  x; rm -rf ~  $(id) `id` *  "));
@@ -366,7 +381,11 @@ namespace {
 class MainWindowFonts : public test_support::AppFixture {};
 
 TEST_F(MainWindowFonts, TheStoredFontReachesLabelsButtonsAndTheOtherWindows) {
-    struct Case { std::string conf; std::string name; int size, small; };
+    struct Case {
+        std::string conf;
+        std::string name;
+        int size, small;
+    };
     const Case cases[] = {
         {"", "", 0, 7},
         {"<Font Name=\"DejaVu Serif\" Size=\"11\"/>", "DejaVu Serif", 11, 10},
@@ -381,9 +400,9 @@ TEST_F(MainWindowFonts, TheStoredFontReachesLabelsButtonsAndTheOtherWindows) {
         EXPECT_EQ(app->CustomFontName, c.name);
         EXPECT_EQ(f.GetFont().Size, c.size);
 
-        EXPECT_EQ(f.lbCall.GetFont().Size, c.small);    // logging group: small
+        EXPECT_EQ(f.lbCall.GetFont().Size, c.small);  // logging group: small
         EXPECT_EQ(f.lbCall.GetFont().Name, c.name);
-        EXPECT_EQ(f.lbMode.GetFont().Size, c.size);     // display panel: window size
+        EXPECT_EQ(f.lbMode.GetFont().Size, c.size);  // display panel: window size
         EXPECT_EQ(f.StatusBar.GetFont().Name, c.name);
         EXPECT_EQ(f.btnLogSave.GetFont().Size, c.small);  // tag 20
         EXPECT_EQ(f.btnLogSave.GetFont().Name, c.name);

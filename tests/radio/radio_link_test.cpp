@@ -11,8 +11,8 @@ using test_support::AppFixture;
 class Link : public AppFixture {
 protected:
     void Connect(const std::string& radio, const std::string& extra = {}) {
-        Start(Conf("<Com_Port Value=\"COM 3\"/>" + (radio.empty() ? std::string() : "<Radio Value=\"" + radio + "\"/>") +
-                   extra));
+        Start(Conf("<Com_Port Value=\"COM 3\"/>" +
+                   (radio.empty() ? std::string() : "<Radio Value=\"" + radio + "\"/>") + extra));
         ConnectAndAnswer();
         port.Writes.clear();
     }
@@ -20,7 +20,10 @@ protected:
 
 TEST_F(Link, SendCommandBatchesAndDropsWhatFollowsAShortCommand) {
     Connect("Elecraft K3");
-    struct Case { std::string in; std::vector<std::string> out; };
+    struct Case {
+        std::string in;
+        std::vector<std::string> out;
+    };
     const Case cases[] = {
         {"X;", {}},
         {"MD1;X;FA00014070000;", {"MD1;"}},
@@ -67,7 +70,9 @@ TEST_F(Link, DisplayRequestReleasesTheStatusLine) {
 }
 
 TEST_F(Link, InitialisationAndShutdownPerModel) {
-    struct Case { std::string radio, init, shutdown; };
+    struct Case {
+        std::string radio, init, shutdown;
+    };
     const Case cases[] = {{"Elecraft K2", "K22;AI1;", "RX;AI0;"},
                           {"Elecraft K3", "TT0;K22;K31;AI1;DT0;", "RX;AI0;TT0;"},
                           {"Elecraft KX3", "TT0;K22;K31;AI1;DT0;", "RX;AI0;TT0;"},
@@ -76,7 +81,8 @@ TEST_F(Link, InitialisationAndShutdownPerModel) {
         app.reset();
         port = {};
         std::filesystem::remove_all(home.File("tarvo"));
-        Start(Conf("<Com_Port Value=\"COM 3\"/>" + (c.radio.empty() ? std::string() : "<Radio Value=\"" + c.radio + "\"/>")));
+        Start(Conf("<Com_Port Value=\"COM 3\"/>" +
+                   (c.radio.empty() ? std::string() : "<Radio Value=\"" + c.radio + "\"/>")));
         ConnectAndAnswer();
         ASSERT_GE(port.Writes.size(), 1u) << c.radio;
         EXPECT_EQ(port.Writes[0], "PS;");
@@ -100,7 +106,13 @@ TEST_F(Link, InitialisationAndShutdownPerModel) {
 }
 
 TEST_F(Link, PollStringPerModelTransmitStateAndStatusHold) {
-    struct Case { std::string radio, extra; bool tx; int hold; int modeClass; std::string poll; };
+    struct Case {
+        std::string radio, extra;
+        bool tx;
+        int hold;
+        int modeClass;
+        std::string poll;
+    };
     const Case cases[] = {
         {"Elecraft K3", "", true, 5, 0, "TQ;"},
         {"Elecraft K3", "", false, 5, 0, "TQ;BG;"},
@@ -115,7 +127,8 @@ TEST_F(Link, PollStringPerModelTransmitStateAndStatusHold) {
     for (const Case& c : cases) {
         app.reset();
         std::filesystem::remove_all(home.File("tarvo"));
-        Start(Conf("<Com_Port Value=\"COM 3\"/>" + (c.radio.empty() ? std::string() : "<Radio Value=\"" + c.radio + "\"/>") +
+        Start(Conf("<Com_Port Value=\"COM 3\"/>" +
+                   (c.radio.empty() ? std::string() : "<Radio Value=\"" + c.radio + "\"/>") +
                    c.extra));
         app->Radio.Transmitting = c.tx;
         app->Radio.ModeClass = static_cast<radio::ModeClass>(c.modeClass);

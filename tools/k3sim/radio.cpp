@@ -42,7 +42,8 @@ std::string Upper(std::string s) {
 
 Clock::duration Period(double perSecond) {
     if (perSecond <= 0) return std::chrono::hours(24 * 365);
-    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / perSecond));
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / perSecond));
 }
 
 Clock::duration Seconds(double s) {
@@ -50,7 +51,8 @@ Clock::duration Seconds(double s) {
 }
 
 bool ValidMode(Model m, int mode) {
-    if (m == Model::K2) return mode == 1 || mode == 2 || mode == 3 || mode == 6 || mode == 7 || mode == 9;
+    if (m == Model::K2)
+        return mode == 1 || mode == 2 || mode == 3 || mode == 6 || mode == 7 || mode == 9;
     return (mode >= 1 && mode <= 7) || mode == 9;
 }
 
@@ -81,7 +83,8 @@ void Radio::Receive(std::string_view bytes, Clock::time_point now) {
             continue;
         }
         // Line ends and blanks between commands, as a terminal program sends them.
-        if (line_.empty() && (c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\0')) continue;
+        if (line_.empty() && (c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\0'))
+            continue;
         line_ += c;
         if (c == ';') {
             std::string command;
@@ -278,7 +281,8 @@ void Radio::Handle(const std::string& command) {
     } else if (code == "GT") {
         if (p.empty()) {
             Reply(GtReply());
-        } else if ((p.size() == 3 || p.size() == 4) && (p.substr(0, 3) == "002" || p.substr(0, 3) == "004")) {
+        } else if ((p.size() == 3 || p.size() == 4) &&
+                   (p.substr(0, 3) == "002" || p.substr(0, 3) == "004")) {
             bool on = agcOn_;
             if (p.size() == 4) {
                 if (p[3] != '0' && p[3] != '1') ok = false;
@@ -306,10 +310,10 @@ void Radio::Handle(const std::string& command) {
     } else if (code == "SW" && K3Family()) {
         // Switch emulation: "SWTnn;" taps, "SWHnn;" holds.
         const std::string n = pu.size() > 1 ? pu.substr(1) : "";
-        if (!pu.empty() && (pu[0] == 'T' || pu[0] == 'H') && (n.size() == 2 || n.size() == 3) && AllDigits(n))
+        if (!pu.empty() && (pu[0] == 'T' || pu[0] == 'H') && (n.size() == 2 || n.size() == 3) &&
+            AllDigits(n))
             lastSwitch_ = std::stoi(n);
-        else
-            ok = false;
+        else ok = false;
     } else {
         ok = false;
     }

@@ -31,9 +31,9 @@ struct Annunciators {
 
 struct Options {
     Model model = Model::K3;
-    double kyCharsPerSecond = 10;     // how fast the transmit buffer drains
-    double decodeCharsPerSecond = 6;  // how fast scripted received text is "decoded"
-    std::size_t kyBufferSize = 24;    // characters the transmit buffer holds
+    double kyCharsPerSecond = 10;          // how fast the transmit buffer drains
+    double decodeCharsPerSecond = 6;       // how fast scripted received text is "decoded"
+    std::size_t kyBufferSize = 24;         // characters the transmit buffer holds
     std::vector<std::string> decodedText;  // received text, released in order
     bool cannedContact = false;  // an endless stream of believable contacts (the meter follows it)
     long long frequencyHz = 14070000;

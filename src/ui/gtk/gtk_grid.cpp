@@ -17,7 +17,8 @@ class StringGridPeer : public WidgetPeer {
 public:
     StringGridPeer(GtkBackend& b, Control& c) : WidgetPeer(b, c) {
         GtkWidget* sw = gtk_scrolled_window_new(nullptr, nullptr);
-        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(sw), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
+        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(sw), GTK_POLICY_AUTOMATIC,
+                                       GTK_POLICY_AUTOMATIC);
         gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(sw), GTK_SHADOW_IN);
         GtkWidget* view = gtk_tree_view_new();
         gtk_tree_view_set_rules_hint(GTK_TREE_VIEW(view), TRUE);
@@ -49,19 +50,19 @@ protected:
     }
     void Apply(Prop what, int index) override {
         switch (what) {
-        case Prop::Structure:
-            ApplyColumns();
-            ScheduleRefill();
-            break;
-        case Prop::Cells: ApplyCells(index); break;
-        case Prop::RowCount: ApplyRowCount(); break;
-        case Prop::Selection:
-            if (!refill_source_) ApplySelection();
-            break;
-        case Prop::Scroll:
-            if (!refill_source_ && !pushing_) ApplyTop();
-            break;
-        default: WidgetPeer::Apply(what, index);
+            case Prop::Structure:
+                ApplyColumns();
+                ScheduleRefill();
+                break;
+            case Prop::Cells: ApplyCells(index); break;
+            case Prop::RowCount: ApplyRowCount(); break;
+            case Prop::Selection:
+                if (!refill_source_) ApplySelection();
+                break;
+            case Prop::Scroll:
+                if (!refill_source_ && !pushing_) ApplyTop();
+                break;
+            default: WidgetPeer::Apply(what, index);
         }
     }
 
@@ -83,8 +84,10 @@ private:
             rows_ = 0;
             for (int c = 0; c < n; ++c) {
                 GtkCellRenderer* r = gtk_cell_renderer_text_new();
-                if (g.DefaultRowHeight > 0) gtk_cell_renderer_set_fixed_size(r, -1, g.DefaultRowHeight);
-                GtkTreeViewColumn* col = gtk_tree_view_column_new_with_attributes("", r, "text", c, nullptr);
+                if (g.DefaultRowHeight > 0)
+                    gtk_cell_renderer_set_fixed_size(r, -1, g.DefaultRowHeight);
+                GtkTreeViewColumn* col =
+                    gtk_tree_view_column_new_with_attributes("", r, "text", c, nullptr);
                 gtk_tree_view_column_set_sizing(col, GTK_TREE_VIEW_COLUMN_FIXED);
                 gtk_tree_view_column_set_resizable(col, TRUE);
                 gtk_tree_view_append_column(v, col);
@@ -147,7 +150,8 @@ private:
                 g_value_set_static_string(&v, fixed_[static_cast<size_t>(c)].c_str());
             }
         }
-        if (insert) gtk_list_store_insert_with_valuesv(store_, it, -1, cols_.data(), values_.data(), n);
+        if (insert)
+            gtk_list_store_insert_with_valuesv(store_, it, -1, cols_.data(), values_.data(), n);
         else gtk_list_store_set_valuesv(store_, it, cols_.data(), values_.data(), n);
     }
 
@@ -184,7 +188,8 @@ private:
         const int want = DataRows();
         GtkTreeIter it;
         while (rows_ > want) {
-            if (!gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store_), &it, nullptr, rows_ - 1)) break;
+            if (!gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store_), &it, nullptr, rows_ - 1))
+                break;
             gtk_list_store_remove(store_, &it);
             --rows_;
         }
