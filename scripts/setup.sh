@@ -10,7 +10,8 @@ BUILD_PACKAGES=(g++ cmake make pkg-config libgtk2.0-dev libpugixml-dev libcurl4-
   libtelnet-dev libfmt-dev hamradio-files)
 TEST_PACKAGES=(libgtest-dev libgmock-dev googletest libbenchmark-dev python3 xvfb xdotool
   x11-utils imagemagick fonts-dejavu-core dbus-daemon dbus-bin at-spi2-core libatk-adaptor
-  libgail-common python3-pyatspi vsftpd lintian desktop-file-utils clang-format)
+  libgail-common python3-pyatspi vsftpd lintian desktop-file-utils clang-format
+  libhamlib-utils)
 # What building the Debian package needs beyond the build.
 PACKAGE_PACKAGES=(dpkg-dev file fakeroot)
 

@@ -7,6 +7,8 @@
 #include "app/main_form.h"
 #include "app/main_shell.h"
 #include "app/tarvo.h"
+#include "app/linked_rig.h"
+#include "rigserver/rig_server.h"
 #include "app/window_pos.h"
 #include "platform/atomic_file.h"
 #include "platform/serial_port.h"
@@ -45,6 +47,7 @@ void Tarvo::MainWindowCreate() {
     Display->ShowIdle();
     CreateLog();
     CreateTerminal();
+    CreateRigServer();
     WireMainWindow();
     WireRadio();
     WireLog();
@@ -218,6 +221,7 @@ void Tarvo::MainWindowShow() {
     f.Update_Timer.SetEnabled(Settings.Update_Check);
     f.btnProp.SetHint(Settings.Update_Check ? "Waiting for update"
                                             : "Propagation updates not enabled");
+    StartRigServer();
 }
 
 void Tarvo::MainWindowCloseQuery(bool& canClose) {
@@ -239,6 +243,8 @@ void Tarvo::MainWindowCloseQuery(bool& canClose) {
 
 void Tarvo::MainWindowClose() {
     TfrmMain& f = *frmMain;
+    // Before the disconnect, so a client's transmitter key is released first.
+    RigServer->Stop();
     if (Link.Connected) {
         RadioLinkPtr->DisconnectRadio();
         UI.Delay(1000);

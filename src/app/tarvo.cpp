@@ -1,4 +1,6 @@
 #include "app/tarvo.h"
+#include "app/linked_rig.h"
+#include "rigserver/rig_server.h"
 
 #include <fmt/format.h>
 
@@ -90,6 +92,8 @@ void Tarvo::Shutdown() {
     frmTrace.reset();
     frmChooser.reset();
     frmMacro.reset();
+    RigServer.reset();
+    SharedRig.reset();
     Shortcuts.reset();
     Bands.reset();
     MacroSet.reset();

@@ -48,6 +48,12 @@ class Receiver;
 class Transmitter;
 class Macros;
 }  // namespace terminal
+namespace rigserver {
+class RigServer;
+}
+namespace app {
+class LinkedRig;
+}
 
 // What the program was started with.
 struct StartArgs {
@@ -132,6 +138,8 @@ public:
     std::unique_ptr<terminal::Macros> MacroSet;
     std::unique_ptr<radio::BandControl> Bands;
     std::unique_ptr<radio::ShortcutList> Shortcuts;
+    std::unique_ptr<app::LinkedRig> SharedRig;
+    std::unique_ptr<rigserver::RigServer> RigServer;
 
     // The main timer's tick: every step of the program's own, in its order.
     void TimerTimer();
@@ -153,6 +161,9 @@ private:
     void CreateRadio();
     void CreateLog();
     void CreateTerminal();
+    void CreateRigServer();
+    // Listens when Rig_Server is set; again after the settings change.
+    void StartRigServer();
     void WireMainWindow();
     void WireRadio();
     void WireLog();

@@ -57,6 +57,11 @@ inline constexpr const char LookupURL1[] = "https://hamcall.net/call?entry=";
 inline constexpr const char LookupURL2[] = "https://www.qrz.com/db/";
 inline constexpr const char LookupHint1[] = "Lookup call at HamCall.net";
 inline constexpr const char LookupHint2[] = "Lookup call at QRZ.com";
+// Rig sharing: off unless switched on, and on this machine only unless the
+// operator names another address.
+inline constexpr bool Rig_Server = false;
+inline constexpr int Rig_Server_Port = 4532;
+inline constexpr const char Rig_Server_Address[] = "127.0.0.1";
 }  // namespace defaults
 
 // The log file and the macro set a new data folder starts with.

@@ -1,0 +1,24 @@
+// Rig sharing: the rig-control server answers other programs from the
+// program's radio state and sends their changes through the one link.
+#include "app/linked_rig.h"
+#include "app/main_form.h"
+#include "app/tarvo.h"
+#include "radio/radio_link.h"
+#include "rigserver/rig_server.h"
+
+
+void Tarvo::CreateRigServer() {
+    SharedRig = std::make_unique<app::LinkedRig>(*this);
+    RigServer = std::make_unique<rigserver::RigServer>(*frmMain, *SharedRig);
+}
+
+void Tarvo::StartRigServer() {
+    RigServer->Stop();
+    const char* const kSection = config::kSettingsSection;
+    if (!Config.ConfigGetBoolean(kSection, "Rig_Server", config::defaults::Rig_Server)) return;
+    const std::string address =
+        Config.ConfigGetString(kSection, "Rig_Server_Address", config::defaults::Rig_Server_Address);
+    const int port = Config.ConfigGetInteger(kSection, "Rig_Server_Port", config::defaults::Rig_Server_Port);
+    if (!RigServer->Start(address.empty() ? config::defaults::Rig_Server_Address : address, port))
+        Status->Show("Rig sharing not started: " + RigServer->LastError());
+}
