@@ -1,4 +1,5 @@
 #include "log/contact_entry.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,13 +22,6 @@ constexpr int kStatusTicks = 15;
 
 char32_t UpperAscii(char32_t ch) { return ch >= 'a' && ch <= 'z' ? ch - 32 : ch; }
 bool IsLowerAscii(char32_t ch) { return ch >= 'a' && ch <= 'z'; }
-
-std::size_t Utf8Length(std::string_view s) {
-    std::size_t n = 0;
-    for (const char c : s)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
 
 // Days since 1970-01-01 of a civil date (proleptic Gregorian).
 long long DaysFromCivil(long long y, unsigned m, unsigned d) {
@@ -195,8 +189,8 @@ void ContactEntry::FillFreqAndMode() {
         const int carrier = ExternalModemCarrier ? ExternalModemCarrier() : 0;
         if (carrier > 0) khz += carrier / 1000.0L;
     }
-    f.edFreq.SetText(
-        std::string(TrimLogText(fmt::sprintf("%11.3f", static_cast<double>(khz / 1000)))));
+    f.edFreq.SetText(std::string(platform::TrimView(
+        fmt::sprintf("%11.3f", static_cast<double>(khz / 1000)), platform::Blank::Control)));
     if (f.cbMode.ItemIndex() < 0) f.cbMode.SetText(f.lbMode.Caption());
     ui_.Delay(20);
 }
@@ -324,7 +318,7 @@ void ContactEntry::SaveContact() {
 
     SavedContact saved;
     saved.Call = record[field::Call];
-    saved.FreqMHz = std::string(TrimLogText(v.Freq));
+    saved.FreqMHz = std::string(platform::TrimView(v.Freq, platform::Blank::Control));
     saved.FreqHz = record[field::Freq];
     saved.Mode = v.Mode;
     saved.RstSent = v.RstSent;
@@ -360,10 +354,12 @@ void ContactEntry::CheckWorkedBefore(const std::string& call, const std::string&
     cs.Alert_2 = s.Alert_2;
     cs.Alert_3 = s.Alert_3;
     const CheckCallResult r = log_.CheckCall(call, band, mode, own_, cs);
-    status_.Show(
-        std::string(TrimLogText(r.CountryText + "  " + std::string(TrimLogText(r.AlertText)) +
-                                "  " + r.WorkedText)),
-        kStatusTicks);
+    status_.Show(std::string(platform::TrimView(
+                     r.CountryText + "  " +
+                         std::string(platform::TrimView(r.AlertText, platform::Blank::Control)) +
+                         "  " + r.WorkedText,
+                     platform::Blank::Control)),
+                 kStatusTicks);
     auto& f = view_;
     if (!r.WorkedText.empty()) {
         f.edName.SetText(r.PrevName);
@@ -383,7 +379,7 @@ void ContactEntry::CheckWorkedBefore(const std::string& call, const std::string&
 void ContactEntry::edCallKeyPress(char32_t& ch) {
     ch = UpperAscii(ch);
     auto& f = view_;
-    if (Utf8Length(f.edCall.Text()) >= 3) {
+    if (platform::Utf8Length(f.edCall.Text()) >= 3) {
         f.txLookup.SetVisible(true);
         f.txLookup2.SetVisible(true);
     }
@@ -400,7 +396,7 @@ void ContactEntry::edQTHKeyPress(char32_t& ch) {
 }
 
 void ContactEntry::edGridKeyPress(char32_t& ch) {
-    if (IsLowerAscii(ch) && Utf8Length(view_.edGrid.Text()) < 2) ch = UpperAscii(ch);
+    if (IsLowerAscii(ch) && platform::Utf8Length(view_.edGrid.Text()) < 2) ch = UpperAscii(ch);
 }
 
 void ContactEntry::edDateExit() {

@@ -1,4 +1,5 @@
 #include "log/country_data.h"
+#include "platform/text.h"
 
 #include <array>
 #include <filesystem>
@@ -20,13 +21,6 @@ bool IsHeaderLine(std::string_view line) {
 }
 
 // Blanks, tabs, CR, NUL and other control characters at either end.
-std::string_view Trim(std::string_view s) {
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 CountryInfo ParseHeader(std::string_view line) {
     CountryInfo info;
     info.Found = true;
@@ -36,7 +30,7 @@ CountryInfo ParseHeader(std::string_view line) {
     std::array<std::string_view, 5> fields{};
     for (std::size_t i = 0; i < fields.size() && !rest.empty(); ++i) {
         const std::size_t colon = rest.find(':');
-        fields[i] = Trim(rest.substr(0, colon));
+        fields[i] = platform::TrimView(rest.substr(0, colon), platform::Blank::Control);
         rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
     }
     info.CqZone = std::string(fields[0]);
@@ -51,7 +45,7 @@ CountryInfo ParseHeader(std::string_view line) {
 // ';' turned into ',', so that every token sits between two commas.
 void PrepareSearchLine(std::string_view line, std::string& out) {
     out.assign(1, ',');
-    out.append(Trim(line));
+    out.append(platform::TrimView(line, platform::Blank::Control));
     const std::size_t semicolon = out.find(';');
     if (semicolon != std::string::npos) out[semicolon] = ',';
 }

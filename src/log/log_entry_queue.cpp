@@ -1,4 +1,5 @@
 #include "log/log_entry_queue.h"
+#include "platform/text.h"
 
 #include <cerrno>
 #include <cmath>
@@ -99,7 +100,7 @@ std::optional<int> ParseTime(std::string_view v) {
 
 // A name or QTH: the first character upper case, up to 31 more lower case.
 std::optional<std::string> NameValue(const std::string& v) {
-    if (Utf8Chars(v) <= 1) return std::nullopt;
+    if (platform::Utf8Length(v) <= 1) return std::nullopt;
     return NameValueOf(Utf8Upper(v), Utf8Lower(v));
 }
 
@@ -209,7 +210,7 @@ LogEntryFields ParseLogEntryMessage(std::string_view text) {
                 if (auto n = NameValue(value)) f.Qth = *n;
                 break;
             case 33:
-                if (Utf8Chars(value) >= 4)
+                if (platform::Utf8Length(value) >= 4)
                     f.Locator = GridValueOf(Utf8Upper(value), Utf8Lower(value));
                 break;
             case 40: f.Notes = value; break;

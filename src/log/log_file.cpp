@@ -1,4 +1,5 @@
 #include "log/log_file.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,7 +24,9 @@ platform::WriteResult Failed(std::string error) {
     return r;
 }
 
-bool IsBlankLine(std::string_view line) { return TrimLogText(line).empty(); }
+bool IsBlankLine(std::string_view line) {
+    return platform::TrimView(line, platform::Blank::Control).empty();
+}
 
 // Field k of a line without splitting the others.
 std::string_view FieldOf(std::string_view line, std::size_t k) {

@@ -60,9 +60,6 @@ std::string CleanField(std::string_view text);
 // Removes every occurrence of ch.
 std::string StripChar(char ch, std::string_view text);
 
-// White space as the log sees it: every byte up to and including ' '.
-std::string_view TrimLogText(std::string_view text);
-
 // "yyyy-mm-dd" from the stamp's first 8 characters; empty for an empty stamp.
 std::string FormatLogDate(std::string_view stamp);
 

@@ -1,4 +1,5 @@
 #include "log/logbook.h"
+#include "platform/text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -102,7 +103,7 @@ void Logbook::LoadLog() {
     std::size_t i = 0;
     std::uint64_t lastProgress = 0;
     bool shownAny = false;
-    for (; i < count && !TrimLogText(lines_[i]).empty(); ++i) {
+    for (; i < count && !platform::TrimView(lines_[i], platform::Blank::Control).empty(); ++i) {
         const TLogItems items = SplitLogLine(lines_[i]);
         if ((i + 1) % 10 == 0) {
             const std::uint64_t now = ui_.TickCount();

@@ -51,13 +51,6 @@ Column TableColumn(int modeCode) {
     }
 }
 
-std::string Trim(const std::string& s) {
-    const size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return {};
-    const size_t b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
-}
-
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
@@ -227,7 +220,7 @@ void BandControl::TuneRadio(const std::string& frequency, int modeType,
     LinkState& link = link_;
     RadioLink& radio = radio_link_;
     const int subMode = r.DataSubMode;
-    const std::string freq = Trim(frequency);
+    const std::string freq = platform::Trim(frequency, platform::Blank::SpaceOrTab);
 
     int mode = 0;
     if (modeType == 1) mode = platform::TextToFloat(freq).value_or(0) < 10.0 ? 1 : 2;

@@ -1,19 +1,12 @@
 #include "radio/display_presenter.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <fmt/format.h>
 
 namespace radio {
 
-namespace {
-
-std::string TrimSpaces(const std::string& s) {
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string FrontPanelStatus(const FrontPanel& fp, const RadioState& s, Model model,
                              const std::string& antennaName) {
@@ -41,7 +34,7 @@ std::string FrontPanelStatus(const FrontPanel& fp, const RadioState& s, Model mo
     if (inRange) t += fmt::format("PWR {}w    ", s.PowerWatts);
     if (s.ModeClass == ModeClass::CW && s.CwSpeedWpm > 0)
         t += fmt::format("SPD {}wpm    ", s.CwSpeedWpm);
-    return TrimSpaces(t);
+    return platform::Trim(t, platform::Blank::Space);
 }
 
 void DisplayPresenter::Attach(RadioEvents& e) {
@@ -109,7 +102,7 @@ void DisplayPresenter::ShowFrontPanel(const FrontPanel& fp) {
             status_.Show(FrontPanelStatus(fp, radio_, settings_.RadioModel, antenna));
         status_.SetHold(15);
     } else {
-        status_.Show(TrimSpaces(radio_.RadioDisplayText), 4);
+        status_.Show(platform::Trim(radio_.RadioDisplayText, platform::Blank::Space), 4);
     }
 }
 

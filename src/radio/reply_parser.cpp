@@ -1,4 +1,5 @@
 #include "radio/reply_parser.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,13 +11,6 @@ namespace radio {
 namespace {
 
 const char kCodes[] = "PSIFBGKYTQPCDBDSGTDTKSTB";
-
-std::string Trim(const std::string& s) {
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
 
 char Substitute(char c) {
     switch (c) {
@@ -220,8 +214,9 @@ void ReplyParser::HandleIF(const std::string& r) {
         if (r.size() >= 19 && r[18] == '-') s.RitOffsetKHz = -s.RitOffsetKHz;
     }
 
-    const std::string shown =
-        Trim(fmt::sprintf("%11.6f", static_cast<double>((s.FrequencyKHz + s.RitOffsetKHz) / 1000)));
+    const std::string shown = platform::Trim(
+        fmt::sprintf("%11.6f", static_cast<double>((s.FrequencyKHz + s.RitOffsetKHz) / 1000)),
+        platform::Blank::Space);
     if (shown != s.DisplayedFrequency) {
         s.DisplayedFrequency = shown;
         Events.OnFrequencyChanged(shown);

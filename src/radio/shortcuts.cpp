@@ -1,4 +1,5 @@
 #include "radio/shortcuts.h"
+#include "platform/text.h"
 
 #include <fmt/printf.h>
 
@@ -10,13 +11,6 @@
 namespace radio {
 
 namespace {
-
-std::string Trim(const std::string& s) {
-    const size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return {};
-    const size_t b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
-}
 
 const char kFileFilter[] = "Shortcut files (*.shortcuts)|*.shortcuts|All files|*";
 
@@ -129,13 +123,14 @@ void ShortcutList::AddShortcut(bool insert) {
     const int s = lb.ItemIndex();
     std::string name, command;
     if (link_.Connected) {
-        name = Trim(fmt::sprintf("%s (%5.3f MHz)", f.edCall.Text(),
-                                 static_cast<double>(radio_.FrequencyKHz / 1000)));
+        name = platform::Trim(fmt::sprintf("%s (%5.3f MHz)", f.edCall.Text(),
+                                           static_cast<double>(radio_.FrequencyKHz / 1000)),
+                              platform::Blank::SpaceOrTab);
         command = fmt::sprintf("FA%s;MD%d;", radio_.FrequencyText, radio_.RadioMode);
     }
     if (!EditDialog || !EditDialog(name, command)) return;
-    name = Trim(name);
-    command = Trim(command);
+    name = platform::Trim(name, platform::Blank::SpaceOrTab);
+    command = platform::Trim(command, platform::Blank::SpaceOrTab);
     if (name.empty()) return;
     const std::string line = name + "|" + command;
     if (insert && !lines_.empty() && s >= 0 && s < static_cast<int>(lines_.size())) {
@@ -160,8 +155,8 @@ void ShortcutList::EditShortcut() {
     std::string name = p.HasCommand ? p.Name : line;
     std::string command = p.HasCommand ? p.Command : line;
     if (!EditDialog || !EditDialog(name, command)) return;
-    name = Trim(name);
-    command = Trim(command);
+    name = platform::Trim(name, platform::Blank::SpaceOrTab);
+    command = platform::Trim(command, platform::Blank::SpaceOrTab);
     if (name.empty()) return;
     lb.SetItem(i, name);
     line = command.empty() ? name : name + "|" + command;

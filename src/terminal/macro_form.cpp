@@ -1,4 +1,5 @@
 #include "terminal/macro_form.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -25,12 +26,6 @@ const char* const kHelp[] = {"     Control commands",
                              "%s - software version",
                              "%x - exchange sent",
                              "%?...? - ask for input"};
-
-std::string Trim(const std::string& s) {
-    const size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
 
 }  // namespace
 
@@ -90,7 +85,7 @@ void TfrmMacro::ListBox1Click() {
     if (i < 0 || i >= ListBox1.Count()) return;
     const std::string& entry = ListBox1.Item(i);
     if (entry.size() <= 2) return;
-    const std::string code = Trim(entry.substr(0, 2));
+    const std::string code = platform::Trim(entry.substr(0, 2), platform::Blank::SpaceOrTab);
     if (code.empty()) return;
     // The code goes to the end of the text, as received text is appended.
     if (mmMacro.LineCount() == 0) mmMacro.AddLine("");

@@ -1,4 +1,5 @@
 #include "terminal/receive_text.h"
+#include "platform/text.h"
 
 #include <cctype>
 #include <string>
@@ -187,7 +188,7 @@ void Receiver::SetWords(const std::string& word) {
 }
 
 void Receiver::PickUpWord(const std::string& word) {
-    if (logbook::Utf8Chars(word) < 2) return;
+    if (platform::Utf8Length(word) < 2) return;
     TerminalState& t = term_;
     auto& f = view_;
     SetWords(word);
@@ -251,12 +252,13 @@ void Receiver::RxPanelMouseUp(ui::MouseButton button, ui::ShiftState, int x, int
         const std::string text = f.RxPanel.Text();
         if (!text.empty()) {
             t.SelectedWord = logbook::WordAtCaret(text, f.RxPanel.SelStart());
-            if (logbook::Utf8Chars(t.SelectedWord) >= 2) PickUpWord(t.SelectedWord);
+            if (platform::Utf8Length(t.SelectedWord) >= 2) PickUpWord(t.SelectedWord);
         }
         t.DoubleClickPending = false;
         if (t.RxHoldTicks < 20) t.RxHoldTicks = 0;
     } else if (t.RxHoldTicks < 20) {
-        t.RxHoldTicks = logbook::TrimText(f.RxPanel.SelText()).empty() ? 0 : 4;
+        t.RxHoldTicks =
+            platform::Trim(f.RxPanel.SelText(), platform::Blank::Control).empty() ? 0 : 4;
     }
     if (button == ui::MouseButton::Middle) {
         ToScreen(f.RxPanel, x, y);
