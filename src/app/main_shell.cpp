@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <fmt/format.h>
 #include <spawn.h>
@@ -81,15 +82,16 @@ void MainShell::btnRollUpClick() {
 void MainShell::LayoutStatusButtons() {
     TfrmMain& f = *app_.frmMain;
     int x = f.btnRollUp.Left();
-    const std::string host = app_.Config.ConfigGetString("Settings", "DX_Cluster_Host", "");
-    const int port = app_.Config.ConfigGetInteger("Settings", "DX_Cluster_Port", 0);
+    const std::string host =
+        app_.Config.ConfigGetString(config::kSettingsSection, "DX_Cluster_Host", "");
+    const int port = app_.Config.ConfigGetInteger(config::kSettingsSection, "DX_Cluster_Port", 0);
     const bool cluster = !host.empty() && port > 0;
     f.btnDXCluster.SetVisible(cluster);
     if (cluster) {
         x -= 20;
         f.btnDXCluster.SetLeft(x);
     }
-    const bool fldigi = app_.Config.ConfigGetBoolean("Settings", "Use_Fldigi", false);
+    const bool fldigi = app_.Config.ConfigGetBoolean(config::kSettingsSection, "Use_Fldigi", false);
     f.btnFldigi.SetVisible(fldigi);
     if (fldigi) {
         x -= 20;
@@ -229,14 +231,16 @@ bool MainShell::RunProgram(const std::string& path, const std::string& params) {
     app_.UI.Delay(20);
     try {
         return Spawn(path, SplitPlainWords(params));
-    } catch (...) {
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tarvo: starting %s: %s\n", path.c_str(), e.what());
         return false;
     }
 }
 
 void MainShell::OpenUrl(const std::string& url) {
     app_.UI.Delay(20);
-    const std::string browser = app_.Config.ConfigGetString("Settings", "Web_Browser", "");
+    const std::string browser =
+        app_.Config.ConfigGetString(config::kSettingsSection, "Web_Browser", "");
     if (browser.empty()) {
         app_.UI.WarningBox("Web browser not specified in Settings -> Misc");
         return;

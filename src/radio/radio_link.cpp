@@ -14,7 +14,12 @@ RadioLink::RadioLink(ui::Application& ui, config::ConfigStore& config,
                      std::function<std::string()> portName)
     : ui_(ui), config_(config), settings_(settings), link_(link), radio_(radio), status_(status),
       port_(port ? std::move(port) : std::make_unique<platform::SerialPort>()),
-      port_name_(std::move(portName)), parser_(radio, link, settings) {}
+      port_name_(std::move(portName)), parser_(radio, link, settings) {
+    parser_.Events.OnReplyDropped.Subscribe(
+        [this](const std::string& reply, const std::string& why) {
+            if (link_.TraceOn) OnTrace("!! reply dropped: " + reply + ": " + why);
+        });
+}
 
 RadioLink::~RadioLink() = default;
 
@@ -22,8 +27,11 @@ bool RadioLink::PortOpen() const { return port_ && port_->IsOpen(); }
 
 void RadioLink::WriteBatch(const std::string& batch) {
     if (batch.size() <= 2) return;
-    if (PortOpen()) port_->Write(batch);
-    if (link_.TraceOn) OnTrace("-> " + batch);
+    const bool open = PortOpen();
+    if (open) port_->Write(batch);
+    if (!link_.TraceOn) return;
+    OnTrace("-> " + batch);
+    if (open && port_->Failed()) OnTrace("!! " + port_->LastError());
 }
 
 void RadioLink::SendCommand(const std::string& commands) {
@@ -85,16 +93,22 @@ void RadioLink::ConnectRadio() {
         const std::string name =
             port_name_ ? port_name_() : std::string(config::defaults::Com_Port);
         if (!port_->Open(platform::DeviceForComPort(name))) {
+            // The port's own reason goes to the trace, beside the message.
+            if (link_.TraceOn) {
+                OnTraceStarted();
+                OnTrace("!! " + port_->LastError());
+            }
             ui_.MessageDlg("Cannot open serial port", "Error", ui::MsgType::Error, ui::mbOK);
             return;
         }
     }
-    port_->Configure(
+    const bool configured = port_->Configure(
         config_.ConfigGetInteger(config::kSettingsSection, "Speed", config::defaults::Speed));
 
     if (link_.TraceOn) {
         OnTraceStarted();
         ui_.Delay(10);
+        if (!configured) OnTrace("!! " + port_->LastError());
     }
     SendCommand("PS;");
     ResetRadioState();
@@ -153,6 +167,7 @@ void RadioLink::ReceiveStep() {
         // handed over what came before, so the link is let go now.
         if (link_.Disconnecting) return;
         const std::string reason = port_->LastError();
+        if (link_.TraceOn) OnTrace("!! " + reason);
         DisconnectRadio();
         status_.Show("Lost connection to the radio: " + reason);
         return;

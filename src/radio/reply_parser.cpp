@@ -145,8 +145,9 @@ void ReplyParser::ParseReplies() {
         if (reply.size() >= 2) {
             try {
                 Handle(reply);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
                 // A reply that cannot be handled is dropped; the link goes on.
+                Events.OnReplyDropped(reply, e.what());
             }
         }
         if (reply.empty()) break;

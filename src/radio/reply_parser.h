@@ -68,6 +68,8 @@ struct RadioEvents {
     ui::Event<const FrontPanel&> OnFrontPanel;
     // "TB": text the radio decoded (in CW only while receiving).
     ui::Event<const std::string&> OnReceivedText;
+    // A reply whose handling failed was dropped, with the reason.
+    ui::Event<const std::string& /*reply*/, const std::string& /*why*/> OnReplyDropped;
 };
 
 class ReplyParser {

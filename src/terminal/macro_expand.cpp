@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <ctime>
 #include <fmt/format.h>
 #include <glib.h>
@@ -259,8 +260,9 @@ void Macros::Expand(const std::string& text) {
     ++ExpansionDepth;
     try {
         Expansion(*this, own).Run();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // An expansion that cannot finish leaves what it queued; the program goes on.
+        std::fprintf(stderr, "tarvo: a macro stopped: %s\n", e.what());
     }
     --ExpansionDepth;
 }

@@ -1,6 +1,7 @@
 #include "radio/trace_form.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "support/app_fixture.h"
 
@@ -146,6 +147,33 @@ TEST_F(Link, APortThatWillNotOpenSaysSo) {
     EXPECT_EQ(ui.Messages.back().Caption, "Error");
     EXPECT_EQ(main().StatusBar.Caption(), "Connecting...");
     EXPECT_FALSE(app->Link.Connected);
+}
+
+TEST_F(Link, TheTraceTellsWhyThePortDidNotOpen) {
+    useFakePort = false;
+    const std::string device = home.File("no-such-port");
+    Start(Conf("<Com_Port Value=\"" + device + "\"/><Comm_Trace Value=\"True\"/>"));
+    main().btnConnect.Click();
+    ASSERT_FALSE(ui.Messages.empty());
+    EXPECT_EQ(ui.Messages.back().Text, "Cannot open serial port");
+    const TfrmTrace& t = *app->frmTrace;
+    EXPECT_TRUE(t.Visible());
+    ASSERT_EQ(t.lbTrace.Count(), 1);
+    EXPECT_EQ(t.lbTrace.Item(0), "!! opening " + device + ": No such file or directory");
+}
+
+TEST_F(Link, AReplyThatCannotBeHandledIsDroppedWithATraceLine) {
+    Connect("Elecraft K3", "<Comm_Trace Value=\"True\"/>");
+    app->RadioLinkPtr->Events().OnSignal.Subscribe(
+        [](int) { throw std::runtime_error("the meter broke"); });
+    port.Input += "BG05;TQ1;";
+    Tick();
+    const TfrmTrace& t = *app->frmTrace;
+    std::vector<std::string> lines;
+    for (int i = 0; i < t.lbTrace.Count(); ++i) lines.push_back(t.lbTrace.Item(i));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "!! reply dropped: BG05: the meter broke"),
+              lines.end());
+    EXPECT_TRUE(app->Radio.Transmitting);  // the replies after it are handled
 }
 
 TEST_F(Link, ContestExchangeIsRestoredAtConnectAndStoredAtDisconnect) {
