@@ -252,11 +252,18 @@ void ContactEntry::NewContact() {
     if (settings_.Contest_mode) f.edCall.SetFocus();
 }
 
-void ContactEntry::SaveContact() {
-    // A save runs event processing while it waits; a second one meanwhile
-    // would add the same contact twice.
-    if (SavingRecord) return;
-    auto& f = view_;
+std::optional<std::string> EntryError(const EntryValues& v) {
+    if (!IsValidDate(v.Date)) return DateMessage();
+    if (!IsValidTime(v.Time)) return TimeMessage();
+    if (!IsValidCall(v.Call)) return "Callsign invalid";
+    if (!platform::IsValidFreq(v.Freq, 5)) return FreqMessage();
+    if (!IsValidReport(v.RstSent, v.Mode)) return "RSTS invalid";
+    if (!IsValidReport(v.RstRcvd, v.Mode)) return "RSTR invalid";
+    return std::nullopt;
+}
+
+EntryValues ContactEntry::ReadEntry() const {
+    const EntryView& f = view_;
     EntryValues v;
     v.Date = f.edDate.Text();
     v.Time = f.edTime.Text();
@@ -271,18 +278,30 @@ void ContactEntry::SaveContact() {
     v.Qth = f.edQTH.Text();
     v.Grid = f.edGrid.Text();
     v.Notes = f.edNotes.Text();
+    return v;
+}
 
-    if (!IsValidDate(v.Date)) return ErrorBox(DateMessage());
-    if (!IsValidTime(v.Time)) return ErrorBox(TimeMessage());
-    if (!IsValidCall(v.Call)) return ErrorBox("Callsign invalid");
-    if (!platform::IsValidFreq(v.Freq, 5)) return ErrorBox(FreqMessage());
-    if (!IsValidReport(v.RstSent, v.Mode)) return ErrorBox("RSTS invalid");
-    if (!IsValidReport(v.RstRcvd, v.Mode)) return ErrorBox("RSTR invalid");
-
-    Logbook& log = log_;
-    ui::StringGrid& grid = log.Grid();
+void ContactEntry::SaveContact() {
+    // A save runs event processing while it waits; a second one meanwhile
+    // would add the same contact twice.
+    if (SavingRecord) return;
+    const EntryValues v = ReadEntry();
+    if (const std::optional<std::string> error = EntryError(v)) return ErrorBox(*error);
     SavingRecord = true;
-    const int n = static_cast<int>(log.RecordCount()) + 1;
+    const std::optional<SavedContact> saved = WriteContact(v);
+    SavingRecord = false;
+    if (!saved) return;
+    OnContactSaved(*saved);
+
+    NewContact();
+    if (settings_.Contest_mode && settings_.Increment_exchange) {
+        if (auto next = NextSerial(view_.edExchs.Text())) view_.edExchs.SetText(*next);
+    }
+}
+
+std::optional<SavedContact> ContactEntry::WriteContact(const EntryValues& v) {
+    ui::StringGrid& grid = log_.Grid();
+    const int n = static_cast<int>(log_.RecordCount()) + 1;
     grid.SetRowCount(n + 1);
     status_.Show(fmt::sprintf("Adding record %d.", n));
     ui_.Delay(50);
@@ -302,19 +321,17 @@ void ContactEntry::SaveContact() {
     }
     const TLogItems record =
         EntryRecord(v, settings_.My_Call, DurationSeconds(QsoStartedAt, QsoEndedAt), qrb);
-    if (!log.AddRecord(JoinLogItems(record)).ok) {
+    if (!log_.AddRecord(JoinLogItems(record)).ok) {
         // The message has been shown and the record is not in the log; the
         // entry keeps it for another Save.
         grid.SetRowCount(n);
-        SavingRecord = false;
-        return;
+        return std::nullopt;
     }
 
     status_.Show("QSO saved to log.", kStatusTicks);
     if (grid.RowCount() > 4) grid.SetTopRow(grid.RowCount() - 4);
     QsoInProgress = false;
     ui_.Delay(50);
-    SavingRecord = false;
 
     SavedContact saved;
     saved.Call = record[field::Call];
@@ -323,12 +340,7 @@ void ContactEntry::SaveContact() {
     saved.Mode = v.Mode;
     saved.RstSent = v.RstSent;
     saved.QsoStartedAt = QsoStartedAt;
-    OnContactSaved(saved);
-
-    NewContact();
-    if (settings_.Contest_mode && settings_.Increment_exchange) {
-        if (auto next = NextSerial(f.edExchs.Text())) f.edExchs.SetText(*next);
-    }
+    return saved;
 }
 
 void ContactEntry::UpdateSaveButton() {

@@ -49,6 +49,11 @@ struct EntryValues {
     std::string Name, Qth, Grid, Notes;
 };
 
+// What is wrong with an entry that Save must refuse (the message for the
+// operator), checked in the order the fields are read; nothing when it may
+// be saved.
+std::optional<std::string> EntryError(const EntryValues& v);
+
 // The record line of a contact saved from the entry. qrb is the distance
 // text (empty when the locator gives none).
 TLogItems EntryRecord(const EntryValues& v, const std::string& myCall, long long durationSeconds,
@@ -103,6 +108,7 @@ public:
     void StartContact();
     void EndContact();
     void NewContact();
+    // Reads the entry, checks it, then writes it to the log and the grid.
     void SaveContact();
     void FillFreqAndMode();
     // Enables Save when every field it needs holds text.
@@ -135,6 +141,10 @@ public:
 
 private:
     void ShowEntryTime(DateTime t);
+    EntryValues ReadEntry() const;
+    // Adds the checked entry to the grid and the log; nothing when the log
+    // could not be written (its message has been shown).
+    std::optional<SavedContact> WriteContact(const EntryValues& v);
     void ErrorBox(const std::string& text);
     void FocusLater(ui::Control& c);
     ui::Application& ui_;
