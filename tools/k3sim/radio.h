@@ -118,6 +118,12 @@ private:
     bool Extended() const { return k2_ >= 2; }
     void Handle(const std::string& command);
     void HandleKy(const std::string& params);
+    // Commands of the dispatch table in Handle that are more than a line.
+    bool HandleVfo(const std::string& code, const std::string& p);
+    bool HandleDigit(const char* code, const std::string& p, int highest, int& value);
+    bool HandleOnOff(const char* code, const std::string& p, bool& value);
+    bool HandlePower(const std::string& p);
+    bool HandleAgc(const std::string& p);
     void HandleStep(const std::string& params, bool up);
     std::string PcReply() const;
     std::string BgReply() const;
