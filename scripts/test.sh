@@ -9,6 +9,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
 JOBS=$(nproc 2>/dev/null || echo 2)
 build_tarvo -DTARVO_TESTS=ON -DTARVO_BENCH=ON -DTARVO_WERROR=ON
+# Every parser of outside input over its seed corpus and a few seconds more.
+bash "$TARVO_ROOT/scripts/fuzz.sh" 3
 (cd "$BUILD_DIR" && ctest --output-on-failure -j "$JOBS" --timeout 300 "$@")
 
 [ "${TARVO_SANITIZERS:-1}" = 0 ] && exit 0

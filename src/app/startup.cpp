@@ -47,11 +47,13 @@ void Tarvo::MainWindowCreate() {
     Display->ShowIdle();
     CreateLog();
     CreateTerminal();
+    CreateFldigi();
     CreateRigServer();
     WireMainWindow();
     WireRadio();
     WireLog();
     WireTerminal();
+    WireFldigi();
 
     app::StartEnvironment env = app::StartEnvironment::FromProcess();
     const std::string home = Args.GetEnv("HOME");
@@ -218,6 +220,7 @@ void Tarvo::MainWindowShow() {
     if (platform::FileExists(Settings.Log_File)) Log->LoadLog();
     MacroSet->LoadDefaultMacros();
 
+    StartFldigiTimer();
     f.Update_Timer.SetEnabled(Settings.Update_Check);
     f.btnProp.SetHint(Settings.Update_Check ? "Waiting for update"
                                             : "Propagation updates not enabled");

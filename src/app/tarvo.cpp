@@ -7,9 +7,12 @@
 #include "app/main_form.h"
 #include "app/main_shell.h"
 #include "app/window_pos.h"
+#include "fldigi/fldigi_link.h"
+#include "fldigi/fldigi_modem.h"
 #include "log/contact_entry.h"
 #include "log/log_entry_queue.h"
 #include "log/logbook.h"
+#include "platform/http_client.h"
 #include "platform/serial_port.h"
 #include "radio/band_control.h"
 #include "radio/band_form.h"
@@ -99,6 +102,10 @@ void Tarvo::Shutdown() {
     MacroSet.reset();
     Transmitter.reset();
     Receiver.reset();
+    FldigiModem.reset();
+    Fldigi.reset();
+    FldigiRpc.reset();
+    FldigiHttp.reset();
     Modems.reset();
     OwnModem.reset();
     Display.reset();

@@ -13,6 +13,7 @@
 #include "app/simulated_radio.h"
 #include "config/config_store.h"
 #include "config/settings.h"
+#include "fldigi/xmlrpc.h"
 #include "log/country_data.h"
 #include "log/geometry.h"
 #include "radio/radio_state.h"
@@ -37,7 +38,12 @@ class ShortcutList;
 }  // namespace radio
 namespace platform {
 class SerialPort;
-}
+class HttpClient;
+}  // namespace platform
+namespace fldigi {
+class FldigiLink;
+class FldigiModem;
+}  // namespace fldigi
 namespace logbook {
 class Logbook;
 class ContactEntry;
@@ -66,6 +72,9 @@ struct StartArgs {
     int LogEntryQueueKey = 1238;
     // The radio of --simulate (src/simulate/); empty: the option cannot be used.
     app::SimulatorFactory MakeSimulator;
+    // How fldigi's XML-RPC requests travel; tests may give one. Empty: HTTP to
+    // fldigi on this machine.
+    fldigi::RpcTransport FldigiTransport;
 };
 
 class Tarvo {
@@ -138,11 +147,17 @@ public:
     std::unique_ptr<terminal::Macros> MacroSet;
     std::unique_ptr<radio::BandControl> Bands;
     std::unique_ptr<radio::ShortcutList> Shortcuts;
+    std::unique_ptr<platform::HttpClient> FldigiHttp;
+    std::unique_ptr<fldigi::RpcClient> FldigiRpc;
+    std::unique_ptr<fldigi::FldigiLink> Fldigi;
+    std::unique_ptr<fldigi::FldigiModem> FldigiModem;
     std::unique_ptr<app::LinkedRig> SharedRig;
     std::unique_ptr<rigserver::RigServer> RigServer;
 
     // The main timer's tick: every step of the program's own, in its order.
     void TimerTimer();
+    // Starts the fldigi poll when Use_Fldigi is on (at start, after the settings dialog).
+    void StartFldigiTimer();
 
 private:
     // Steps of the main window's life, in the order they run (startup.cpp).
@@ -161,6 +176,7 @@ private:
     void CreateRadio();
     void CreateLog();
     void CreateTerminal();
+    void CreateFldigi();
     void CreateRigServer();
     // Listens when Rig_Server is set; again after the settings change.
     void StartRigServer();
@@ -168,6 +184,9 @@ private:
     void WireRadio();
     void WireLog();
     void WireTerminal();
+    void WireFldigi();
+    // The status-bar button that starts fldigi.
+    void btnFldigiClick();
     // The windows other than the main window, as CreateWindows makes them.
     void WireRadioWindows();
     void WireTerminalWindows();

@@ -213,13 +213,24 @@ std::string ConfigStore::Get(const std::vector<std::string>& elements, std::stri
 void ConfigStore::Set(const std::vector<std::string>& elements, std::string_view attribute,
                       const std::string& value) {
     const std::string name = EscapeName(attribute);
+    // A hand-edited file may name an attribute twice; reads take the first,
+    // so a change must not leave a later one to come back in its place.
+    const auto dropLaterCopies = [&](pugi::xml_node n) {
+        pugi::xml_attribute first = n.attribute(name.c_str());
+        for (pugi::xml_attribute a = first ? first.next_attribute() : pugi::xml_attribute(); a;) {
+            pugi::xml_attribute next = a.next_attribute();
+            if (name == a.name() && n.remove_attribute(a)) modified_ = true;
+            a = next;
+        }
+    };
     if (value.empty()) {
         pugi::xml_node n = Find(elements);
-        if (n && n.remove_attribute(name.c_str())) modified_ = true;
+        while (n && n.remove_attribute(name.c_str())) modified_ = true;
         return;
     }
     pugi::xml_node n = Find(elements);
     if (n) {
+        dropLaterCopies(n);
         pugi::xml_attribute a = n.attribute(name.c_str());
         if (a && value == a.value()) return;
     }
@@ -232,8 +243,15 @@ void ConfigStore::Set(const std::vector<std::string>& elements, std::string_view
 
 void ConfigStore::Delete(const std::vector<std::string>& elements) {
     if (elements.empty()) return;
+    // Every element of that name at the last level: removing only the first
+    // would bring a second one of a hand-edited file back in its place.
     pugi::xml_node n = Find(elements);
-    if (n && n.parent().remove_child(n)) modified_ = true;
+    while (n) {
+        pugi::xml_node parent = n.parent();
+        if (!parent.remove_child(n)) break;
+        modified_ = true;
+        n = parent.child(elements.back().c_str());
+    }
 }
 
 std::string ConfigStore::ConfigGetString(std::string_view section, std::string_view key,

@@ -188,6 +188,9 @@ void ContactEntry::FillFreqAndMode() {
     if (fldigi && link_.Connected) {
         const int carrier = ExternalModemCarrier ? ExternalModemCarrier() : 0;
         if (carrier > 0) khz += carrier / 1000.0L;
+    } else if (fldigi) {
+        const double logKHz = ExternalModemLogKHz ? ExternalModemLogKHz() : 0;
+        if (logKHz > 0) khz = logKHz;
     }
     f.edFreq.SetText(std::string(platform::TrimView(
         fmt::sprintf("%11.3f", static_cast<double>(khz / 1000)), platform::Blank::Control)));
@@ -329,7 +332,9 @@ std::optional<SavedContact> ContactEntry::WriteContact(const EntryValues& v) {
     }
 
     status_.Show("QSO saved to log.", kStatusTicks);
-    if (grid.RowCount() > 4) grid.SetTopRow(grid.RowCount() - 4);
+    // The top visible row is row count - 4 counted under the header: the
+    // three newest contacts, the saved one last, are in view.
+    if (grid.RowCount() > 4) grid.SetTopRow(grid.RowCount() - 3);
     QsoInProgress = false;
     ui_.Delay(50);
 

@@ -85,6 +85,9 @@ public:
     // carrier (Hz, 0 or less when unknown). Unset: no other modem.
     std::function<bool()> ExternalModemActive;
     std::function<int()> ExternalModemCarrier;
+    // Without the radio: the other modem's own log frequency in kHz (dial
+    // plus carrier), 0 or less when unknown; then its dial frequency is taken.
+    std::function<double()> ExternalModemLogKHz;
 
     // A contact started (Log start); the entry was cleared (New, or after a
     // save); a contact was saved to the log.

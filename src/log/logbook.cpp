@@ -16,12 +16,23 @@ namespace {
 // refresh lets the window system draw, which costs far more than a record.
 constexpr std::uint64_t kProgressEveryMs = 100;
 
-std::vector<std::string> RowCells(const LogGridRow& row) { return {row.begin(), row.end()}; }
-
 }  // namespace
 
 Logbook::Logbook(ui::Application& ui, ui::StringGrid& sgLog, ui::StatusLine& status)
     : ui_(ui), grid_(sgLog), status_(status) {}
+
+Logbook::~Logbook() {
+    if (grid_.RowSource() == &rows_) grid_.SetRowSource(nullptr);
+}
+
+int Logbook::GridRows::Count() const { return static_cast<int>(log_.lines_.size()); }
+
+void Logbook::GridRows::Cells(int i, std::vector<std::string>& cells) const {
+    const auto r = static_cast<std::size_t>(i);
+    if (!log_.IsLoaded(r)) return;
+    const LogGridRow row = LogGridRowOf(SplitLogLine(log_.lines_[r]));
+    cells.assign(row.begin(), row.end());
+}
 
 void Logbook::SetUpGrid() {
     grid_.SetColCount(static_cast<int>(kLogGridColumns));
@@ -29,6 +40,7 @@ void Logbook::SetUpGrid() {
     grid_.FixedCols = 0;
     grid_.DefaultRowHeight = kLogGridRowHeight;
     grid_.SetRowCount(1);
+    grid_.SetRowSource(&rows_);
     for (std::size_t c = 0; c < kLogGridColumns; ++c) {
         grid_.SetColWidth(static_cast<int>(c), kLogGridColumnWidths[c]);
         grid_.SetCell(static_cast<int>(c), 0, std::string(kLogGridHeaders[c]));
@@ -99,6 +111,8 @@ void Logbook::LoadLog() {
     const std::size_t count = lines_.size();
     index_.Reserve(count);
     grid_.BeginUpdate();
+    // Rows that a save or the editor gave texts of their own show the new file's records.
+    grid_.SetRowCount(1);
     grid_.SetRowCount(static_cast<int>(count) + 1);
     std::size_t i = 0;
     std::uint64_t lastProgress = 0;
@@ -114,7 +128,6 @@ void Logbook::LoadLog() {
                 ui_.ProcessMessages();
             }
         }
-        grid_.SetRow(static_cast<int>(i) + 1, RowCells(LogGridRowOf(items)));
         index_.AddRecord(items, Countries);
     }
     const std::size_t loaded = i;
@@ -125,7 +138,9 @@ void Logbook::LoadLog() {
     if (loaded > 0) grid_.SetSelectedRow(static_cast<int>(loaded));
 
     if (count > 3) {
-        grid_.SetTopRow(static_cast<int>(count) - 3);
+        // The top visible row is line count - 3 counted from the first
+        // record, grid row count - 2: the three newest contacts are in view.
+        grid_.SetTopRow(static_cast<int>(count) - 2);
         ui_.Delay(50);
     }
 }
@@ -167,6 +182,7 @@ platform::WriteResult Logbook::ReplaceRecord(std::size_t i, const TLogItems& ite
         return r;
     }
     lines_[i] = JoinLogItems(items);
+    grid_.RefreshRow(static_cast<int>(i) + 1);
     index_.ReplaceRecord(i, SplitLogLine(lines_[i]), Countries);
     LogChanged = true;
     r = WriteLog();

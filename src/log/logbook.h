@@ -13,12 +13,11 @@
 #include "log/log_index.h"
 #include "log/log_record.h"
 #include "platform/atomic_file.h"
+#include "ui/controls.h"
 #include "ui/status_line.h"
 
 namespace ui {
 class Application;
-class Label;
-class StringGrid;
 }  // namespace ui
 
 namespace logbook {
@@ -27,8 +26,12 @@ class Logbook {
 public:
     // The grid and the status line belong to the main window.
     Logbook(ui::Application& ui, ui::StringGrid& sgLog, ui::StatusLine& status);
+    ~Logbook();
+    Logbook(const Logbook&) = delete;
+    Logbook& operator=(const Logbook&) = delete;
 
     // Columns, headers, widths and row height of the grid; an empty log.
+    // The grid reads the records' texts from the list when they are shown.
     void SetUpGrid();
 
     const std::string& LogFileName() const { return log_file_name_; }
@@ -74,6 +77,17 @@ public:
     void SetStatusText(const std::string& text) { SetStatus(text); }
 
 private:
+    // Grid row i + 1 shows record i when it was loaded: the grid holds no copy.
+    class GridRows final : public ui::GridRows {
+    public:
+        explicit GridRows(const Logbook& log) : log_(log) {}
+        int Count() const override;
+        void Cells(int i, std::vector<std::string>& cells) const override;
+
+    private:
+        const Logbook& log_;
+    };
+
     void SetStatus(const std::string& text);
     void ShowWriteError(const platform::WriteResult& r);
     void RememberFile();  // the file now holds exactly the list
@@ -85,6 +99,7 @@ private:
     std::string log_file_name_;
     LogList lines_;
     LogIndex index_;
+    GridRows rows_{*this};
 
     // What the log file was when it last held exactly the list: appending a
     // line then gives the same file as writing the whole list.

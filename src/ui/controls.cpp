@@ -418,16 +418,19 @@ StringGrid::StringGrid(Control& parent, std::string name)
 void StringGrid::SetColCount(int n) {
     n = std::max(n, 0);
     col_count_ = n;
-    for (auto& r : cells_) r.resize(static_cast<size_t>(n));
+    for (auto& r : cells_)
+        if (!r.empty()) r.resize(static_cast<size_t>(n));
     col_widths_.resize(static_cast<size_t>(n), 64);
+    Forget();
     Notify(Prop::Structure);
 }
 
 void StringGrid::SetRowCount(int n) {
     n = std::max(n, 0);
     if (n == RowCount()) return;
-    cells_.resize(static_cast<size_t>(n),
-                  std::vector<std::string>(static_cast<size_t>(col_count_)));
+    // New rows hold no texts of their own: a long grid costs a few bytes a row.
+    cells_.resize(static_cast<size_t>(n));
+    Forget();
     if (row_ >= n) row_ = n - 1;
     if (top_row_ >= n) top_row_ = std::max(FixedRows, n - 1);
     // Only the end changed: a peer can add or drop those rows instead of
@@ -435,18 +438,62 @@ void StringGrid::SetRowCount(int n) {
     if (!updating_) Notify(Prop::RowCount);
 }
 
-static const std::string kEmpty;
+void StringGrid::SetRowSource(const GridRows* source) {
+    if (source == source_) return;
+    source_ = source;
+    Forget();
+    if (!updating_) Notify(Prop::Structure);
+}
 
-const std::string& StringGrid::Cell(int col, int row) const {
-    if (row < 0 || row >= RowCount() || col < 0 || col >= col_count_) return kEmpty;
-    return cells_[static_cast<size_t>(row)][static_cast<size_t>(col)];
+void StringGrid::RefreshRow(int row) {
+    Forget();
+    if (!updating_ && row < RowCount()) Notify(Prop::Cells, row);
+}
+
+static const std::vector<std::string> kNoTexts;
+
+const std::vector<std::string>& StringGrid::RowTexts(int row) const {
+    const auto& own = cells_[static_cast<size_t>(row)];
+    if (!own.empty() || !source_ || row < FixedRows) return own;
+    const int i = row - FixedRows;
+    if (i >= source_->Count()) return kNoTexts;
+    if (cached_row_ != row) {
+        cached_.clear();
+        source_->Cells(i, cached_);
+        cached_row_ = row;
+    }
+    return cached_;
+}
+
+std::vector<std::string>& StringGrid::OwnRow(int row) {
+    auto& own = cells_[static_cast<size_t>(row)];
+    if (own.empty()) {
+        std::vector<std::string> texts = RowTexts(row);
+        texts.resize(static_cast<size_t>(col_count_));
+        own = std::move(texts);
+        Forget();
+    }
+    return own;
+}
+
+std::string StringGrid::Cell(int col, int row) const {
+    if (row < 0 || row >= RowCount() || col < 0 || col >= col_count_) return {};
+    const auto& texts = RowTexts(row);
+    const auto c = static_cast<size_t>(col);
+    return c < texts.size() ? texts[c] : std::string();
+}
+
+std::vector<std::string> StringGrid::Row(int row) const {
+    if (row < 0 || row >= RowCount()) return {};
+    std::vector<std::string> texts = RowTexts(row);
+    texts.resize(static_cast<size_t>(col_count_));
+    return texts;
 }
 
 void StringGrid::SetCell(int col, int row, const std::string& v) {
     if (row < 0 || row >= RowCount() || col < 0 || col >= col_count_) return;
-    auto& c = cells_[static_cast<size_t>(row)][static_cast<size_t>(col)];
-    if (c == v) return;
-    c = v;
+    if (Cell(col, row) == v) return;
+    OwnRow(row)[static_cast<size_t>(col)] = v;
     if (!updating_) Notify(Prop::Cells, row);
 }
 
@@ -454,6 +501,7 @@ void StringGrid::SetRow(int row, std::vector<std::string> values) {
     if (row < 0 || row >= RowCount()) return;
     values.resize(static_cast<size_t>(col_count_));
     cells_[static_cast<size_t>(row)] = std::move(values);
+    Forget();
     if (!updating_) Notify(Prop::Cells, row);
 }
 
@@ -461,12 +509,14 @@ void StringGrid::InsertRow(int row, std::vector<std::string> values) {
     row = std::clamp(row, 0, RowCount());
     values.resize(static_cast<size_t>(col_count_));
     cells_.insert(cells_.begin() + row, std::move(values));
+    Forget();
     if (!updating_) Notify(Prop::Structure);
 }
 
 void StringGrid::DeleteRow(int row) {
     if (row < 0 || row >= RowCount()) return;
     cells_.erase(cells_.begin() + row);
+    Forget();
     if (row_ >= RowCount()) row_ = RowCount() - 1;
     if (!updating_) Notify(Prop::Structure);
 }
@@ -499,6 +549,7 @@ int StringGrid::VisibleRowCount() const {
 }
 
 void StringGrid::EndUpdate() {
+    Forget();
     if (updating_ > 0 && --updating_ == 0) Notify(Prop::Structure);
 }
 

@@ -202,6 +202,18 @@ private:
     int scroll_width_ = 0;
 };
 
+// Supplies a grid's scrollable rows on demand, so that a long list is not
+// copied into the grid: the grid asks for a row's texts when they are read,
+// by the program or by a peer drawing them.
+class GridRows {
+public:
+    virtual ~GridRows() = default;
+    // The number of rows; row i is the grid's row FixedRows + i.
+    virtual int Count() const = 0;
+    // The texts of row i (0 <= i < Count()), one per column; missing ones are empty.
+    virtual void Cells(int i, std::vector<std::string>& cells) const = 0;
+};
+
 class StringGrid : public Control {
 public:
     StringGrid(Control& parent, std::string name);
@@ -212,14 +224,20 @@ public:
     int FixedRows = 1;
     int FixedCols = 0;
     int DefaultRowHeight = 18;
-    const std::string& Cell(int col, int row) const;
+    std::string Cell(int col, int row) const;
     void SetCell(int col, int row, const std::string& v);
-    const std::vector<std::string>& Row(int row) const {
-        return cells_.at(static_cast<size_t>(row));
-    }
+    std::vector<std::string> Row(int row) const;
     void SetRow(int row, std::vector<std::string> values);
     void InsertRow(int row, std::vector<std::string> values);
     void DeleteRow(int row);
+    // The rows from FixedRows on show the source's rows, except rows given
+    // texts of their own with SetRow or SetCell; rows past the source's end
+    // are empty. RowCount stays what SetRowCount makes it. The source must
+    // outlive the grid or be taken away (nullptr) first.
+    void SetRowSource(const GridRows* source);
+    const GridRows* RowSource() const { return source_; }
+    // The source changed row (-1: any row): texts read before are stale.
+    void RefreshRow(int row);
     int ColWidth(int col) const;
     void SetColWidth(int col, int w);
     // Selected row and the first visible scrollable row.
@@ -235,9 +253,19 @@ public:
     void PeerSelect(int row);
 
 private:
+    // The texts row holds, fetched from the source when it has none of its own.
+    const std::vector<std::string>& RowTexts(int row) const;
+    std::vector<std::string>& OwnRow(int row);
+    void Forget() const { cached_row_ = -1; }
+
     int col_count_ = 5;
+    // A row's own texts; empty when it has none (all empty, or the source's).
     std::vector<std::vector<std::string>> cells_;
     std::vector<int> col_widths_;
+    const GridRows* source_ = nullptr;
+    // The last row read from the source: a peer reads a row cell by cell.
+    mutable int cached_row_ = -1;
+    mutable std::vector<std::string> cached_;
     int row_ = 1;
     int top_row_ = 1;
     int updating_ = 0;

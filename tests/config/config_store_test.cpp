@@ -166,6 +166,27 @@ TEST(ConfigStoreWrite, EmptyValueRemovesTheAttributeAndUnchangedWritesMarkNothin
     EXPECT_EQ(store.ConfigGetInteger("Settings", "Speed", 0), 38400);
 }
 
+TEST(ConfigStoreWrite, AHandEditedFilesSecondCopyNeverComesBack) {
+    // Reads take the first of two attributes or elements of one name; a
+    // change or removal must not let the second take its place.
+    TempDir dir;
+    dir.Write("c.conf", R"(<?xml version="1.0"?>
+<CONFIG><Macro09 Caption="CQ test" Macro="" Macro="old text"/>
+<Settings><My_Call Value="DL1ABC" Value="XX1XX"/></Settings>
+<Band><B20 F="14.0"/><B20 F="7.0"/></Band></CONFIG>
+)");
+    ConfigStore store;
+    ASSERT_TRUE(store.ConfigOpen(dir.File("c.conf")));
+    EXPECT_EQ(store.GetValue("Macro09/Macro", "none"), "");
+    store.SetValue("Macro09/Macro", "");
+    EXPECT_EQ(store.GetValue("Macro09/Macro", "none"), "none");
+    store.ConfigSetString("Settings", "My_Call", "OH2XX");
+    store.ConfigSetString("Settings", "My_Call", "");
+    EXPECT_EQ(store.ConfigGetString("Settings", "My_Call", "MYCALL"), "MYCALL");
+    store.DeletePath("Band/B20");
+    EXPECT_EQ(store.GetValue("Band/B20/F", "none"), "none");
+}
+
 TEST(ConfigStoreOpen, RejectedFilesFailAndAreLeftExactlyAsTheyWere) {
     struct Case {
         const char* name;

@@ -33,7 +33,7 @@ TEST_F(Logbook, LoadingStopsAtTheFirstEmptyLineAndTheGridShowsTheRest) {
     EXPECT_EQ(g.Cell(4, 3), "ZZ1ZZ");
     EXPECT_EQ(g.Cell(4, 5), "");  // after the empty line: no row texts
     EXPECT_EQ(g.SelectedRow(), 3);
-    EXPECT_EQ(g.TopRow(), 2);
+    EXPECT_EQ(g.TopRow(), 3);  // the last three rows in view
 
     // The cache has entries for the loaded records only.
     EXPECT_EQ(log().Index().CountryEntryCount(), 3u);
@@ -50,6 +50,7 @@ TEST_F(Logbook, LoadingStopsAtTheFirstEmptyLineAndTheGridShowsTheRest) {
     main().btnLogSave.Click();
     EXPECT_EQ(g.RowCount(), 7);
     EXPECT_EQ(g.Cell(4, 6), "W1AW");
+    EXPECT_EQ(g.TopRow(), 4);  // the saved contact is the last of three in view
     EXPECT_EQ(log().CountryOf(5)->CountryKeys, "NA;United States;W1;");
     const logbook::CheckSettings cs;
     EXPECT_EQ(log().CheckCall("W1AW", "20m", "CW", {}, cs).WorkedText,

@@ -44,6 +44,7 @@ protected:
         if (useFakePort) args.MakePort = [this] { return std::make_unique<FakeSerialPort>(port); };
         args.LogEntryQueueKey = queueKey;
         args.MakeSimulator = simulate::MakeDemoRadio;
+        args.FldigiTransport = fldigiTransport;
         app = std::make_unique<Tarvo>(ui, std::move(args));
         created = app->Create();
         if (created) main().Show();
@@ -84,6 +85,8 @@ protected:
     ui::HeadlessApplication ui;
     FakePortLog port;
     bool useFakePort = true;
+    // Empty: fldigi is reached over HTTP on 127.0.0.1:7362.
+    fldigi::RpcTransport fldigiTransport;
     std::unique_ptr<Tarvo> app;
     bool created = false;
     int queueKey = NewQueueKey();

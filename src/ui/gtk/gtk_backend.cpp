@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cmath>
 #include <condition_variable>
+#include <string>
 
 #include "ui/form.h"
 #include "ui/gtk/gtk_peer.h"
@@ -19,6 +20,14 @@ GtkBackend::GtkBackend(int& argc, char**& argv) : main_thread_(std::this_thread:
     // gtk_init adopts the user's locale; numbers are read and written with "."
     // whatever the locale says.
     std::setlocale(LC_NUMERIC, "C");
+    // The forms are laid out in pixels for the classic widget set's default
+    // font at 96 dpi (another resolution scales them and the fonts alike):
+    // the same face whatever the desktop's theme says, or captions outgrow
+    // their controls. An operator's own font still applies to the controls
+    // it is given to.
+    const std::string font =
+        std::string(kDefaultFontFamily) + " " + std::to_string(kDefaultFontSize);
+    g_object_set(gtk_settings_get_default(), "gtk-font-name", font.c_str(), nullptr);
     // Forms are laid out at fixed design sizes: buttons and entries give their
     // text the room a classic widget set gives it, not GTK's wider padding.
     gtk_rc_parse_string(
@@ -32,8 +41,15 @@ GtkBackend::GtkBackend(int& argc, char**& argv) : main_thread_(std::this_thread:
         "style \"tarvo-compact-entry\" {\n"
         "  GtkEntry::inner-border = { 1, 1, 1, 1 }\n"
         "}\n"
+        "style \"tarvo-grid-header\" {\n"
+        "  GtkWidget::focus-line-width = 0\n"
+        "  ythickness = 0\n"
+        "}\n"
         "class \"GtkButton\" style \"tarvo-compact-button\"\n"
-        "class \"GtkEntry\" style \"tarvo-compact-entry\"\n");
+        "class \"GtkEntry\" style \"tarvo-compact-entry\"\n"
+        // A grid's header row is as high as its text, so that the rows
+        // below get the room the design gives them.
+        "widget_class \"*GtkTreeView.GtkButton\" style \"tarvo-grid-header\"\n");
 }
 
 GtkBackend::~GtkBackend() {

@@ -1,25 +1,44 @@
-// StringGrid: a GtkTreeView over a GtkListStore of string columns; the fixed
-// row is the header. Rows have a fixed height and columns a fixed width, so
-// the view lays out only what it shows; a refill builds the store detached
-// from the view, so that even a long log loads at once.
+// StringGrid: a GtkTreeView in fixed-height mode over a model that reads the
+// grid's cells when the view draws them (gtk_grid_model.h); the fixed row is
+// the header. Rows have the grid's row height and columns a fixed width, so
+// the view lays out only what it shows and even a long log costs little.
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "ui/controls.h"
 #include "ui/gtk/gtk_backend.h"
+#include "ui/gtk/gtk_grid_model.h"
 #include "ui/gtk/gtk_peer.h"
 
 namespace ui::gtk {
 
 namespace {
 
+// Rebuilding, selecting and scrolling the view wait for an idle call between
+// GTK's resize (G_PRIORITY_HIGH_IDLE + 10) and redraw (+ 20). Moving the
+// cursor or scrolling makes GtkTreeView paint at once, and with client-side
+// windows that paints every pending part of the whole window: run before the
+// resize, it drew labels whose text had just changed with their old size
+// request (a button caption then starts at the button's middle and nothing
+// draws it again). Run after it, everything is measured.
+constexpr gint kViewSyncPriority = G_PRIORITY_HIGH_IDLE + 15;
+
+// More rows than this added or removed at once rebuild the view's rows
+// instead of signalling them one by one.
+constexpr int kRowsSignalled = 256;
+
 class StringGridPeer : public WidgetPeer {
 public:
     StringGridPeer(GtkBackend& b, Control& c) : WidgetPeer(b, c) {
         GtkWidget* sw = gtk_scrolled_window_new(nullptr, nullptr);
-        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(sw), GTK_POLICY_AUTOMATIC,
+        // A horizontal scroll bar and a sunken frame would take the room that
+        // the design height gives to rows (the log grid holds its header and
+        // three rows); columns wider than the grid scroll sideways with the
+        // keyboard and with Shift and the mouse wheel.
+        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(sw), GTK_POLICY_NEVER,
                                        GTK_POLICY_AUTOMATIC);
-        gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(sw), GTK_SHADOW_IN);
+        gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(sw), GTK_SHADOW_NONE);
         GtkWidget* view = gtk_tree_view_new();
         gtk_tree_view_set_rules_hint(GTK_TREE_VIEW(view), TRUE);
         gtk_tree_view_set_enable_search(GTK_TREE_VIEW(view), FALSE);
@@ -30,15 +49,16 @@ public:
         gtk_tree_selection_set_mode(selection_, GTK_SELECTION_SINGLE);
         Init(sw, view, view);
         Connect(selection_, "changed", G_CALLBACK(OnSelection));
+        Connect(view, "scroll-event", G_CALLBACK(OnWheel));
         Connect(gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(sw)), "value-changed",
                 G_CALLBACK(OnScrolled));
     }
     ~StringGridPeer() override {
-        if (refill_source_) g_source_remove(refill_source_);
+        if (sync_source_) g_source_remove(sync_source_);
         // Without its rows the view goes at once; with them the accessibility
         // layer would report every cell's end.
         gtk_tree_view_set_model(GTK_TREE_VIEW(main_), nullptr);
-        if (store_) g_object_unref(store_);
+        DropModel();
     }
 
 protected:
@@ -52,24 +72,33 @@ protected:
         switch (what) {
             case Prop::Structure:
                 ApplyColumns();
-                ScheduleRefill();
+                Schedule(kRefill);
                 break;
             case Prop::Cells: ApplyCells(index); break;
             case Prop::RowCount: ApplyRowCount(); break;
-            case Prop::Selection:
-                if (!refill_source_) ApplySelection();
-                break;
+            case Prop::Selection: Schedule(kSelect); break;
             case Prop::Scroll:
-                if (!refill_source_ && !pushing_) ApplyTop();
+                if (!pushing_) Schedule(kScroll);
                 break;
             default: WidgetPeer::Apply(what, index);
         }
     }
 
 private:
+    enum : unsigned { kRefill = 1, kSelect = 2, kScroll = 4 };
+
     StringGrid& Grid() const { return static_cast<StringGrid&>(control_); }
     int FirstRow() const { return std::max(0, Grid().FixedRows); }
     int DataRows() const { return std::max(0, Grid().RowCount() - FirstRow()); }
+    int Rows() const { return model_ ? GridModelRows(model_) : 0; }
+    bool RefillPending() const { return (pending_ & kRefill) != 0; }
+
+    void DropModel() {
+        if (!model_) return;
+        GridModelDetach(model_);
+        g_object_unref(model_);
+        model_ = nullptr;
+    }
 
     void ApplyColumns() {
         StringGrid& g = Grid();
@@ -77,23 +106,22 @@ private:
         const int n = g.ColCount();
         if (n != static_cast<int>(columns_.size())) {
             gtk_tree_view_set_model(v, nullptr);
+            DropModel();
             for (GtkTreeViewColumn* col : columns_) gtk_tree_view_remove_column(v, col);
             columns_.clear();
-            if (store_) g_object_unref(store_);
-            store_ = nullptr;
-            rows_ = 0;
+            renderers_.clear();
             for (int c = 0; c < n; ++c) {
                 GtkCellRenderer* r = gtk_cell_renderer_text_new();
-                if (g.DefaultRowHeight > 0)
-                    gtk_cell_renderer_set_fixed_size(r, -1, g.DefaultRowHeight);
                 GtkTreeViewColumn* col =
                     gtk_tree_view_column_new_with_attributes("", r, "text", c, nullptr);
                 gtk_tree_view_column_set_sizing(col, GTK_TREE_VIEW_COLUMN_FIXED);
                 gtk_tree_view_column_set_resizable(col, TRUE);
                 gtk_tree_view_append_column(v, col);
                 columns_.push_back(col);
+                renderers_.push_back(r);
             }
-            ScheduleRefill();
+            ApplyRowHeight();
+            Schedule(kRefill);
         }
         for (int c = 0; c < n; ++c) {
             int w = std::max(1, g.ColWidth(c));
@@ -101,6 +129,25 @@ private:
                 gtk_tree_view_column_set_fixed_width(columns_[static_cast<size_t>(c)], w);
         }
         ApplyHeaders();
+    }
+
+    // Rows as high as the grid says: GTK adds the separator between rows
+    // and the focus line above and below a cell.
+    void ApplyRowHeight() {
+        const int h = Grid().DefaultRowHeight;
+        if (h <= 0) return;
+        gint separator = 0, focus = 0;
+        gtk_widget_style_get(main_, "vertical-separator", &separator, "focus-line-width", &focus,
+                             nullptr);
+        const int cell = std::max(1, h - separator - 2 * focus);
+        for (GtkCellRenderer* r : renderers_) {
+            gint w = 0, cur = 0;
+            gtk_cell_renderer_get_fixed_size(r, &w, &cur);
+            if (cur != cell) {
+                gtk_cell_renderer_set_padding(r, 2, 0);
+                gtk_cell_renderer_set_fixed_size(r, -1, cell);
+            }
+        }
     }
 
     void ApplyHeaders() {
@@ -117,108 +164,81 @@ private:
         }
     }
 
-    void ScheduleRefill() {
-        // Several structure changes in a row (columns, widths, rows) cost one refill.
-        if (refill_source_) return;
-        refill_source_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE + 5, RefillLater, this, nullptr);
+    void Schedule(unsigned what) {
+        pending_ |= what;
+        if (!sync_source_)
+            sync_source_ = g_idle_add_full(kViewSyncPriority, SyncLater, this, nullptr);
     }
 
-    static gboolean RefillLater(gpointer data) {
+    static gboolean SyncLater(gpointer data) {
         auto* self = static_cast<StringGridPeer*>(data);
-        self->refill_source_ = 0;
+        self->sync_source_ = 0;
+        const unsigned what = self->pending_;
+        self->pending_ = 0;
         Hush h(*self);
-        Guarded("grid", [&] { self->Refill(); });
+        Guarded("grid", [&] {
+            if (what & kRefill) {
+                self->Refill();
+                return;
+            }
+            if (what & kSelect) self->ApplySelection();
+            if (what & kScroll) self->ApplyTop();
+        });
         return FALSE;
     }
 
-    // Sets one row of the store from the model's row r.
-    void SetValues(GtkTreeIter* it, int r, bool insert) {
-        StringGrid& g = Grid();
-        const int n = static_cast<int>(columns_.size());
-        cols_.resize(static_cast<size_t>(n));
-        values_.resize(static_cast<size_t>(n));
-        fixed_.resize(static_cast<size_t>(n));
-        for (int c = 0; c < n; ++c) {
-            cols_[static_cast<size_t>(c)] = c;
-            GValue& v = values_[static_cast<size_t>(c)];
-            if (!G_IS_VALUE(&v)) g_value_init(&v, G_TYPE_STRING);
-            const std::string& s = g.Cell(c, r);
-            if (g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr)) {
-                g_value_set_static_string(&v, s.c_str());
-            } else {
-                fixed_[static_cast<size_t>(c)] = ValidUtf8(s);
-                g_value_set_static_string(&v, fixed_[static_cast<size_t>(c)].c_str());
-            }
-        }
-        if (insert)
-            gtk_list_store_insert_with_valuesv(store_, it, -1, cols_.data(), values_.data(), n);
-        else gtk_list_store_set_valuesv(store_, it, cols_.data(), values_.data(), n);
-    }
-
+    // A new model of the grid's rows; the view reads their cells when it draws them.
     void Refill() {
-        if (refill_source_) {
-            g_source_remove(refill_source_);
-            refill_source_ = 0;
+        if (sync_source_) {
+            g_source_remove(sync_source_);
+            sync_source_ = 0;
         }
+        pending_ = 0;
         GtkTreeView* v = GTK_TREE_VIEW(main_);
-        const int n = static_cast<int>(columns_.size());
         gtk_tree_view_set_model(v, nullptr);
-        if (store_) g_object_unref(store_);
-        store_ = nullptr;
-        rows_ = 0;
-        if (n == 0) return;
-        std::vector<GType> types(static_cast<size_t>(n), G_TYPE_STRING);
-        store_ = gtk_list_store_newv(n, types.data());
-        const int first = FirstRow(), last = Grid().RowCount();
-        GtkTreeIter it;
-        for (int r = first; r < last; ++r) SetValues(&it, r, true);
-        rows_ = DataRows();
-        gtk_tree_view_set_model(v, GTK_TREE_MODEL(store_));
+        DropModel();
+        if (columns_.empty()) return;
+        model_ = NewGridModel(Grid(), DataRows());
+        gtk_tree_view_set_model(v, model_);
         ApplyHeaders();
         ApplySelection();
         ApplyTop();
     }
 
-    // Rows added or removed at the end: the store follows without a rebuild.
+    // Rows added or removed at the end: the view follows row by row, or
+    // takes a new model when that is cheaper.
     void ApplyRowCount() {
-        if (refill_source_ || !store_) {
-            ScheduleRefill();
+        const int want = DataRows();
+        if (RefillPending() || !model_ || std::abs(want - Rows()) > kRowsSignalled) {
+            Schedule(kRefill);
             return;
         }
-        const int want = DataRows();
-        GtkTreeIter it;
-        while (rows_ > want) {
-            if (!gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store_), &it, nullptr, rows_ - 1))
-                break;
-            gtk_list_store_remove(store_, &it);
-            --rows_;
-        }
-        for (int r = FirstRow() + rows_; rows_ < want; ++r, ++rows_) SetValues(&it, r, true);
-        if (rows_ != want) ScheduleRefill();
+        while (Rows() > want) GridModelRemoveLastRow(model_);
+        while (Rows() < want) GridModelAppendRow(model_);
     }
 
     void ApplyCells(int row) {
-        if (refill_source_) return;  // the refill reads every cell
+        if (RefillPending()) return;  // the new model reads every cell
         if (row >= 0 && row < FirstRow()) {
             ApplyHeaders();
             return;
         }
-        if (row < 0 || !store_ || rows_ != DataRows()) {
-            ScheduleRefill();
+        if (!model_ || Rows() != DataRows()) {
+            Schedule(kRefill);
             return;
         }
-        GtkTreeIter it;
-        if (gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store_), &it, nullptr, row - FirstRow()))
-            SetValues(&it, row, false);
+        // Every row: the view reads them again as it draws them.
+        if (row < 0) gtk_widget_queue_draw(main_);
+        else GridModelRowChanged(model_, row - FirstRow());
     }
 
     int Selected() const { return SelectedRow(selection_); }
     int TopVisible() const { return FirstVisibleRow(GTK_TREE_VIEW(main_)); }
 
     void ApplySelection() {
-        if (!store_) return;
+        if (!model_) return;
         int want = Grid().SelectedRow() - FirstRow();
-        if (want < 0 || want >= rows_) {
+        if (want < 0 || want >= Rows()) {
             if (Selected() >= 0) gtk_tree_selection_unselect_all(selection_);
             return;
         }
@@ -230,9 +250,9 @@ private:
     }
 
     void ApplyTop() {
-        if (!store_) return;
+        if (!model_) return;
         int top = Grid().TopRow() - FirstRow();
-        if (top < 0 || top >= rows_) return;
+        if (top < 0 || top >= Rows()) return;
         int cur = TopVisible();
         if (cur == top) return;
         // Before the view is realized there is no visible range; a scroll to
@@ -244,7 +264,7 @@ private:
     }
 
     static void OnSelection(GtkTreeSelection*, StringGridPeer* self) {
-        if (self->Quiet() || self->backend_.TearingDown() || self->refill_source_) return;
+        if (self->Quiet() || self->backend_.TearingDown() || self->RefillPending()) return;
         Guarded("grid", [&] {
             int row = self->Selected();
             if (row < 0) return;
@@ -254,8 +274,26 @@ private:
         });
     }
 
+    // Shift and the wheel, or a sideways wheel, scroll the columns.
+    static gboolean OnWheel(GtkWidget*, GdkEventScroll* ev, StringGridPeer* self) {
+        const bool shifted = (ev->state & GDK_SHIFT_MASK) != 0;
+        int dir = 0;
+        if (ev->direction == GDK_SCROLL_LEFT || (shifted && ev->direction == GDK_SCROLL_UP))
+            dir = -1;
+        if (ev->direction == GDK_SCROLL_RIGHT || (shifted && ev->direction == GDK_SCROLL_DOWN))
+            dir = 1;
+        if (dir == 0) return FALSE;
+        GtkAdjustment* h = gtk_tree_view_get_hadjustment(GTK_TREE_VIEW(self->main_));
+        if (!h) return FALSE;
+        const double step = std::max(1.0, gtk_adjustment_get_page_size(h) / 4);
+        const double top = gtk_adjustment_get_upper(h) - gtk_adjustment_get_page_size(h);
+        gtk_adjustment_set_value(
+            h, std::clamp(gtk_adjustment_get_value(h) + dir * step, 0.0, std::max(0.0, top)));
+        return TRUE;
+    }
+
     static void OnScrolled(GtkAdjustment*, StringGridPeer* self) {
-        if (self->Quiet() || self->backend_.TearingDown() || self->refill_source_) return;
+        if (self->Quiet() || self->backend_.TearingDown() || self->RefillPending()) return;
         Guarded("grid", [&] {
             int top = self->TopVisible();
             if (top < 0) return;
@@ -268,16 +306,13 @@ private:
         });
     }
 
-    GtkListStore* store_ = nullptr;
+    GtkTreeModel* model_ = nullptr;
     GtkTreeSelection* selection_ = nullptr;
     std::vector<GtkTreeViewColumn*> columns_;
-    int rows_ = 0;  // data rows in the store
-    guint refill_source_ = 0;
+    std::vector<GtkCellRenderer*> renderers_;
+    guint sync_source_ = 0;
+    unsigned pending_ = 0;
     bool pushing_ = false;
-    // Scratch for filling rows.
-    std::vector<gint> cols_;
-    std::vector<GValue> values_;
-    std::vector<std::string> fixed_;
 };
 
 }  // namespace

@@ -67,9 +67,9 @@ PangoFontDescription* NewFontDescription(const Font& f) {
 }
 
 std::string FontName(const Font& f) {
-    std::string s = f.Name.empty() ? "Sans" : f.Name;
+    std::string s = f.Name.empty() ? kDefaultFontFamily : f.Name;
     if (f.Bold) s += " Bold";
-    s += " " + std::to_string(f.Size > 0 ? f.Size : 10);
+    s += " " + std::to_string(f.Size > 0 ? f.Size : kDefaultFontSize);
     return s;
 }
 

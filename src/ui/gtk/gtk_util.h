@@ -11,6 +11,12 @@
 
 namespace ui::gtk {
 
+// The face and size of a control without a font of its own (Font::Name and
+// Size unset): close to the classic widget set's default that the forms are
+// laid out for.
+inline constexpr const char* kDefaultFontFamily = "Sans";
+inline constexpr int kDefaultFontSize = 8;
+
 // Runs f and reports any exception on stderr: nothing may cross the event loop.
 template <class F>
 void Guarded(const char* where, F&& f) noexcept {
