@@ -11,6 +11,15 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 build_tarvo -DTARVO_TESTS=ON -DTARVO_BENCH=ON -DTARVO_WERROR=ON
 # Every parser of outside input over its seed corpus and a few seconds more.
 bash "$TARVO_ROOT/scripts/fuzz.sh" 3
+# The independent ADIF reader that the exchange tests read our exports with.
+# Some machines have a node build that brings its own npm: install only what is missing.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  install_packages nodejs npm
+fi
+if [ ! -d "$BUILD_DIR/npm/node_modules/adif-parser-ts" ]; then
+  timeout 180 npm install --silent --no-audit --no-fund --prefix "$BUILD_DIR/npm" adif-parser-ts@0.7.7 ||
+    echo "adif-parser-ts could not be installed: the ADIF read-back tests will skip"
+fi
 (cd "$BUILD_DIR" && ctest --output-on-failure -j "$JOBS" --timeout 300 "$@")
 
 [ "${TARVO_SANITIZERS:-1}" = 0 ] && exit 0
@@ -25,6 +34,8 @@ sanitized_build() {
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 sanitized_build "$BUILD_DIR-asan" address,undefined tarvo_tests
+# The ADIF read-back tests find the independent reader installed above.
+[ -d "$BUILD_DIR/npm" ] && ln -sfn "$BUILD_DIR/npm" "$BUILD_DIR-asan/npm"
 (cd "$BUILD_DIR-asan" &&
   ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure -j "$JOBS" --timeout 300 -LE gui -E '^build\.')

@@ -49,11 +49,15 @@ void Tarvo::MainWindowCreate() {
     CreateTerminal();
     CreateFldigi();
     CreateRigServer();
+    CreateExchange();
+    CreateOnline();
     WireMainWindow();
     WireRadio();
     WireLog();
     WireTerminal();
+    WireExchange();
     WireFldigi();
+    WireOnline();
 
     app::StartEnvironment env = app::StartEnvironment::FromProcess();
     const std::string home = Args.GetEnv("HOME");

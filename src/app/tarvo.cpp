@@ -1,4 +1,7 @@
 #include "app/tarvo.h"
+#include "exchange/eqsl.h"
+#include "prop/prop_form.h"
+#include "prop/propagation.h"
 #include "app/linked_rig.h"
 #include "rigserver/rig_server.h"
 
@@ -7,6 +10,9 @@
 #include "app/main_form.h"
 #include "app/main_shell.h"
 #include "app/window_pos.h"
+#include "exchange/adif_import.h"
+#include "exchange/export_form.h"
+#include "exchange/log_store.h"
 #include "fldigi/fldigi_link.h"
 #include "fldigi/fldigi_modem.h"
 #include "log/contact_entry.h"
@@ -73,6 +79,9 @@ void Tarvo::CreateWindows() {
     windows_.push_back(frmMacro.get());
     frmChooser = std::make_unique<TfrmChooser>(UI, *frmMain);
     windows_.push_back(frmChooser.get());
+    frmExport = std::make_unique<exchange::TfrmExport>(UI, *ExchangeLog,
+                                                       [this] { return Settings.My_Call; });
+    windows_.push_back(frmExport.get());
     frmTrace = std::make_unique<TfrmTrace>(UI, *RadioLinkPtr, Link);
     windows_.push_back(frmTrace.get());
     frmBand = std::make_unique<TfrmBand>(UI, Config);
@@ -81,6 +90,7 @@ void Tarvo::CreateWindows() {
     windows_.push_back(frmShortcut.get());
     WireRadioWindows();
     WireTerminalWindows();
+    WireExchangeWindows();
 }
 
 int Tarvo::Run() { return UI.Run(*frmMain); }
@@ -93,10 +103,14 @@ void Tarvo::Shutdown() {
     frmShortcut.reset();
     frmBand.reset();
     frmTrace.reset();
+    frmExport.reset();
     frmChooser.reset();
     frmMacro.reset();
     RigServer.reset();
     SharedRig.reset();
+    // Uploads under way end within their time-outs; the fetch likewise.
+    Prop.reset();
+    Eqsl.reset();
     Shortcuts.reset();
     Bands.reset();
     MacroSet.reset();
@@ -110,6 +124,8 @@ void Tarvo::Shutdown() {
     OwnModem.reset();
     Display.reset();
     RadioLinkPtr.reset();
+    Importer.reset();
+    ExchangeLog.reset();
     LogQueue.reset();
     Entry.reset();
     Log.reset();

@@ -57,6 +57,17 @@ class Macros;
 namespace rigserver {
 class RigServer;
 }
+namespace exchange {
+class LogStore;
+class AdifImporter;
+class TfrmExport;
+class EqslUploader;
+struct EqslAccount;
+}  // namespace exchange
+namespace prop {
+class Propagation;
+class TfrmProp;
+}  // namespace prop
 namespace app {
 class LinkedRig;
 }
@@ -130,6 +141,7 @@ public:
     std::unique_ptr<TfrmTrace> frmTrace;
     std::unique_ptr<TfrmBand> frmBand;
     std::unique_ptr<TfrmShortcut> frmShortcut;
+    std::unique_ptr<exchange::TfrmExport> frmExport;
 
     // The status line of the main window, shared by every subsystem.
     std::unique_ptr<ui::StatusLine> Status;
@@ -153,6 +165,21 @@ public:
     std::unique_ptr<fldigi::FldigiModem> FldigiModem;
     std::unique_ptr<app::LinkedRig> SharedRig;
     std::unique_ptr<rigserver::RigServer> RigServer;
+    // The log as the log exchange sees it, and the ADIF import.
+    std::unique_ptr<exchange::LogStore> ExchangeLog;
+    std::unique_ptr<exchange::AdifImporter> Importer;
+    std::unique_ptr<exchange::EqslUploader> Eqsl;
+    std::unique_ptr<prop::Propagation> Prop;
+    // The propagation window, while it is open.
+    std::unique_ptr<prop::TfrmProp> frmProp;
+
+    // After an upload: the call's last record marked eQSL-sent, the log rewritten.
+    void EQSLSent(const std::string& call);
+    // A propagation reply arrived: the button's picture and hint, the version notice.
+    void PropagationDone();
+    void btnPropClick();
+    // The eQSL account and service address as set now.
+    exchange::EqslAccount EqslAccountNow() const;
 
     // The main timer's tick: every step of the program's own, in its order.
     void TimerTimer();
@@ -178,18 +205,23 @@ private:
     void CreateTerminal();
     void CreateFldigi();
     void CreateRigServer();
+    void CreateExchange();
+    void CreateOnline();
     // Listens when Rig_Server is set; again after the settings change.
     void StartRigServer();
     void WireMainWindow();
     void WireRadio();
     void WireLog();
     void WireTerminal();
+    void WireExchange();
+    void WireOnline();
     void WireFldigi();
     // The status-bar button that starts fldigi.
     void btnFldigiClick();
     // The windows other than the main window, as CreateWindows makes them.
     void WireRadioWindows();
     void WireTerminalWindows();
+    void WireExchangeWindows();
 
     std::vector<ui::Form*> windows_;
     bool created_ = false;

@@ -2,6 +2,7 @@
 #include "platform/text.h"
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <ostream>
 
@@ -183,24 +184,46 @@ CountryInfo LookupCountryPlain(const CountryData& data, std::string_view call) {
     return {};
 }
 
+namespace {
+
+// The one band table of the program: label and edges in MHz.
+struct Band {
+    const char* label;
+    double fromMHz, toMHz;
+};
+constexpr Band kBands[] = {
+    {"2190m", 0.136, 0.137}, {"160m", 1.8, 2.0},   {"80m", 3.5, 4.0},    {"60m", 5.25, 5.4},
+    {"40m", 7.0, 7.3},       {"30m", 10.0, 10.15}, {"20m", 14.0, 14.35}, {"17m", 18.0, 18.168},
+    {"15m", 21.0, 21.45},    {"12m", 24.0, 24.99}, {"10m", 28.0, 29.7},  {"6m", 50, 54},
+    {"4m", 70, 71},          {"2m", 144, 148},     {"1.25m", 222, 225},  {"70cm", 420, 450},
+    {"23cm", 1240, 1300},
+};
+
+}  // namespace
+
 std::string BandOfFreq(std::string_view hzText) {
-    struct Band {
-        const char* label;
-        double fromMHz, toMHz;
-    };
-    static constexpr Band kBands[] = {
-        {"2190m", 0.136, 0.137}, {"160m", 1.8, 2.0},   {"80m", 3.5, 4.0},    {"60m", 5.25, 5.4},
-        {"40m", 7.0, 7.3},       {"30m", 10.0, 10.15}, {"20m", 14.0, 14.35}, {"17m", 18.0, 18.168},
-        {"15m", 21.0, 21.45},    {"12m", 24.0, 24.99}, {"10m", 28.0, 29.7},  {"6m", 50, 54},
-        {"4m", 70, 71},          {"2m", 144, 148},     {"1.25m", 222, 225},  {"70cm", 420, 450},
-        {"23cm", 1240, 1300},
-    };
     const auto hz = platform::TextToFloat(hzText);
     if (!hz) return {};
     const double mhz = *hz / 1000000;
     for (const Band& band : kBands)
         if (mhz >= band.fromMHz && mhz <= band.toMHz) return band.label;
     return {};
+}
+
+std::optional<long long> BandLowerEdgeHz(std::string_view label) {
+    for (const Band& band : kBands) {
+        const std::string_view name = band.label;
+        if (name.size() != label.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < name.size() && same; ++i) {
+            const char c = label[i] >= 'A' && label[i] <= 'Z'
+                               ? static_cast<char>(label[i] - 'A' + 'a')
+                               : label[i];
+            same = c == name[i];
+        }
+        if (same) return std::llround(band.fromMHz * 1000000);
+    }
+    return std::nullopt;
 }
 
 }  // namespace logbook

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -99,5 +100,9 @@ CountryInfo LookupCountryPlain(const CountryData& data, std::string_view call);
 // The band label ("20m", "70cm", ...) of a frequency given in Hz as text;
 // empty outside the band table or for a text that is not a number.
 std::string BandOfFreq(std::string_view hzText);
+
+// The lower edge in Hz of the band with that label ("20m", any case), from
+// the same table; nothing for a label the table does not hold.
+std::optional<long long> BandLowerEdgeHz(std::string_view label);
 
 }  // namespace logbook

@@ -16,6 +16,7 @@ void GlobalInit() {
 struct Sink {
     std::string* body;
     std::size_t cap;
+    bool cut;
     bool overflow = false;
 };
 
@@ -24,6 +25,7 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t n, void* user) {
     const std::size_t len = size * n;
     if (sink->body->size() + len > sink->cap) {
         sink->overflow = true;
+        if (sink->cut) sink->body->append(data, sink->cap - sink->body->size());
         return 0;  // ends the transfer with CURLE_WRITE_ERROR
     }
     sink->body->append(data, len);
@@ -74,7 +76,7 @@ HttpResponse HttpClient::Perform(const char* method, const std::string& url,
     // Reset drops the options of the previous request but keeps the
     // connection cache, so the next request may reuse the connection.
     curl_easy_reset(c);
-    Sink sink{&r.Body, options_.MaxBodyBytes};
+    Sink sink{&r.Body, options_.MaxBodyBytes, options_.CutLongBody};
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -83,7 +85,9 @@ HttpResponse HttpClient::Perform(const char* method, const std::string& url,
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, options_.TotalTimeoutMs);
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, options_.FollowRedirects ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.MaxBodyBytes));
+    if (!options_.CutLongBody)
+        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(options_.MaxBodyBytes));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(c, CURLOPT_MAXCONNECTS, 1L);
@@ -112,7 +116,7 @@ HttpResponse HttpClient::Perform(const char* method, const std::string& url,
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(list);
 
-    if (rc == CURLE_OK) {
+    if (rc == CURLE_OK || (sink.cut && sink.overflow)) {
         r.Completed = true;
         return r;
     }

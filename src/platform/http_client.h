@@ -16,6 +16,9 @@ struct HttpOptions {
     // A larger response body ends the request with an error.
     std::size_t MaxBodyBytes = 1u << 20;
     bool FollowRedirects = false;
+    // Keep the first MaxBodyBytes of a larger body and end the transfer
+    // there, as a completed request, instead of failing it.
+    bool CutLongBody = false;
 };
 
 struct HttpResponse {

@@ -49,6 +49,12 @@ void Button::Click() {
         if (Form* f = OwnerForm()) f->SetModalResult(ModalRes);
 }
 
+void Button::SetPicture(const std::string& file) {
+    if (file == picture_) return;
+    picture_ = file;
+    Notify(Prop::Picture);
+}
+
 // ---- Edit
 
 Edit::Edit(Control& parent, std::string name, std::string text)

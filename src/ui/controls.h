@@ -36,6 +36,12 @@ public:
     // A button with a modal result closes its modal form with that result.
     ModalResult ModalRes = ModalResult::None;
     void Click() override;
+    // A picture file shown beside (or, without a caption, in place of) the caption.
+    const std::string& Picture() const { return picture_; }
+    void SetPicture(const std::string& file);
+
+private:
+    std::string picture_;
 };
 
 class Edit : public Control {

@@ -334,5 +334,20 @@ TEST(CountryData, BandOfFreq) {
     for (const auto& [hz, band] : cases) EXPECT_EQ(BandOfFreq(hz), band) << hz;
 }
 
+TEST(CountryData, BandLowerEdgeIsTheFirstFrequencyOfTheBand) {
+    for (const char* label : {"2190m", "160m", "80m", "60m", "40m", "30m", "20m", "17m", "15m",
+                              "12m", "10m", "6m", "4m", "2m", "1.25m", "70cm", "23cm"}) {
+        SCOPED_TRACE(label);
+        const auto edge = BandLowerEdgeHz(label);
+        ASSERT_TRUE(edge);
+        EXPECT_EQ(BandOfFreq(std::to_string(*edge)), label);
+        EXPECT_EQ(BandOfFreq(std::to_string(*edge - 1)), "");
+    }
+    EXPECT_EQ(BandLowerEdgeHz("20M"), 14000000);
+    EXPECT_EQ(BandLowerEdgeHz("70CM"), 420000000);
+    EXPECT_EQ(BandLowerEdgeHz("630m"), std::nullopt);
+    EXPECT_EQ(BandLowerEdgeHz(""), std::nullopt);
+}
+
 }  // namespace
 }  // namespace logbook

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
 namespace ui::gtk {
 
 namespace {
@@ -78,6 +80,30 @@ bool BuiltInPicture(const std::string& name, int width, int height, int& bw, int
         px.assign(static_cast<size_t>(bw) * static_cast<size_t>(bh), 0);
         if (name == "meter") MeterScale(px);
         else MeterBar(px);
+        return true;
+    }
+    // A picture file among the program's shipped files, drawn over the
+    // window's grey where it is transparent.
+    if (!name.empty() && name[0] == '/') {
+        GError* err = nullptr;
+        GdkPixbuf* pb = gdk_pixbuf_new_from_file(name.c_str(), &err);
+        if (!pb) {
+            if (err) g_error_free(err);
+            return false;
+        }
+        bw = gdk_pixbuf_get_width(pb);
+        bh = gdk_pixbuf_get_height(pb);
+        const int n = gdk_pixbuf_get_n_channels(pb), stride = gdk_pixbuf_get_rowstride(pb);
+        const bool alpha = gdk_pixbuf_get_has_alpha(pb);
+        const guchar* data = gdk_pixbuf_get_pixels(pb);
+        px.assign(static_cast<size_t>(bw) * static_cast<size_t>(bh), 0);
+        for (int y = 0; y < bh; ++y)
+            for (int x = 0; x < bw; ++x) {
+                const guchar* p = data + y * stride + x * n;
+                const std::uint32_t rgb = static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
+                px[static_cast<size_t>(y * bw + x)] = alpha ? Mix(0xEDECEB, rgb, p[3], 255) : rgb;
+            }
+        g_object_unref(pb);
         return true;
     }
     if (name == "ipc") {

@@ -57,8 +57,13 @@ class ButtonPeer : public WidgetPeer {
 public:
     ButtonPeer(GtkBackend& b, Control& c) : WidgetPeer(b, c) {
         GtkWidget* btn = gtk_button_new();
+        GtkWidget* box = gtk_hbox_new(FALSE, 2);
         GtkWidget* label = gtk_label_new(nullptr);
-        gtk_container_add(GTK_CONTAINER(btn), label);
+        image_ = gtk_image_new();
+        gtk_box_pack_start(GTK_BOX(box), image_, TRUE, TRUE, 0);
+        gtk_box_pack_start(GTK_BOX(box), label, TRUE, TRUE, 0);
+        gtk_container_add(GTK_CONTAINER(btn), box);
+        gtk_widget_show(box);
         gtk_widget_show(label);
         Init(btn, label, btn);
         Connect(btn, "clicked", G_CALLBACK(OnClicked));
@@ -69,8 +74,19 @@ protected:
     void ApplyAll() override {
         WidgetPeer::ApplyAll();
         Apply(Prop::Caption, -1);
+        Apply(Prop::Picture, -1);
     }
     void Apply(Prop what, int index) override {
+        if (what == Prop::Picture) {
+            const std::string& file = static_cast<Button&>(control_).Picture();
+            if (file.empty()) {
+                gtk_widget_hide(image_);
+            } else {
+                gtk_image_set_from_file(GTK_IMAGE(image_), file.c_str());
+                gtk_widget_show(image_);
+            }
+            return;
+        }
         if (what != Prop::Caption) return WidgetPeer::Apply(what, index);
         if (control_.Caption() == caption_ && !first_) return;
         first_ = false;
@@ -91,6 +107,7 @@ private:
     }
     std::string caption_;
     bool first_ = true;
+    GtkWidget* image_ = nullptr;
 };
 
 class CheckBoxPeer : public WidgetPeer {

@@ -1,0 +1,202 @@
+#include "exchange/cabrillo.h"
+
+#include <cmath>
+
+#include <fmt/printf.h>
+
+#include "log/log_file.h"
+#include "platform/atomic_file.h"
+#include "platform/text.h"
+
+namespace exchange {
+
+namespace {
+
+namespace f = logbook::field;
+
+std::string_view Part(std::string_view s, std::size_t start1, std::size_t count) {
+    if (start1 == 0 || start1 > s.size()) return {};
+    return s.substr(start1 - 1, count);
+}
+
+// The Cabrillo mode codes, found by the position of the whole mode.
+constexpr std::string_view kCabrilloModes =
+    "SSBCWRTTYBPSK31BPSK63FMAMUSBLSBASCIIATVCLOFAXGTORHELLHFSKJT44MFSK8MFSK16MTTYMT63PACPAC2PAC3PCW"
+    "PKTPSK125"
+    "PSK125FQ15Q15X25SSTVTHRBTOR";
+
+enum class Value {
+    Band,
+    Mode,
+    Date,
+    Time,
+    OwnCall,
+    RstSent,
+    ExchSent,
+    Call,
+    RstRcvd,
+    ExchRcvd,
+    Grid,
+    Grid4
+};
+
+struct Placeholder {
+    std::string_view Run;
+    Value What;
+    Fit How;
+};
+
+// In the order they are replaced; longer runs of a letter before shorter.
+constexpr Placeholder kPlaceholders[] = {
+    {"ffffff", Value::Band, Fit::Right},
+    {"fffff", Value::Band, Fit::Right},
+    {"mm", Value::Mode, Fit::Left},
+    {"dddddddddd", Value::Date, Fit::Left},
+    {"tttt", Value::Time, Fit::Left},
+    {"yyyyyyyyyyyyyy", Value::OwnCall, Fit::Left},
+    {"yyyyyyyyyyyyy", Value::OwnCall, Fit::Left},
+    {"yyyyyyyyyyyy", Value::OwnCall, Fit::Left},
+    {"sss", Value::RstSent, Fit::Left},
+    {"xxxxxx", Value::ExchSent, Fit::Left},
+    {"xxxxx", Value::ExchSent, Fit::Left},
+    {"xxxx", Value::ExchSent, Fit::Left},
+    {"0000x", Value::ExchSent, Fit::Serial},
+    {"000x", Value::ExchSent, Fit::Serial},
+    {"00x", Value::ExchSent, Fit::Serial},
+    {"0x", Value::ExchSent, Fit::Serial},
+    {"cccccccccccccc", Value::Call, Fit::Left},
+    {"ccccccccccccc", Value::Call, Fit::Left},
+    {"cccccccccccc", Value::Call, Fit::Left},
+    {"rrr", Value::RstRcvd, Fit::Left},
+    {"wwwwww", Value::ExchRcvd, Fit::Left},
+    {"wwwww", Value::ExchRcvd, Fit::Left},
+    {"wwww", Value::ExchRcvd, Fit::Left},
+    {"0000w", Value::ExchRcvd, Fit::Serial},
+    {"000w", Value::ExchRcvd, Fit::Serial},
+    {"00w", Value::ExchRcvd, Fit::Serial},
+    {"0w", Value::ExchRcvd, Fit::Serial},
+    {"gggggg", Value::Grid, Fit::Left},
+    {"gggg", Value::Grid4, Fit::Left},
+};
+
+std::string ValueOf(Value v, const logbook::TLogItems& r) {
+    const std::string& stamp = r[f::QsoDateTime];
+    switch (v) {
+        case Value::Band: return CabrilloBandCode(r[f::Freq]);
+        case Value::Mode: return CabrilloModeCode(r[f::Mode]);
+        case Value::Date: {
+            std::string d(Part(stamp, 1, 4));
+            d.append("-").append(Part(stamp, 5, 2)).append("-").append(Part(stamp, 7, 2));
+            return d;
+        }
+        case Value::Time: return std::string(Part(stamp, 9, 4));
+        case Value::OwnCall: return r[f::OwnCall];
+        case Value::RstSent: return r[f::RstSent];
+        case Value::ExchSent: return r[f::ExchSent];
+        case Value::Call: return r[f::Call];
+        case Value::RstRcvd: return r[f::RstRcvd];
+        case Value::ExchRcvd: return r[f::ExchRcvd];
+        case Value::Grid: return r[f::Grid];
+        case Value::Grid4: return std::string(Part(r[f::Grid], 1, 4));
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string FillPlaceholder(std::string_view value, std::size_t width, Fit fit) {
+    if (value.size() == width) return std::string(value);
+    if (fit == Fit::Left) {
+        std::string out(value.substr(0, width));
+        out.resize(width, ' ');
+        return out;
+    }
+    std::string text = fit == Fit::Serial ? "00" + std::string(value) : std::string(value);
+    // Filled to the whole width, however short the value: the columns after
+    // the field stay where the sponsor expects them.
+    if (text.size() < width) text.insert(0, width - text.size(), ' ');
+    return text.substr(text.size() - width);
+}
+
+std::string CabrilloBandCode(std::string_view hz) {
+    const auto v = platform::TextToFloat(hz);
+    if (!v || std::fabs(*v) > 1.0e15) return {};
+    const long long khz = static_cast<long long>(std::trunc(*v / 1000));
+    if (khz < 50000) return std::to_string(khz);
+    struct Range {
+        long long from, to;
+        const char* code;
+    };
+    static constexpr Range kRanges[] = {{50000, 54000, "50"},    {70000, 71000, "70"},
+                                        {144000, 148000, "144"}, {222000, 225000, "222"},
+                                        {420000, 450000, "432"}, {1240000, 1300000, "1.2G"}};
+    for (const Range& r : kRanges)
+        if (khz >= r.from && khz <= r.to) return r.code;
+    return {};
+}
+
+std::string CabrilloModeCode(std::string_view mode) {
+    if (mode.empty()) return "RY";
+    const std::size_t at = kCabrilloModes.find(mode);
+    switch (at == std::string_view::npos ? 0 : at + 1) {
+        case 1:
+        case 24:
+        case 26:
+        case 29: return "PH";
+        case 4: return "CW";
+        case 22: return "FM";
+        default: return "RY";
+    }
+}
+
+std::string ExpandQsoLine(std::string_view templateLine, const logbook::TLogItems& items) {
+    std::string line(templateLine);
+    for (const Placeholder& p : kPlaceholders) {
+        const std::size_t at = line.find(p.Run);
+        if (at == std::string::npos) continue;
+        line.replace(at, p.Run.size(),
+                     FillPlaceholder(ValueOf(p.What, items), p.Run.size(), p.How));
+    }
+    return line;
+}
+
+CabrilloResult BuildCabrillo(const std::vector<std::string>& templateLines,
+                             const logbook::LogList& lines, std::size_t first, std::size_t last) {
+    CabrilloResult out;
+    const std::size_t records = logbook::LoadedRecordCount(lines);
+    for (std::size_t n = 0; n < templateLines.size(); ++n) {
+        const std::string& t = templateLines[n];
+        const std::size_t colon = t.find(':');
+        if (colon == std::string::npos) {
+            out.InvalidLine = n + 1;
+            break;
+        }
+        const std::string_view tag = std::string_view(t).substr(0, colon);
+        if (tag == "QSO") {
+            for (std::size_t i = first; i <= last && i < records; ++i)
+                out.Text.append(ExpandQsoLine(t, logbook::SplitLogLine(lines[i]))).push_back('\n');
+            continue;
+        }
+        out.Text.append(t).push_back('\n');
+        if (tag == "END-OF-LOG") break;
+    }
+    return out;
+}
+
+void ExportCabrillo(ui::Application& ui, const LogStore& log,
+                    const std::vector<std::string>& templateLines, std::size_t first,
+                    std::size_t last, const std::string& fileName) {
+    const CabrilloResult result = BuildCabrillo(templateLines, log.Lines(), first, last);
+    // What was built before a bad template line is kept, as the line's
+    // message says where it stopped.
+    const platform::WriteResult r = platform::WriteFileAtomically(fileName, result.Text);
+    if (!r.ok) {
+        ui.MessageDlg(r.error, ui.Title, ui::MsgType::Error, ui::mbOK);
+        return;
+    }
+    if (result.InvalidLine)
+        ui.MessageDlg(fmt::sprintf("Invalid line in template: line %d", *result.InvalidLine),
+                      "Export", ui::MsgType::Warning, ui::mbOK);
+}
+
+}  // namespace exchange

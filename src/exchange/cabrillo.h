@@ -1,0 +1,54 @@
+// Cabrillo export through a template: the template's lines are copied, and
+// its "QSO" line is written once per contact with runs of placeholder
+// letters replaced by the contact's values, fitted to the run's width.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exchange/log_store.h"
+#include "log/log_record.h"
+#include "ui/application.h"
+
+namespace exchange {
+
+enum class Fit {
+    Left,    // the value, then blanks; a longer value loses its end
+    Right,   // blanks, then the value; a longer value loses its beginning
+    Serial,  // right-aligned with up to two leading zeros: 7 in 4 is " 007"
+};
+
+// The value fitted into exactly width characters.
+std::string FillPlaceholder(std::string_view value, std::size_t width, Fit fit);
+
+// The Cabrillo band code of a frequency in Hz: whole kHz below 50 MHz, "50",
+// "70", "144", "222", "432", "1.2G" for the bands above; empty otherwise.
+std::string CabrilloBandCode(std::string_view hz);
+
+// "PH", "CW", "FM" or "RY".
+std::string CabrilloModeCode(std::string_view mode);
+
+// The template's QSO line for one contact.
+std::string ExpandQsoLine(std::string_view templateLine, const logbook::TLogItems& items);
+
+struct CabrilloResult {
+    std::string Text;                        // lines ended by a line feed
+    std::optional<std::size_t> InvalidLine;  // a template line without ':', from 1
+};
+
+// The whole output for records first to last of lines (both included).
+// Building stops at END-OF-LOG, or at a line without ':' with what was
+// built before it.
+CabrilloResult BuildCabrillo(const std::vector<std::string>& templateLines,
+                             const logbook::LogList& lines, std::size_t first, std::size_t last);
+
+// Builds the output and writes it to the file; reports a bad template line
+// and a failed write.
+void ExportCabrillo(ui::Application& ui, const LogStore& log,
+                    const std::vector<std::string>& templateLines, std::size_t first,
+                    std::size_t last, const std::string& fileName);
+
+}  // namespace exchange
