@@ -6,28 +6,6 @@
 
 namespace platform {
 
-namespace {
-
-bool IsBlank(char c, Blank blank) {
-    const auto b = static_cast<unsigned char>(c);
-    switch (blank) {
-        case Blank::Space: return b == ' ';
-        case Blank::SpaceOrTab: return b == ' ' || b == '\t';
-        case Blank::Control: return b <= ' ';
-    }
-    return false;
-}
-
-}  // namespace
-
-std::string_view TrimView(std::string_view text, Blank blank) {
-    while (!text.empty() && IsBlank(text.front(), blank)) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back(), blank)) text.remove_suffix(1);
-    return text;
-}
-
-std::string Trim(std::string_view text, Blank blank) { return std::string(TrimView(text, blank)); }
-
 std::size_t Utf8Length(std::string_view text) {
     if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
         return text.size();
@@ -38,8 +16,7 @@ std::size_t Utf8Length(std::string_view text) {
 }
 
 std::optional<double> TextToFloat(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    text = TrimView(text, Blank::SpaceOrTab);
     // from_chars takes a '-' but no '+'; a '+' must be followed by the number.
     if (text.starts_with('+')) {
         text.remove_prefix(1);
