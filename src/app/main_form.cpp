@@ -95,8 +95,9 @@ void TfrmMain::PlaceControls() {
     Place(btnClearRx, 528, 14, 88, 22);
     Place(cbRxUpperCase, 528, 38, 94, 18);
     Place(btnSpot, 528, 64, 88, 22);
-    Place(WaterfallPanel, 320, 16, 200, 72);
-    Place(WaterfallDisplay, 0, 0, 200, 72);
+    Place(WaterfallPanel, 381, 16, 139, 28);
+    Place(WaterfallDisplay, 1, 1, 137, 26);
+    WaterfallDisplay.CrossCursor = true;
     Place(cbPSK31AFC, 528, 56, 44, 18);
     Place(cbTXLock, 528, 72, 90, 18);
 

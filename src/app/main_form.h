@@ -135,6 +135,7 @@ public:
     ui::MenuItem* mnuSaveTextToFile = nullptr;
     ui::PopupMenu mnuModes{*this, "mnuModes"};  // the data modes, under btnData
     ui::PopupMenu ShortcutsPopupMenu{*this, "ShortcutsPopupMenu"};
+    ui::PopupMenu LogPopupMenu{*this, "LogPopupMenu"};  // filled by the log window
 
     // Timers
     ui::Timer Timer{*this, "Timer", 500, true};

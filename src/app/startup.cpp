@@ -8,6 +8,7 @@
 #include "app/main_shell.h"
 #include "app/tarvo.h"
 #include "app/linked_rig.h"
+#include "cluster/cluster_window.h"
 #include "rigserver/rig_server.h"
 #include "app/window_pos.h"
 #include "platform/atomic_file.h"
@@ -28,6 +29,7 @@
 #include "terminal/macros.h"
 #include "terminal/receive_text.h"
 #include "terminal/transmit.h"
+#include "waterfall/waterfalls.h"
 
 namespace {
 const char* const kSection = config::kSettingsSection;
@@ -47,17 +49,21 @@ void Tarvo::MainWindowCreate() {
     Display->ShowIdle();
     CreateLog();
     CreateTerminal();
+    CreateWaterfall();
     CreateFldigi();
     CreateRigServer();
     CreateExchange();
     CreateOnline();
+    CreateCluster();
     WireMainWindow();
     WireRadio();
     WireLog();
     WireTerminal();
+    WireWaterfall();
     WireExchange();
     WireFldigi();
     WireOnline();
+    WireCluster();
 
     app::StartEnvironment env = app::StartEnvironment::FromProcess();
     const std::string home = Args.GetEnv("HOME");
@@ -156,6 +162,7 @@ void Tarvo::ApplyFonts() {
         for (ui::Form* w : Windows())
             if (w != frmMain.get()) w->SetFont(custom);
     }
+    if (Cluster) Cluster->ApplyFont(f.GetFont());
 }
 
 void Tarvo::MainWindowShow() {
@@ -202,6 +209,7 @@ void Tarvo::MainWindowShow() {
     for (auto& item : f.mnuCharset->Items()) item->Checked = item->Tag == Settings.RX_Charset;
 
     LogQueue->Open(Args.LogEntryQueueKey);
+    Waterfalls->Create(Settings.Sound_Device, Settings.CW_Center_Freq);
 
     Bands->UpdateBandModeButtons();
     Shell->LayoutStatusButtons();
@@ -229,6 +237,7 @@ void Tarvo::MainWindowShow() {
     f.btnProp.SetHint(Settings.Update_Check ? "Waiting for update"
                                             : "Propagation updates not enabled");
     StartRigServer();
+    StartCluster();
 }
 
 void Tarvo::MainWindowCloseQuery(bool& canClose) {
@@ -252,6 +261,8 @@ void Tarvo::MainWindowClose() {
     TfrmMain& f = *frmMain;
     // Before the disconnect, so a client's transmitter key is released first.
     RigServer->Stop();
+    // Its settings are written while the store is still open.
+    Cluster->Close();
     if (Link.Connected) {
         RadioLinkPtr->DisconnectRadio();
         UI.Delay(1000);
@@ -270,6 +281,7 @@ void Tarvo::MainWindowClose() {
 }
 
 void Tarvo::MainWindowDestroy() {
+    if (Waterfalls) Waterfalls->Release();
     if (RadioLinkPtr && RadioLinkPtr->PortOpen()) {
         RadioLinkPtr->Port().Purge();
         UI.Delay(1000);

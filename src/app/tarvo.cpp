@@ -3,6 +3,7 @@
 #include "prop/prop_form.h"
 #include "prop/propagation.h"
 #include "app/linked_rig.h"
+#include "cluster/cluster_window.h"
 #include "rigserver/rig_server.h"
 
 #include <fmt/format.h>
@@ -16,6 +17,10 @@
 #include "fldigi/fldigi_link.h"
 #include "fldigi/fldigi_modem.h"
 #include "log/contact_entry.h"
+#include "log/detail_form.h"
+#include "log/editrec_form.h"
+#include "log/log_window.h"
+#include "log/stats_form.h"
 #include "log/log_entry_queue.h"
 #include "log/logbook.h"
 #include "platform/http_client.h"
@@ -33,6 +38,7 @@
 #include "terminal/macros.h"
 #include "terminal/receive_text.h"
 #include "terminal/transmit.h"
+#include "waterfall/waterfalls.h"
 
 Tarvo::Tarvo(ui::Application& ui, StartArgs args) : UI(ui), Args(std::move(args)) {
     if (!Args.GetEnv) {
@@ -77,11 +83,13 @@ void Tarvo::CreateWindows() {
     windows_ = {frmMain.get()};
     frmMacro = std::make_unique<TfrmMacro>(UI, *frmMain);
     windows_.push_back(frmMacro.get());
+    CreateRecordEditor();
     frmChooser = std::make_unique<TfrmChooser>(UI, *frmMain);
     windows_.push_back(frmChooser.get());
     frmExport = std::make_unique<exchange::TfrmExport>(UI, *ExchangeLog,
                                                        [this] { return Settings.My_Call; });
     windows_.push_back(frmExport.get());
+    CreateStatisticsWindows();
     frmTrace = std::make_unique<TfrmTrace>(UI, *RadioLinkPtr, Link);
     windows_.push_back(frmTrace.get());
     frmBand = std::make_unique<TfrmBand>(UI, Config);
@@ -90,6 +98,7 @@ void Tarvo::CreateWindows() {
     windows_.push_back(frmShortcut.get());
     WireRadioWindows();
     WireTerminalWindows();
+    WireLogWindow();
     WireExchangeWindows();
 }
 
@@ -103,9 +112,12 @@ void Tarvo::Shutdown() {
     frmShortcut.reset();
     frmBand.reset();
     frmTrace.reset();
+    ReleaseLogWindow();
     frmExport.reset();
     frmChooser.reset();
     frmMacro.reset();
+    Cluster.reset();
+    Waterfalls.reset();
     RigServer.reset();
     SharedRig.reset();
     // Uploads under way end within their time-outs; the fetch likewise.

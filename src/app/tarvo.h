@@ -49,11 +49,20 @@ class Logbook;
 class ContactEntry;
 class LogEntryQueue;
 }  // namespace logbook
+namespace logbook {
+class TfrmEditRec;
+class TfrmDetail;
+class TfrmStats;
+class LogWindow;
+}  // namespace logbook
 namespace terminal {
 class Receiver;
 class Transmitter;
 class Macros;
 }  // namespace terminal
+namespace waterfall {
+class Waterfalls;
+}
 namespace rigserver {
 class RigServer;
 }
@@ -68,6 +77,9 @@ namespace prop {
 class Propagation;
 class TfrmProp;
 }  // namespace prop
+namespace cluster {
+class ClusterWindow;
+}
 namespace app {
 class LinkedRig;
 }
@@ -141,6 +153,9 @@ public:
     std::unique_ptr<TfrmTrace> frmTrace;
     std::unique_ptr<TfrmBand> frmBand;
     std::unique_ptr<TfrmShortcut> frmShortcut;
+    std::unique_ptr<logbook::TfrmEditRec> frmEditRec;
+    std::unique_ptr<logbook::TfrmDetail> frmDetail;
+    std::unique_ptr<logbook::TfrmStats> frmStats;
     std::unique_ptr<exchange::TfrmExport> frmExport;
 
     // The status line of the main window, shared by every subsystem.
@@ -154,11 +169,14 @@ public:
     std::unique_ptr<logbook::Logbook> Log;
     std::unique_ptr<logbook::ContactEntry> Entry;
     std::unique_ptr<logbook::LogEntryQueue> LogQueue;
+    std::unique_ptr<logbook::LogWindow> LogWin;
     std::unique_ptr<terminal::Receiver> Receiver;
     std::unique_ptr<terminal::Transmitter> Transmitter;
     std::unique_ptr<terminal::Macros> MacroSet;
     std::unique_ptr<radio::BandControl> Bands;
     std::unique_ptr<radio::ShortcutList> Shortcuts;
+    // The CW and PSK/RTTY waterfalls.
+    std::unique_ptr<waterfall::Waterfalls> Waterfalls;
     std::unique_ptr<platform::HttpClient> FldigiHttp;
     std::unique_ptr<fldigi::RpcClient> FldigiRpc;
     std::unique_ptr<fldigi::FldigiLink> Fldigi;
@@ -180,6 +198,8 @@ public:
     void btnPropClick();
     // The eQSL account and service address as set now.
     exchange::EqslAccount EqslAccountNow() const;
+    // The DX cluster window, at most one, opened on demand.
+    std::unique_ptr<cluster::ClusterWindow> Cluster;
 
     // The main timer's tick: every step of the program's own, in its order.
     void TimerTimer();
@@ -203,16 +223,22 @@ private:
     void CreateRadio();
     void CreateLog();
     void CreateTerminal();
+    void CreateWaterfall();
     void CreateFldigi();
     void CreateRigServer();
     void CreateExchange();
     void CreateOnline();
     // Listens when Rig_Server is set; again after the settings change.
     void StartRigServer();
+    void CreateCluster();
+    void WireCluster();
+    // Puts the shipped node list into a data folder that has none.
+    void StartCluster();
     void WireMainWindow();
     void WireRadio();
     void WireLog();
     void WireTerminal();
+    void WireWaterfall();
     void WireExchange();
     void WireOnline();
     void WireFldigi();
@@ -221,6 +247,12 @@ private:
     // The windows other than the main window, as CreateWindows makes them.
     void WireRadioWindows();
     void WireTerminalWindows();
+    // The record editor, the details and statistics windows, and the log
+    // window over the main window's grid and menu (wire_logwindow.cpp).
+    void CreateRecordEditor();
+    void CreateStatisticsWindows();
+    void WireLogWindow();
+    void ReleaseLogWindow();
     void WireExchangeWindows();
 
     std::vector<ui::Form*> windows_;

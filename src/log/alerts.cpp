@@ -180,28 +180,45 @@ CheckCallResult CheckCall(const CheckInput& in, std::string_view call, std::stri
     const CheckSettings& cs = in.Settings;
     const auto& entries = index.Entries();
     const std::size_t n = std::min(entries.size(), in.Lines.size());
+    // The is-new flags as bit masks while the scan runs: the key bits of
+    // CompareKeys, then the CQ and the ITU zone.
+    constexpr std::uint8_t kCq = 8, kItu = 16, kAll = 31;
+    std::uint8_t a = kAll, b = kAll, c = kAll;
+    const bool contest = cs.Contest_mode, newChecks = s.NewChecks;
     for (std::size_t i = n; i-- > 0;) {
         const LogIndex::Entry& e = entries[i];
         if (!e.Loaded) continue;
-        if (cs.Contest_mode && e.Stamp < cs.ContestStart) break;
+        if (contest && e.Stamp < cs.ContestStart) break;
         const bool sameBand = e.Band == bandId;
         const bool sameMode = e.Mode == modeId;
-        if (!s.Matched && IsMatch(cs, e.Call == callId, sameBand, sameMode))
+        if (!s.Matched && e.Call == callId && IsMatch(cs, true, sameBand, sameMode))
             TakeMatch(in, s, i, texts.At(e.Band), texts.At(e.Mode), e.Stamp);
-        if (s.NewChecks && e.HasCountry) {
+        if (newChecks && e.HasCountry) {
             std::uint8_t& k = keyMemo[e.Keys];
             if (k == kUnset) k = CompareKeys(index.Keys().At(e.Keys), s);
-            const bool sameCq = e.CqZone == cqId, sameItu = e.ItuZone == ituId;
-            ClearFlags(s.A, k, sameCq, sameItu);
+            const std::uint8_t same = static_cast<std::uint8_t>(k | (e.CqZone == cqId ? kCq : 0) |
+                                                                (e.ItuZone == ituId ? kItu : 0));
+            a &= static_cast<std::uint8_t>(~same);
             if (sameBand) {
-                ClearFlags(s.B, k, sameCq, sameItu);
-                if (sameMode) ClearFlags(s.C, k, sameCq, sameItu);
+                b &= static_cast<std::uint8_t>(~same);
+                if (sameMode) c &= static_cast<std::uint8_t>(~same);
             }
         }
         // Nothing further can change the answer.
-        if (s.Matched && (!s.NewChecks || (!s.A.AnyLeft() && !s.B.AnyLeft() && !s.C.AnyLeft())))
-            break;
+        if (s.Matched && (!newChecks || (a | b | c) == 0)) break;
     }
+    auto flags = [](std::uint8_t m) {
+        NewFlags f;
+        f.Continent = m & kSameContinent;
+        f.Country = m & kSameCountry;
+        f.Prefix = m & kSamePrefix;
+        f.CqZone = m & kCq;
+        f.ItuZone = m & kItu;
+        return f;
+    };
+    s.A = flags(a);
+    s.B = flags(b);
+    s.C = flags(c);
     return Finish(in, s, band, mode);
 }
 

@@ -1,5 +1,4 @@
 #include "log/country_data.h"
-#include "platform/text.h"
 
 #include <array>
 #include <cmath>
@@ -8,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "log/bands.h"
 #include "log/field_checks.h"
 #include "platform/atomic_file.h"
 
@@ -22,6 +22,13 @@ bool IsHeaderLine(std::string_view line) {
 }
 
 // Blanks, tabs, CR, NUL and other control characters at either end.
+std::string_view Trim(std::string_view s) {
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
 CountryInfo ParseHeader(std::string_view line) {
     CountryInfo info;
     info.Found = true;
@@ -31,7 +38,7 @@ CountryInfo ParseHeader(std::string_view line) {
     std::array<std::string_view, 5> fields{};
     for (std::size_t i = 0; i < fields.size() && !rest.empty(); ++i) {
         const std::size_t colon = rest.find(':');
-        fields[i] = platform::TrimView(rest.substr(0, colon), platform::Blank::Control);
+        fields[i] = Trim(rest.substr(0, colon));
         rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
     }
     info.CqZone = std::string(fields[0]);
@@ -46,7 +53,7 @@ CountryInfo ParseHeader(std::string_view line) {
 // ';' turned into ',', so that every token sits between two commas.
 void PrepareSearchLine(std::string_view line, std::string& out) {
     out.assign(1, ',');
-    out.append(platform::TrimView(line, platform::Blank::Control));
+    out.append(Trim(line));
     const std::size_t semicolon = out.find(';');
     if (semicolon != std::string::npos) out[semicolon] = ',';
 }
@@ -184,35 +191,13 @@ CountryInfo LookupCountryPlain(const CountryData& data, std::string_view call) {
     return {};
 }
 
-namespace {
-
-// The one band table of the program: label and edges in MHz.
-struct Band {
-    const char* label;
-    double fromMHz, toMHz;
-};
-constexpr Band kBands[] = {
-    {"2190m", 0.136, 0.137}, {"160m", 1.8, 2.0},   {"80m", 3.5, 4.0},    {"60m", 5.25, 5.4},
-    {"40m", 7.0, 7.3},       {"30m", 10.0, 10.15}, {"20m", 14.0, 14.35}, {"17m", 18.0, 18.168},
-    {"15m", 21.0, 21.45},    {"12m", 24.0, 24.99}, {"10m", 28.0, 29.7},  {"6m", 50, 54},
-    {"4m", 70, 71},          {"2m", 144, 148},     {"1.25m", 222, 225},  {"70cm", 420, 450},
-    {"23cm", 1240, 1300},
-};
-
-}  // namespace
-
 std::string BandOfFreq(std::string_view hzText) {
-    const auto hz = platform::TextToFloat(hzText);
-    if (!hz) return {};
-    const double mhz = *hz / 1000000;
-    for (const Band& band : kBands)
-        if (mhz >= band.fromMHz && mhz <= band.toMHz) return band.label;
-    return {};
+    return std::string(BandLabel(BandIndexOfFreq(hzText)));
 }
 
 std::optional<long long> BandLowerEdgeHz(std::string_view label) {
-    for (const Band& band : kBands) {
-        const std::string_view name = band.label;
+    for (const BandRange& band : kBandTable) {
+        const std::string_view name = band.Label;
         if (name.size() != label.size()) continue;
         bool same = true;
         for (std::size_t i = 0; i < name.size() && same; ++i) {
@@ -221,7 +206,7 @@ std::optional<long long> BandLowerEdgeHz(std::string_view label) {
                                : label[i];
             same = c == name[i];
         }
-        if (same) return std::llround(band.fromMHz * 1000000);
+        if (same) return std::llround(band.FromMHz * 1000000);
     }
     return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #include "log/log_index.h"
 
+#include <algorithm>
+
 namespace logbook {
 
 StringPool::Id StringPool::Intern(std::string_view text) {

@@ -153,6 +153,21 @@ platform::WriteResult Logbook::WriteLog() {
 }
 
 platform::WriteResult Logbook::AddRecord(const std::string& line) {
+    // Loading stops at the first blank line: a record saved behind blank
+    // lines at the end would not be shown at the next start. They go, and
+    // the file is rewritten without them.
+    std::size_t blanks = 0;
+    while (blanks < lines_.size() &&
+           platform::TrimView(lines_[lines_.size() - 1 - blanks], platform::Blank::Control).empty())
+        ++blanks;
+    if (blanks > 0) {
+        const int firstRow = static_cast<int>(lines_.size() - blanks) + 1;
+        for (std::size_t k = 0; k < blanks && firstRow < grid_.RowCount(); ++k)
+            grid_.DeleteRow(firstRow);
+        lines_.resize(lines_.size() - blanks);
+        for (std::size_t k = 0; k < blanks; ++k) index_.RemoveLast();
+        file_ = {};
+    }
     lines_.push_back(line);
     index_.AddRecord(SplitLogLine(line), Countries);
     const bool wasChanged = LogChanged;
@@ -181,12 +196,21 @@ platform::WriteResult Logbook::ReplaceRecord(std::size_t i, const TLogItems& ite
         r.error = "No record " + std::to_string(i);
         return r;
     }
+    std::string old = std::move(lines_[i]);
     lines_[i] = JoinLogItems(items);
     grid_.RefreshRow(static_cast<int>(i) + 1);
     index_.ReplaceRecord(i, SplitLogLine(lines_[i]), Countries);
+    const bool wasChanged = LogChanged;
     LogChanged = true;
     r = WriteLog();
-    if (!r.ok) ShowWriteError(r);
+    if (!r.ok) {
+        // The file still holds the old line: so does the list.
+        lines_[i] = std::move(old);
+        grid_.RefreshRow(static_cast<int>(i) + 1);
+        index_.ReplaceRecord(i, SplitLogLine(lines_[i]), Countries);
+        LogChanged = wasChanged;
+        ShowWriteError(r);
+    }
     return r;
 }
 

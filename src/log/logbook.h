@@ -55,11 +55,14 @@ public:
 
     // Adds one record line to the list, the index and the file and sets
     // LogChanged. When the file is known to hold exactly the list, the line
-    // is appended; otherwise the whole list is written. A failed write shows
-    // its error and takes the record back out, so that the list stays what
-    // the file holds and a retried save adds it once.
+    // is appended; otherwise the whole list is written. Blank lines at the
+    // end of the list are dropped first (a rewrite), so that the record is
+    // shown at the next load. A failed write shows its error and takes the
+    // record back out, so that the list stays what the file holds and a
+    // retried save adds it once.
     platform::WriteResult AddRecord(const std::string& line);
-    // Replaces record i, rewrites the file and sets LogChanged.
+    // Replaces record i, rewrites the file and sets LogChanged. A failed
+    // write shows its error and keeps the old record, as the file does.
     platform::WriteResult ReplaceRecord(std::size_t i, const TLogItems& items);
     // Writes the whole list to LogFileName.
     platform::WriteResult WriteLog();

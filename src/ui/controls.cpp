@@ -438,6 +438,7 @@ void StringGrid::SetRowCount(int n) {
     cells_.resize(static_cast<size_t>(n));
     Forget();
     if (row_ >= n) row_ = n - 1;
+    if (sel_bottom_ >= n) sel_bottom_ = n - 1;
     if (top_row_ >= n) top_row_ = std::max(FixedRows, n - 1);
     // Only the end changed: a peer can add or drop those rows instead of
     // rebuilding a long list.
@@ -524,6 +525,7 @@ void StringGrid::DeleteRow(int row) {
     cells_.erase(cells_.begin() + row);
     Forget();
     if (row_ >= RowCount()) row_ = RowCount() - 1;
+    if (sel_bottom_ >= RowCount()) sel_bottom_ = RowCount() - 1;
     if (!updating_) Notify(Prop::Structure);
 }
 
@@ -541,6 +543,14 @@ void StringGrid::SetColWidth(int col, int w) {
 void StringGrid::SetSelectedRow(int r) {
     if (r < 0 || r >= RowCount()) return;
     row_ = r;
+    sel_bottom_ = r;
+    Notify(Prop::Selection);
+}
+
+void StringGrid::SetSelection(int top, int bottom) {
+    if (top < 0 || top >= RowCount()) return;
+    row_ = top;
+    sel_bottom_ = std::clamp(bottom, top, RowCount() - 1);
     Notify(Prop::Selection);
 }
 
@@ -560,8 +570,18 @@ void StringGrid::EndUpdate() {
 }
 
 void StringGrid::PeerSelect(int row) {
-    if (row < 0 || row >= RowCount() || row == row_) return;
+    if (row < 0 || row >= RowCount()) return;
+    sel_bottom_ = row;
+    if (row == row_) return;
     row_ = row;
+    if (OnClick) OnClick();
+}
+
+void StringGrid::PeerSelectRange(int top, int bottom) {
+    if (top < 0 || top >= RowCount()) return;
+    sel_bottom_ = std::clamp(bottom, top, RowCount() - 1);
+    if (top == row_) return;
+    row_ = top;
     if (OnClick) OnClick();
 }
 

@@ -1,6 +1,7 @@
 // The kinds of control the program uses.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -249,6 +250,12 @@ public:
     // Selected row and the first visible scrollable row.
     int SelectedRow() const { return row_; }
     void SetSelectedRow(int r);
+    // A person may select a block of rows when RangeSelect is set. The
+    // block runs from the selected row (its top) to SelectionBottom; one
+    // selected row has both the same.
+    bool RangeSelect = false;
+    int SelectionBottom() const { return std::max(row_, sel_bottom_); }
+    void SetSelection(int top, int bottom);
     int TopRow() const { return top_row_; }
     void SetTopRow(int r);
     int VisibleRowCount() const;
@@ -257,6 +264,8 @@ public:
     void BeginUpdate() { ++updating_; }
     void EndUpdate();
     void PeerSelect(int row);
+    // A person selected rows top .. bottom; OnClick runs when the top changed.
+    void PeerSelectRange(int top, int bottom);
 
 private:
     // The texts row holds, fetched from the source when it has none of its own.
@@ -273,6 +282,7 @@ private:
     mutable int cached_row_ = -1;
     mutable std::vector<std::string> cached_;
     int row_ = 1;
+    int sel_bottom_ = 1;
     int top_row_ = 1;
     int updating_ = 0;
 };
@@ -318,6 +328,8 @@ public:
     // Tells the peer the pixels changed.
     void Invalidate() { Notify(Prop::Picture); }
     bool Stretch = false;
+    // A cross-hair pointer over the picture (one to click into); set before it is shown.
+    bool CrossCursor = false;
     // Name of a built-in picture, for pictures the program does not draw.
     std::string PictureName;
 

@@ -120,6 +120,9 @@ public:
     bool RadioItem = false;
     bool Enabled = true;
     bool Visible = true;
+    // A function key shown beside the caption (VK_F1 .. VK_F12; 0 none). The
+    // key itself is handled by the control that has the focus.
+    Key ShortCut = 0;
     std::function<void()> OnClick;
     MenuItem& Add(std::string name, std::string caption, long tag = 0);
     std::vector<std::unique_ptr<MenuItem>>& Items() { return items_; }

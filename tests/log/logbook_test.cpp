@@ -59,6 +59,39 @@ TEST_F(Logbook, LoadingStopsAtTheFirstEmptyLineAndTheGridShowsTheRest) {
     EXPECT_EQ(LogText().find('\r'), std::string::npos);
 }
 
+TEST_F(Logbook, BlankLinesAtTheEndGoWithTheNextSaveSoTheRecordIsShownAtTheNextStart) {
+    const std::string text = RecordLine("DL1ABC", "20120101100000") + "\n" + "\n" +
+                             RecordLine("G4XYZ", "20120102100000") + "\n" + "\n \n\n";
+    StartWith("", text, true);
+    ASSERT_EQ(log().RecordCount(), 6u);
+    FillValidContact("W1AW");
+    main().btnLogSave.Click();
+
+    // The blank line inside the log stays; the three at the end are gone.
+    const logbook::LogList lines = logbook::SplitFileLines(LogText());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(logbook::SplitLogLine(lines[3])[logbook::field::Call], "W1AW");
+    EXPECT_EQ(log().Lines(), lines);
+    const ui::StringGrid& g = main().sgLog;
+    EXPECT_EQ(g.RowCount(), 5);
+    EXPECT_EQ(g.Cell(4, 4), "W1AW");
+    EXPECT_TRUE(log().IsLoaded(3));
+    EXPECT_EQ(log().CountryOf(3)->CountryKeys, "NA;United States;W1;");
+
+    // A log that ends in a record is appended to as before.
+    home.Write("tarvo/tarvo.log", RecordLine("DL1ABC", "20120101100000") + "\n\n");
+    log().LoadLog();
+    FillValidContact("G4XYZ");
+    main().btnLogSave.Click();
+    FillValidContact("W1AW");
+    main().btnLogSave.Click();
+    log().LoadLog();
+    EXPECT_EQ(log().RecordCount(), 3u);
+    EXPECT_TRUE(log().IsLoaded(2));
+    EXPECT_EQ(main().sgLog.Cell(4, 3), "W1AW");
+}
+
 TEST_F(Logbook, ProgressAndEmptyFiles) {
     std::string text;
     for (int i = 0; i < 25; ++i) text += RecordLine("DL1ABC", "20120101100000") + "\n";

@@ -22,7 +22,7 @@ deb="$work/out/tarvo_${version}_amd64.deb"
 
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
-for d in hamradio-files libgtk2.0-0 libcurl4 libpugixml1v5; do
+for d in hamradio-files libgtk2.0-0 libcurl4 libpugixml1v5 libpulse0; do
   grep -q "$d" <<<"$depends" || { echo "Depends lacks $d"; exit 1; }
 done
 

@@ -56,6 +56,32 @@ TEST(HeadlessControls, ChildrenFollowTheirParentsFontUntilGivenTheirOwn) {
     EXPECT_EQ(later.GetFont(), (ui::Font{"Sans", 11}));
 }
 
+TEST(HeadlessControls, AGridSelectionIsABlockOfRowsFromItsTop) {
+    ui::HeadlessApplication app;
+    ui::Form form(app, "f");
+    ui::StringGrid grid(form, "g");
+    grid.SetRowCount(6);
+    int clicks = 0;
+    grid.OnClick = [&] { ++clicks; };
+    grid.SetSelection(2, 4);
+    EXPECT_EQ(grid.SelectedRow(), 2);
+    EXPECT_EQ(grid.SelectionBottom(), 4);
+    // A person's block: a click only when its top moved.
+    grid.PeerSelectRange(2, 5);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(grid.SelectionBottom(), 5);
+    grid.PeerSelectRange(3, 3);
+    EXPECT_EQ(clicks, 1);
+    // One row selected again, and a block cut by fewer rows.
+    grid.SetSelection(1, 5);
+    grid.PeerSelect(1);
+    EXPECT_EQ(grid.SelectionBottom(), 1);
+    grid.SetSelection(1, 9);
+    EXPECT_EQ(grid.SelectionBottom(), 5);
+    grid.SetRowCount(3);
+    EXPECT_EQ(grid.SelectionBottom(), 2);
+}
+
 TEST(HeadlessInput, KeyPreviewSeesKeysFirstAndMaySwallowThem) {
     ui::HeadlessApplication app;
     ui::Form form(app, "f");

@@ -48,6 +48,8 @@ public:
         selection_ = gtk_tree_view_get_selection(GTK_TREE_VIEW(view));
         gtk_tree_selection_set_mode(selection_, GTK_SELECTION_SINGLE);
         Init(sw, view, view);
+        // After the mouse handlers of every peer (connected by Init).
+        Connect(view, "button-press-event", G_CALLBACK(OnOtherButtonPress));
         Connect(selection_, "changed", G_CALLBACK(OnSelection));
         Connect(view, "scroll-event", G_CALLBACK(OnWheel));
         Connect(gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(sw)), "value-changed",
@@ -65,6 +67,8 @@ protected:
     bool TextColours() const override { return true; }
     void ApplyAll() override {
         WidgetPeer::ApplyAll();
+        gtk_tree_selection_set_mode(
+            selection_, Grid().RangeSelect ? GTK_SELECTION_MULTIPLE : GTK_SELECTION_SINGLE);
         ApplyColumns();
         Refill();
     }
@@ -232,7 +236,25 @@ private:
         else GridModelRowChanged(model_, row - FirstRow());
     }
 
-    int Selected() const { return SelectedRow(selection_); }
+    int Selected() const {
+        if (!Grid().RangeSelect) return SelectedRow(selection_);
+        int top, bottom;
+        return SelectedRange(top, bottom) ? top : -1;
+    }
+
+    // The first and last selected rows of a range-select grid.
+    bool SelectedRange(int& top, int& bottom) const {
+        GList* rows = gtk_tree_selection_get_selected_rows(selection_, nullptr);
+        top = -1;
+        bottom = -1;
+        for (GList* l = rows; l; l = l->next) {
+            const int r = gtk_tree_path_get_indices(static_cast<GtkTreePath*>(l->data))[0];
+            if (top < 0 || r < top) top = r;
+            bottom = std::max(bottom, r);
+        }
+        g_list_free_full(rows, reinterpret_cast<GDestroyNotify>(gtk_tree_path_free));
+        return top >= 0;
+    }
     int TopVisible() const { return FirstVisibleRow(GTK_TREE_VIEW(main_)); }
 
     void ApplySelection() {
@@ -242,10 +264,21 @@ private:
             if (Selected() >= 0) gtk_tree_selection_unselect_all(selection_);
             return;
         }
-        if (Selected() == want) return;
+        const int wantBottom = std::min(Grid().SelectionBottom() - FirstRow(), Rows() - 1);
+        if (Grid().RangeSelect) {
+            int top, bottom;
+            if (SelectedRange(top, bottom) && top == want && bottom == wantBottom) return;
+        } else if (Selected() == want) {
+            return;
+        }
         GtkTreePath* p = gtk_tree_path_new_from_indices(want, -1);
         gtk_tree_view_set_cursor(GTK_TREE_VIEW(main_), p, nullptr, FALSE);
         gtk_tree_selection_select_path(selection_, p);
+        if (Grid().RangeSelect && wantBottom > want) {
+            GtkTreePath* q = gtk_tree_path_new_from_indices(wantBottom, -1);
+            gtk_tree_selection_select_range(selection_, p, q);
+            gtk_tree_path_free(q);
+        }
         gtk_tree_path_free(p);
     }
 
@@ -268,10 +301,23 @@ private:
         Guarded("grid", [&] {
             int row = self->Selected();
             if (row < 0) return;
+            int top, bottom;
+            if (self->Grid().RangeSelect && self->SelectedRange(top, bottom)) {
+                // A person's drag or shift-click selects a block; the model
+                // keeps it as is and the view is not corrected.
+                self->Grid().PeerSelectRange(top + self->FirstRow(), bottom + self->FirstRow());
+                return;
+            }
             self->Grid().PeerSelect(row + self->FirstRow());
             Hush h(*self);
             self->ApplySelection();
         });
+    }
+
+    // A grid of blocks keeps its block when the middle or right button is
+    // pressed, so that a menu opened with it acts on the rows selected.
+    static gboolean OnOtherButtonPress(GtkWidget*, GdkEventButton* ev, StringGridPeer* self) {
+        return self->Grid().RangeSelect && ev->button != 1;
     }
 
     // Shift and the wheel, or a sideways wheel, scroll the columns.

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "ui/form.h"
+#include <gdk/gdkkeysyms.h>
+
 #include "ui/gtk/gtk_backend.h"
 #include "ui/gtk/gtk_util.h"
 
@@ -80,6 +82,17 @@ void GtkBackend::MenuPopup(PopupMenu& menu, int x, int y) {
                 w = gtk_menu_item_new_with_mnemonic(Mnemonic(it.Caption).c_str());
             }
             gtk_widget_set_sensitive(w, it.Enabled);
+            if (it.ShortCut >= VK_F1 && it.ShortCut <= VK_F12) {
+                // Only shown: the menu's own group, attached to no window.
+                GtkAccelGroup* group = gtk_menu_get_accel_group(GTK_MENU(shell));
+                if (!group) {
+                    group = gtk_accel_group_new();
+                    gtk_menu_set_accel_group(GTK_MENU(shell), group);
+                    g_object_unref(group);
+                }
+                gtk_widget_add_accelerator(w, "activate", group, GDK_KEY_F1 + (it.ShortCut - VK_F1),
+                                           static_cast<GdkModifierType>(0), GTK_ACCEL_VISIBLE);
+            }
             path.push_back(static_cast<int>(i));
             if (!it.IsSeparator()) {
                 if (!it.Items().empty()) {

@@ -215,6 +215,13 @@ public:
         gtk_container_add(GTK_CONTAINER(box), img);
         gtk_widget_show(img);
         Init(box, img, box);
+        if (static_cast<Image&>(c).CrossCursor) {
+            // The box has no window of its own to carry a cursor: the pointer
+            // changes while it is inside the box.
+            gtk_widget_add_events(box, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
+            Connect(box, "enter-notify-event", G_CALLBACK(OnCrossing));
+            Connect(box, "leave-notify-event", G_CALLBACK(OnCrossing));
+        }
     }
 
 protected:
@@ -235,6 +242,15 @@ protected:
     void ApplyColor() override {}
 
 private:
+    static gboolean OnCrossing(GtkWidget* w, GdkEventCrossing* ev, ImagePeer*) {
+        GdkWindow* win = gtk_widget_get_window(w);
+        if (!win) return FALSE;
+        GdkCursor* cross = ev->type == GDK_ENTER_NOTIFY ? gdk_cursor_new(GDK_CROSSHAIR) : nullptr;
+        gdk_window_set_cursor(win, cross);
+        if (cross) gdk_cursor_unref(cross);
+        return FALSE;
+    }
+
     void Render() {
         auto& im = static_cast<Image&>(control_);
         shown_w_ = im.Width();

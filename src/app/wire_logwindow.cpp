@@ -1,0 +1,119 @@
+// Where the log window, the record editor and the statistics join the
+// program: their windows in the creation order, the grid's and the look-up
+// links' events, and the settings and services they use.
+#include "app/main_form.h"
+#include "app/main_shell.h"
+#include "app/tarvo.h"
+#include "app/window_pos.h"
+#include "cluster/cluster_form.h"
+#include "cluster/cluster_window.h"
+#include "exchange/adif_import.h"
+#include "exchange/eqsl.h"
+#include "exchange/export_form.h"
+#include "log/contact_entry.h"
+#include "log/detail_form.h"
+#include "log/editrec_form.h"
+#include "log/log_window.h"
+#include "log/logbook.h"
+#include "log/stats_form.h"
+#include "ui/status_line.h"
+
+namespace {
+
+logbook::LogWindowSettings LogWindowSettingsOf(const Tarvo& app) {
+    logbook::LogWindowSettings s;
+    s.My_Call = app.Settings.My_Call;
+    s.Own = app.OwnPosition;
+    s.Contest_mode = app.Settings.Contest_mode;
+    s.ContestStart = app.Settings.ContestStart;
+    s.LookupURL1 = app.Config.ConfigGetString(config::kSettingsSection, "LookupURL1",
+                                              config::defaults::LookupURL1);
+    s.LookupURL2 = app.Config.ConfigGetString(config::kSettingsSection, "LookupURL2",
+                                              config::defaults::LookupURL2);
+    s.LookupHint1 = app.Settings.LookupHint1;
+    s.LookupHint2 = app.Settings.LookupHint2;
+    s.eQSL_Call = app.Settings.eQSL_Call;
+    return s;
+}
+
+}  // namespace
+
+void Tarvo::CreateRecordEditor() {
+    frmEditRec = std::make_unique<logbook::TfrmEditRec>(UI);
+    windows_.push_back(frmEditRec.get());
+    frmEditRec->Settings = [this] { return LogWindowSettingsOf(*this); };
+    frmEditRec->RestorePos = [this](ui::Form& f) {
+        app::RestoreWindowPos(Config, config::kSettingsSection, "EditRecWinPos", f);
+    };
+    frmEditRec->SavePos = [this](ui::Form& f) {
+        app::SaveWindowPos(Config, config::kSettingsSection, "EditRecWinPos", f);
+    };
+}
+
+void Tarvo::CreateStatisticsWindows() {
+    frmDetail = std::make_unique<logbook::TfrmDetail>(UI);
+    windows_.push_back(frmDetail.get());
+    frmStats = std::make_unique<logbook::TfrmStats>(UI, *Log, *frmDetail);
+    windows_.push_back(frmStats.get());
+    frmStats->Settings = [this] { return LogWindowSettingsOf(*this); };
+}
+
+void Tarvo::WireLogWindow() {
+    TfrmMain& f = *frmMain;
+    LogWin = std::make_unique<logbook::LogWindow>(UI, *Log, *Status, f.LogPopupMenu, *frmEditRec,
+                                                  *frmStats);
+    logbook::LogWindow& w = *LogWin;
+    w.Settings = [this] { return LogWindowSettingsOf(*this); };
+    w.SavingRecord = [this] { return Entry && Entry->SavingRecord; };
+    w.OpenUrl = [this](const std::string& url) { Shell->OpenUrl(url); };
+    w.OnExportRange = [this](std::size_t first, std::size_t last) {
+        frmExport->FirstRecord = first;
+        frmExport->LastRecord = last;
+        frmExport->ShowModal();
+    };
+    w.OnImport = [this] { Importer->ImportADIF(); };
+    frmEditRec->SendEqsl = [this](const logbook::TfrmEditRec::EqslContact& c,
+                                  std::function<void(bool)> done) {
+        const exchange::EqslContact contact{c.Call, c.Date, c.Time, c.FreqHz, c.Mode, c.RstSent};
+        Eqsl->Send(EqslAccountNow(), contact,
+                   [done = std::move(done)](const exchange::EqslOutcome& o) { done(o.Sent); });
+    };
+    w.ClusterConnected = [this] {
+        const cluster::TfrmClusterClient* c = Cluster ? Cluster->Window() : nullptr;
+        return c && !c->Closed() && c->Telnet != nullptr;
+    };
+    w.OnSpot = [this](std::size_t record) {
+        if (record >= Log->RecordCount()) return;
+        namespace field = logbook::field;
+        const logbook::TLogItems r = logbook::SplitLogLine(Log->Lines()[record]);
+        Cluster->SendSpot(logbook::FormatLogFreq(r[field::Freq], logbook::FreqUnit::kHz),
+                          r[field::Call], r[field::Name], r[field::Mode], r[field::RstSent],
+                          r[field::Grid]);
+    };
+
+    f.sgLog.OnClick = [this] { LogWin->sgLogClick(); };
+    f.sgLog.OnDblClick = [this] { LogWin->sgLogDblClick(); };
+    f.sgLog.OnMouseUp = [this](ui::MouseButton b, ui::ShiftState, int x, int y) {
+        LogWin->sgLogMouseUp(b, x, y);
+    };
+    f.sgLog.OnKeyDown = [this](ui::Key& key, ui::ShiftState s) { LogWin->sgLogKeyDown(key, s); };
+    f.txLookup.OnClick = [this] { LogWin->txLookupClick(1, frmMain->edCall.Text()); };
+    f.txLookup2.OnClick = [this] { LogWin->txLookupClick(2, frmMain->edCall.Text()); };
+}
+
+void Tarvo::ReleaseLogWindow() {
+    if (frmMain) {
+        TfrmMain& f = *frmMain;
+        f.sgLog.OnClick = nullptr;
+        f.sgLog.OnDblClick = nullptr;
+        f.sgLog.OnMouseUp = nullptr;
+        f.sgLog.OnKeyDown = nullptr;
+        f.txLookup.OnClick = nullptr;
+        f.txLookup2.OnClick = nullptr;
+        f.LogPopupMenu.OnPopup = nullptr;
+    }
+    LogWin.reset();
+    frmStats.reset();
+    frmDetail.reset();
+    frmEditRec.reset();
+}

@@ -1,0 +1,442 @@
+#include "cluster/cluster_form.h"
+
+#include <fmt/printf.h>
+
+#include "cluster/cluster_dialogs.h"
+#include "cluster/spot_command.h"
+#include "cluster/spot_line.h"
+#include "log/field_checks.h"
+#include "platform/text.h"
+#include "ui/application.h"
+
+namespace cluster {
+
+namespace {
+
+constexpr const char* kBandKeys[kBandBoxes] = {
+    "DXCluster_Show_160m", "DXCluster_Show_80m", "DXCluster_Show_60m", "DXCluster_Show_40m",
+    "DXCluster_Show_30m",  "DXCluster_Show_20m", "DXCluster_Show_17m", "DXCluster_Show_15m",
+    "DXCluster_Show_12m",  "DXCluster_Show_10m", "DXCluster_Show_6m",  "DXCluster_Show_4m",
+    "DXCluster_Show_2m",   "DXCluster_Show_70cm"};
+
+constexpr int kVisibleRows = 15;  // header included
+
+}  // namespace
+
+// Marks the window in use while the login or a receive loop runs, so that it
+// is not freed under them when it closes meanwhile.
+struct TfrmClusterClient::UseScope {
+    explicit UseScope(TfrmClusterClient& f) : form(f) { ++form.inUse_; }
+    ~UseScope() {
+        if (--form.inUse_ == 0 && form.closed_ && form.OnReleased) form.OnReleased();
+    }
+    TfrmClusterClient& form;
+};
+
+TfrmClusterClient::TfrmClusterClient(ui::Application& app, ClusterHooks& hooks)
+    : ui::Form(app, "frmClusterClient", "DX Cluster"),
+      hooks_(hooks), bandBoxes_{&cb160m, &cb80m, &cb60m, &cb40m, &cb30m, &cb20m, &cb17m,
+                                &cb15m,  &cb12m, &cb10m, &cb6m,  &cb4m,  &cb2m,  &cb70cm} {
+    BorderStyle = ui::BorderStyle::Dialog;
+    SetBounds(100, 100, 400, 586);
+
+    sgCluster.SetBounds(8, 8, 384, 308);
+    sgCluster.SetColCount(5);
+    sgCluster.SetRowCount(1);
+    sgCluster.FixedRows = 1;
+    sgCluster.DefaultRowHeight = 19;
+    const char* headers[] = {"de", "DX", "Freq", "Comment", "Time"};
+    const int widths[] = {58, 61, 58, 147, 43};
+    for (int c = 0; c < 5; ++c) {
+        sgCluster.SetCell(c, 0, headers[c]);
+        sgCluster.SetColWidth(c, widths[c]);
+    }
+
+    GroupBox1.SetBounds(8, 320, 384, 230);
+    GroupBox2.SetBounds(8, 16, 368, 100);
+    cbAllBands.SetBounds(8, 18, 80, 19);
+    for (std::size_t i = 0; i < kBandBoxes; ++i) {
+        const int col = static_cast<int>(i % 5), row = static_cast<int>(i / 5);
+        bandBoxes_[i]->SetBounds(96 + col * 54, 18 + row * 24, 52, 19);
+        bandBoxes_[i]->OnClick = [this, i] { cbBandFilterClick(*bandBoxes_[i]); };
+    }
+    GroupBox3.SetBounds(8, 120, 180, 100);
+    cbAllModes.SetBounds(8, 18, 80, 19);
+    cbCW.SetBounds(96, 18, 70, 19);
+    cbData.SetBounds(96, 42, 70, 19);
+    cbSSB.SetBounds(96, 66, 70, 19);
+    GroupBox4.SetBounds(196, 120, 180, 100);
+    cbAllSpots.SetBounds(8, 18, 90, 19);
+    Label1.SetBounds(8, 50, 44, 16);
+    seDistance.SetBounds(56, 46, 72, 23);
+    seDistance.MinValue = 100;
+    seDistance.MaxValue = 4000;
+    seDistance.SetValue(1000);
+    Label2.SetBounds(134, 50, 20, 16);
+
+    pnStatusBar.SetBounds(0, 586 - 24, 400, 24);
+    StatusBar.SetBounds(4, 4, 296, 16);
+    StatusBar.AutoSize = false;
+    const struct {
+        ui::Button* b;
+        const char* hint;
+    } buttons[] = {{&btnPin, "Pin window in front"},
+                   {&btnChat, "Send a spot to the cluster"},
+                   {&btnShowMsg, "Show login message from cluster"},
+                   {&btnFilters, "Show filter settings"}};
+    int x = 308;
+    for (const auto& b : buttons) {
+        b.b->SetBounds(x, 2, 20, 20);
+        b.b->SetHint(b.hint);
+        x += 22;
+    }
+    btnChat.SetEnabled(false);
+    btnShowMsg.SetEnabled(false);
+
+    OnShow = [this] { FormShow(); };
+    OnClose = [this] { FormClose(); };
+    Timer.OnTimer = [this] { TimerTimer(); };
+    sgCluster.OnClick = [this] { sgClusterClick(); };
+    sgCluster.OnDblClick = [this] { sgClusterDblClick(); };
+    cbAllBands.OnClick = [this] { cbAllBandsClick(); };
+    cbAllModes.OnClick = [this] { cbAllModesClick(); };
+    cbCW.OnClick = [this] { cbModeFilterClick(cbCW); };
+    cbData.OnClick = [this] { cbModeFilterClick(cbData); };
+    cbSSB.OnClick = [this] { cbModeFilterClick(cbSSB); };
+    cbAllSpots.OnClick = [this] { cbAllSpotsClick(); };
+    btnShowMsg.OnClick = [this] { btnShowMsgClick(); };
+    btnFilters.OnClick = [this] { btnFiltersClick(); };
+    btnChat.OnClick = [this] { btnChatClick(); };
+}
+
+TfrmClusterClient::~TfrmClusterClient() = default;
+
+void TfrmClusterClient::SetStatus(const std::string& text) {
+    StatusBar.SetCaption(text);
+    StatusBar.SetHint(text);
+}
+
+void TfrmClusterClient::FormShow() {
+    if (hooks_.RestoreWindowPos) hooks_.RestoreWindowPos(*this, "DXClusterWinPos");
+    App().Delay(50);
+    SetFilterPanel(hooks_.GetInteger ? hooks_.GetInteger("DXClusterWin_FormState", 0) : 0);
+    auto get = [this](const char* key) {
+        return hooks_.GetBoolean ? hooks_.GetBoolean(key, true) : true;
+    };
+    // Set while the guard holds, so that restoring a box leaves the others as stored.
+    guard_ = true;
+    cbAllBands.SetChecked(get("DXCluster_Show_All"));
+    for (std::size_t i = 0; i < kBandBoxes; ++i) bandBoxes_[i]->SetChecked(get(kBandKeys[i]));
+    cbAllModes.SetChecked(get("DXCluster_All_Modes"));
+    cbCW.SetChecked(get("DXCluster_Show_CW"));
+    cbData.SetChecked(get("DXCluster_Show_Data"));
+    cbSSB.SetChecked(get("DXCluster_Show_Phone"));
+    cbAllSpots.SetChecked(get("DXCluster_All_Spots"));
+    guard_ = false;
+    seDistance.SetValue(hooks_.GetInteger ? hooks_.GetInteger("DXCluster_Local", 1000) : 1000);
+    seDistance.SetEnabled(!cbAllSpots.Checked());
+    ShowInfo = hooks_.GetBoolean ? hooks_.GetBoolean("DX_Cluster_ShowInfo", false) : false;
+}
+
+bool TfrmClusterClient::LoginToCluster(const std::string& host, const std::string& port,
+                                       const std::string& login, const std::string& password) {
+    UseScope use(*this);
+    try {
+        Telnet = std::make_unique<TelnetClient>(WaitHooks{
+            [this] { return App().TickCount(); }, [this](unsigned ms) { App().Delay(ms); }});
+        Telnet->TargetHost = host;
+        Telnet->TargetPort = port;
+        Telnet->TermType = "dumb";
+        Telnet->Timeout = LoginTimeout;
+        SetStatus(fmt::sprintf("Connecting to %s:%s", host, port));
+        App().ProcessMessages();
+        // The window may be closed while any step waits; the login then ends.
+        auto gone = [this] { return closed_ || !Telnet; };
+        if (!Telnet->Connect() || gone()) {
+            if (!closed_) SetStatus(fmt::sprintf("Failed to connect to %s:%s", host, port));
+            return false;
+        }
+        SetStatus(fmt::sprintf("Logging in as %s", login));
+        Telnet->WaitFor(":");
+        if (gone()) return false;
+        App().Delay(50);
+        if (gone()) return false;
+        Telnet->Send(login + "\r\n");
+        if (!password.empty()) {
+            Telnet->WaitFor("password:");
+            if (gone()) return false;
+            Telnet->Send(password + "\r\n");
+        }
+        LoginMessage = Telnet->RecvTerminated(">");
+        if (gone()) return false;
+        SetStatus(fmt::sprintf("Connected to %s", host));
+        btnShowMsg.SetEnabled(true);
+        btnChat.SetEnabled(true);
+        App().Delay(50);
+        if (gone()) return false;
+        Busy = false;
+        Timer.SetEnabled(true);
+        return true;
+    } catch (...) {
+        SetStatus("Exception occurred during login");
+        return false;
+    }
+}
+
+void TfrmClusterClient::TimerTimer() {
+    if (!Telnet || Telnet->LastError() != 0) {
+        Close();
+        return;
+    }
+    UseScope use(*this);
+    Busy = true;
+    try {
+        Telnet->WaitingData();
+        // Only whole lines are taken; the rest of a line waits for the next tick.
+        // A close meanwhile (a handler below runs events) lets the burst that
+        // has arrived finish; the connection is closed already.
+        while (Telnet) {
+            std::optional<std::string> raw = Telnet->NextLine('\r');
+            if (!raw) break;
+            const std::string line = TrimLine(*raw);
+            if (line.empty()) continue;
+            if (IsSpotLine(line)) {
+                HandleSpot(line);
+            } else if (IsSkimmerLine(line)) {
+                if (auto word = SkimmerWord(line); word && hooks_.PickUpWord)
+                    hooks_.PickUpWord(*word);
+            }
+            // Announcements, talk, prompts and the node's replies are not shown.
+        }
+    } catch (...) {
+        // A failing handler must not leave the loop marked busy for ever.
+    }
+    Busy = false;
+}
+
+FilterState TfrmClusterClient::Filters() const {
+    FilterState f;
+    f.AllBands = cbAllBands.Checked();
+    for (std::size_t i = 0; i < kBandBoxes; ++i) f.Bands[i] = bandBoxes_[i]->Checked();
+    f.AllModes = cbAllModes.Checked();
+    f.CW = cbCW.Checked();
+    f.Data = cbData.Checked();
+    f.Phone = cbSSB.Checked();
+    f.AllSpots = cbAllSpots.Checked();
+    f.DistanceKm = seDistance.Value();
+    return f;
+}
+
+void TfrmClusterClient::HandleSpot(const std::string& line) {
+    const std::optional<Spot> spot = ParseSpotLine(line);
+    if (!spot) return;
+    const FrequencyClass fc = ClassifyFrequency(spot->Frequency, hooks_.CwRev && hooks_.CwRev());
+    if (!logbook::IsValidCall(spot->DxCall)) return;
+    Where where;
+    if (!cbAllSpots.Checked()) {
+        where.Countries = hooks_.Countries ? hooks_.Countries() : nullptr;
+        if (hooks_.OwnPosition) where.Own = hooks_.OwnPosition();
+    }
+    if (!SpotShown(Filters(), fc, spot->Spotter, where)) return;
+
+    AddSpotRow(*spot);
+    if (!hooks_.CheckCall) return;
+    const int model = hooks_.RadioModel ? hooks_.RadioModel() : -1;
+    const logbook::CheckCallResult check =
+        hooks_.CheckCall(spot->DxCall, BandLabel(fc.Band), SpotModeName(model, fc.Mode));
+    const std::string cell =
+        SpotCommentCell(spot->Comment, check, hooks_.ContestMode && hooks_.ContestMode(), ShowInfo);
+    const int row = sgCluster.RowCount() - 1;
+    if (cell != spot->Comment) sgCluster.SetCell(3, row, cell);
+    SetStatus(check.CountryText);
+}
+
+void TfrmClusterClient::AddSpotRow(const Spot& spot) {
+    // The oldest row goes once the grid holds its share, so a window left open
+    // for days stays fast.
+    if (sgCluster.RowCount() - sgCluster.FixedRows >= kMaxSpotRows)
+        sgCluster.DeleteRow(sgCluster.FixedRows);
+    const int row = sgCluster.RowCount();
+    sgCluster.SetRowCount(row + 1);
+    sgCluster.SetRow(row, {spot.Spotter, spot.DxCall, spot.Frequency, spot.Comment, spot.Time});
+    if (sgCluster.RowCount() > kVisibleRows)
+        sgCluster.SetTopRow(sgCluster.RowCount() - kVisibleRows);
+}
+
+void TfrmClusterClient::EmptyGrid() { sgCluster.SetRowCount(sgCluster.FixedRows); }
+
+void TfrmClusterClient::sgClusterClick() {
+    if (Busy) return;
+    const int row = sgCluster.SelectedRow();
+    if (row < sgCluster.FixedRows) return;
+    const std::string call = sgCluster.Cell(1, row);
+    if (!logbook::IsValidCall(call)) return;
+    const logbook::CountryData* data = hooks_.Countries ? hooks_.Countries() : nullptr;
+    if (data == nullptr || !data->CountryDataLoaded()) return;
+    const logbook::CountryInfo info = logbook::LookupCountry(*data, call);
+    if (!info.Found) return;
+    const logbook::LatLon own = hooks_.OwnPosition ? hooks_.OwnPosition() : logbook::LatLon{};
+    const auto path =
+        logbook::GreatCircle(false, own.Latitude, own.Longitude, info.Latitude, info.Longitude);
+    SetStatus(fmt::sprintf("%s: %s (%s) CQ: %s ITU: %s QRB: %4.0fkm  QTF: %3.0f%s", info.Prefix,
+                           info.Country, info.Continent, info.CqZone, info.ItuZone, path.DistanceKm,
+                           path.BearingDeg, "°"));
+}
+
+void TfrmClusterClient::sgClusterDblClick() {
+    if (Busy) return;
+    try {
+        const int row = sgCluster.SelectedRow();
+        if (row < sgCluster.FixedRows) return;
+        const std::string call = sgCluster.Cell(1, row);
+        const std::string freq = sgCluster.Cell(2, row);
+        const FrequencyClass fc = ClassifyFrequency(freq, hooks_.CwRev && hooks_.CwRev());
+        const std::optional<std::string> mhz = SpotFrequencyMHz(freq);
+        if (!mhz) return;
+        const auto value = platform::TextToFloat(*mhz);
+        if (!value) return;  // a frequency that is not a number ends the handler
+        if (hooks_.RadioConnected && hooks_.RadioConnected()) {
+            if (hooks_.TuneRadio) hooks_.TuneRadio(*mhz, fc.Mode);
+        } else if (hooks_.FldigiActive && hooks_.FldigiActive()) {
+            if (hooks_.FldigiSetFrequency) hooks_.FldigiSetFrequency(*value * 1000000);
+            if (hooks_.SetFldigiMode) {
+                if (fc.Mode == mCW || fc.Mode == mCWRev) hooks_.SetFldigiMode("CW");
+                else if (fc.Mode == mDATA || fc.Mode == mDATARev) hooks_.SetFldigiMode("BPSK31");
+            }
+        }
+        App().Delay(1000);
+        if (hooks_.FocusMainWindow) hooks_.FocusMainWindow();
+        if (hooks_.PickUpWord) hooks_.PickUpWord(call);
+    } catch (...) {
+        // Tuning errors are swallowed; the row stays selected.
+    }
+}
+
+void TfrmClusterClient::cbAllBandsClick() {
+    if (guard_) return;
+    for (ui::CheckBox* box : bandBoxes_) box->SetChecked(cbAllBands.Checked());
+    if (!cbAllBands.Checked()) EmptyGrid();
+}
+
+void TfrmClusterClient::cbBandFilterClick(ui::CheckBox& box) {
+    if (guard_ || box.Checked()) return;
+    guard_ = true;
+    cbAllBands.SetChecked(false);
+    App().ProcessMessages();
+    EmptyGrid();
+    guard_ = false;
+}
+
+void TfrmClusterClient::cbAllModesClick() {
+    if (guard_) return;
+    for (ui::CheckBox* box : {&cbCW, &cbData, &cbSSB}) box->SetChecked(cbAllModes.Checked());
+    if (!cbAllModes.Checked()) EmptyGrid();
+}
+
+void TfrmClusterClient::cbModeFilterClick(ui::CheckBox& box) {
+    if (guard_ || box.Checked()) return;
+    guard_ = true;
+    cbAllModes.SetChecked(false);
+    App().ProcessMessages();
+    EmptyGrid();
+    guard_ = false;
+}
+
+void TfrmClusterClient::cbAllSpotsClick() { seDistance.SetEnabled(!cbAllSpots.Checked()); }
+
+void TfrmClusterClient::SetFilterPanel(int state) {
+    const int oldTop = Top(), oldHeight = Height();
+    if (state == 0) {
+        GroupBox1.Hide();
+        SetHeight(sgCluster.Bottom() + 30);
+        btnFilters.SetCaption("v");
+        btnFilters.SetHint("Show filter settings");
+    } else if (state == 1) {
+        SetHeight(GroupBox1.Bottom() + 30);
+        App().Delay(20);
+        GroupBox1.Show();
+        btnFilters.SetCaption("^");
+        btnFilters.SetHint("Hide filter settings");
+    }
+    pnStatusBar.SetTop(Height() - pnStatusBar.Height());
+    App().ProcessMessages();
+    const int screenHeight = App().Screen().Height;
+    const bool keep =
+        oldTop + oldHeight + 30 < screenHeight - 10 && Top() + Height() < screenHeight;
+    if (!keep) SetTop(screenHeight - Height() - 30);
+    FilterPanelState = state;
+}
+
+void TfrmClusterClient::btnFiltersClick() { SetFilterPanel(btnFilters.Caption() == "^" ? 0 : 1); }
+
+void TfrmClusterClient::btnShowMsgClick() {
+    TfrmClusterMsg dlg(App());
+    dlg.SetFont(GetFont());
+    // The node ends its lines with CR LF; the memo wants bare line feeds.
+    std::string text;
+    for (char c : LoginMessage)
+        if (c != '\r') text += c;
+    dlg.Memo1.SetText(text);
+    dlg.ShowModal();
+}
+
+void TfrmClusterClient::btnChatClick() {
+    const double khz = hooks_.FrequencyKHz ? hooks_.FrequencyKHz() : 0;
+    const EntrySpot e = hooks_.Entry ? hooks_.Entry() : EntrySpot{};
+    SendSpot(fmt::sprintf("%4.1f", khz), e.Call, e.Name, e.Mode, e.ReportSent, e.Grid);
+}
+
+void TfrmClusterClient::SendSpot(const std::string& freqKHz, const std::string& call,
+                                 const std::string& name, const std::string& mode,
+                                 const std::string& report, const std::string& locator) {
+    TfrmClusterSpot dlg(App(), {hooks_.MyLocator, hooks_.ModeClass}, PropModeIndex);
+    dlg.SetLeft(Left() + (Width() - dlg.Width()) / 2);
+    dlg.SetTop(Top() + (Height() - dlg.Height()) / 2);
+    dlg.SetFont(GetFont());
+    for (ui::Label* l : {&dlg.Label11, &dlg.Label12, &dlg.Label13}) {
+        ui::Font f = l->GetFont();
+        f.Name = GetFont().Name;
+        l->SetFont(f);
+    }
+    dlg.SpotName = name;
+    dlg.SpotMode = mode;
+    dlg.SpotReport = report;
+    dlg.SpotGrid = locator;
+    dlg.edFreq.SetText(freqKHz);
+    dlg.edCall.SetText(call);
+    const ui::ModalResult r = dlg.ShowModal();
+    PropModeIndex = dlg.PropModeIndex;
+    if (r != ui::ModalResult::Ok || !Telnet) return;
+    Telnet->Send(SpotCommand(dlg.edFreq.Text(), dlg.edCall.Text(), dlg.edComment.Text()));
+}
+
+void TfrmClusterClient::FormClose() {
+    if (closed_) return;
+    closed_ = true;
+    Timer.SetEnabled(false);
+    // A receive loop in progress finishes first; bounded, since a loop further
+    // down this very stack can only finish after we return.
+    for (int i = 0; Busy && i < 1000; ++i) App().ProcessMessages();
+    if (Telnet) {
+        Telnet->Close();
+        if (!InUse()) Telnet.reset();
+    }
+    if (hooks_.SetBoolean) {
+        hooks_.SetBoolean("DXCluster_Show_All", cbAllBands.Checked());
+        for (std::size_t i = 0; i < kBandBoxes; ++i)
+            hooks_.SetBoolean(kBandKeys[i], bandBoxes_[i]->Checked());
+        hooks_.SetBoolean("DXCluster_All_Modes", cbAllModes.Checked());
+        hooks_.SetBoolean("DXCluster_Show_CW", cbCW.Checked());
+        hooks_.SetBoolean("DXCluster_Show_Data", cbData.Checked());
+        hooks_.SetBoolean("DXCluster_Show_Phone", cbSSB.Checked());
+        hooks_.SetBoolean("DXCluster_All_Spots", cbAllSpots.Checked());
+    }
+    if (hooks_.SetInteger) {
+        hooks_.SetInteger("DXCluster_Local", seDistance.Value());
+        hooks_.SetInteger("DXClusterWin_FormState", FilterPanelState);
+    }
+    if (hooks_.SaveWindowPos) hooks_.SaveWindowPos(*this, "DXClusterWinPos");
+    if (OnReleased) OnReleased();
+}
+
+}  // namespace cluster

@@ -1,0 +1,79 @@
+#include "cluster/cluster_window.h"
+
+#include <algorithm>
+
+namespace cluster {
+
+ClusterWindow::ClusterWindow(ui::Application& ui, ClusterHooks hooks)
+    : Hooks(std::move(hooks)), ui_(ui) {}
+
+ClusterWindow::~ClusterWindow() {
+    *alive_ = false;
+    if (window_) {
+        window_->OnReleased = nullptr;
+        window_->Close();
+    }
+}
+
+void ClusterWindow::Open() {
+    if (window_) {
+        window_->Show();
+        return;
+    }
+    window_ = std::make_unique<TfrmClusterClient>(ui_, Hooks);
+    TfrmClusterClient* form = window_.get();
+    form->LoginTimeout = LoginTimeout;
+    form->OnReleased = [this, form] { Released(form); };
+    if (OnWindowCreated) OnWindowCreated(*form);
+    if (MainFont) ApplyFont(MainFont());
+    form->Show();
+    const Login login = CurrentLogin ? CurrentLogin() : Login{};
+    const bool ok = form->LoginToCluster(login.Host, login.Port, login.User, login.Password);
+    // The operator may have closed the window while the login waited.
+    if (!ok && !form->Closed()) {
+        ui_.MessageDlg("Login to DX Cluster failed", ui_.Title, ui::MsgType::Error, ui::mbOK);
+        form->Close();
+    }
+}
+
+void ClusterWindow::CloseIfShowing() {
+    if (window_ && window_->Visible()) window_->Close();
+}
+
+void ClusterWindow::Close() {
+    if (window_) window_->Close();
+}
+
+void ClusterWindow::ApplyFont(const ui::Font& font) {
+    if (!window_) return;
+    window_->SetFont(font);
+    if (!font.Name.empty()) {
+        ui::Font f = window_->sgCluster.GetFont();
+        f.Name = font.Name;
+        f.Size = font.Size;
+        window_->sgCluster.SetFont(f);
+    }
+}
+
+void ClusterWindow::SendSpot(const std::string& freqKHz, const std::string& call,
+                             const std::string& name, const std::string& mode,
+                             const std::string& report, const std::string& locator) {
+    if (!window_) return;
+    window_->SendSpot(freqKHz, call, name, mode, report, locator);
+}
+
+void ClusterWindow::Released(TfrmClusterClient* form) {
+    // frmClusterClient is empty from the moment the window closed; the object
+    // itself is freed once no handler of it is running.
+    if (window_.get() == form) closed_.push_back(std::move(window_));
+    std::weak_ptr<bool> alive = alive_;
+    ui_.QueueAsync([this, alive] {
+        if (auto a = alive.lock(); a && *a) Sweep();
+    });
+}
+
+void ClusterWindow::Sweep() {
+    std::erase_if(closed_, [](const std::unique_ptr<TfrmClusterClient>& f) { return !f->InUse(); });
+}
+
+}  // namespace cluster
