@@ -33,14 +33,16 @@ const logbook::CountryData& Countries() {
 }
 
 std::vector<std::string> CallPool(std::mt19937& rng) {
-    static const char* const prefixes[] = {"DL", "DK", "G", "M", "F", "I", "EA", "OH", "SM", "LA", "OK", "SP",
-                                           "UA", "UR", "YO", "LZ", "9A", "S5", "HA", "OE", "HB9", "ON", "PA",
-                                           "K", "W", "N", "VE", "JA", "VK", "ZL", "PY", "LU", "ZS", "4X", "VU"};
+    static const char* const prefixes[] = {"DL", "DK", "G",   "M",  "F",  "I",  "EA", "OH", "SM",
+                                           "LA", "OK", "SP",  "UA", "UR", "YO", "LZ", "9A", "S5",
+                                           "HA", "OE", "HB9", "ON", "PA", "K",  "W",  "N",  "VE",
+                                           "JA", "VK", "ZL",  "PY", "LU", "ZS", "4X", "VU"};
     std::vector<std::string> calls;
     for (int i = 0; i < 30000; ++i) {
         std::string c = prefixes[rng() % std::size(prefixes)];
         c += static_cast<char>('0' + rng() % 10);
-        for (int k = 0, n = 1 + static_cast<int>(rng() % 3); k < n; ++k) c += static_cast<char>('A' + rng() % 26);
+        for (int k = 0, n = 1 + static_cast<int>(rng() % 3); k < n; ++k)
+            c += static_cast<char>('A' + rng() % 26);
         calls.push_back(c);
     }
     return calls;
@@ -53,19 +55,22 @@ std::string Pad(std::string s, std::size_t n) {
 
 std::string SpotText(const std::string& spotter, const std::string& freq, const std::string& dx) {
     const std::string f = freq.size() < 9 ? std::string(9 - freq.size(), ' ') + freq : freq;
-    return "DX de " + Pad(spotter, 9) + f + "  " + Pad(dx, 12) + " " + Pad("CQ 599 tnx", 30) + " 1234Z JO62";
+    return "DX de " + Pad(spotter, 9) + f + "  " + Pad(dx, 12) + " " + Pad("CQ 599 tnx", 30) +
+           " 1234Z JO62";
 }
 
 // The log file and a second of spot lines, as a busy node sends them.
 struct Data {
     Data() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "cluster_bench.XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "cluster_bench.XXXXXX").string();
         if (!::mkdtemp(tmpl.data())) std::abort();
         dir = tmpl;
         path = dir + "/tarvo.log";
         std::mt19937 rng(42);
         calls = CallPool(rng);
-        static const char* const hz[] = {"1830000", "3550000", "7030000", "14070000", "21070000", "28070000"};
+        static const char* const hz[] = {"1830000",  "3550000",  "7030000",
+                                         "14070000", "21070000", "28070000"};
         static const char* const modes[] = {"CW", "SSB", "BPSK31"};
         logbook::LogList lines;
         for (int i = 0; i < kRecords; ++i) {
@@ -74,8 +79,8 @@ struct Data {
             r[logbook::field::Call] = calls[rng() % calls.size()];
             char stamp[16];
             const int day = i / 40;
-            std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d00", 2005 + day / 336, 1 + day / 28 % 12,
-                          1 + day % 28, i % 24, i % 60);
+            std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d00", 2005 + day / 336,
+                          1 + day / 28 % 12, 1 + day % 28, i % 24, i % 60);
             r[logbook::field::QsoDateTime] = stamp;
             r[logbook::field::Duration] = "0";
             r[logbook::field::Freq] = hz[rng() % std::size(hz)];
@@ -86,12 +91,15 @@ struct Data {
             lines.push_back(logbook::JoinLogItems(r));
         }
         if (!logbook::WriteLogFile(path, lines).ok) std::abort();
-        static const char* const khz[] = {"1822.0", "3525.5", "7012.0", "14025.5", "14074.0", "14250.0",
-                                          "21070.0", "28495.0", "50110.0", "1296100.0"};
-        static const char* const spotters[] = {"W3LPL:", "DL9XX:", "KO7SS-7-#:", "G3XYZ:", "JA1ABC-#:"};
+        static const char* const khz[] = {"1822.0",  "3525.5",  "7012.0",  "14025.5", "14074.0",
+                                          "14250.0", "21070.0", "28495.0", "50110.0", "1296100.0"};
+        static const char* const spotters[] = {
+            "W3LPL:", "DL9XX:", "KO7SS-7-#:", "G3XYZ:", "JA1ABC-#:"};
         for (int i = 0; i < kSpotsPerTick; ++i) {
-            const std::string dx = rng() % 4 ? calls[rng() % calls.size()] : "VP8" + std::to_string(rng() % 100) + "X";
-            spotLines.push_back(SpotText(spotters[rng() % std::size(spotters)], khz[rng() % std::size(khz)], dx));
+            const std::string dx =
+                rng() % 4 ? calls[rng() % calls.size()] : "VP8" + std::to_string(rng() % 100) + "X";
+            spotLines.push_back(
+                SpotText(spotters[rng() % std::size(spotters)], khz[rng() % std::size(khz)], dx));
         }
     }
     ~Data() { std::filesystem::remove_all(dir); }
@@ -160,7 +168,8 @@ private:
 void BM_ParseSpotLine(benchmark::State& state) {
     const auto& lines = TheData().spotLines;
     std::size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(cluster::ParseSpotLine(lines[i++ % lines.size()]));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cluster::ParseSpotLine(lines[i++ % lines.size()]));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ParseSpotLine);
@@ -168,7 +177,8 @@ BENCHMARK(BM_ParseSpotLine);
 void BM_ClassifyFrequency(benchmark::State& state) {
     static const char* const khz[] = {"1822.0", "5351.5", "14025.5", "28495.0", "1296100.0"};
     std::size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(cluster::ClassifyFrequency(khz[i++ % std::size(khz)], false));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cluster::ClassifyFrequency(khz[i++ % std::size(khz)], false));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ClassifyFrequency);
@@ -190,7 +200,8 @@ void BM_SpotParseClassifyFilterCheck(benchmark::State& state) {
         const auto fc = cluster::ClassifyFrequency(spot->Frequency, false);
         if (cluster::SpotShown(f, fc, spot->Spotter, where))
             benchmark::DoNotOptimize(Log().log.CheckCall(spot->DxCall, cluster::BandLabel(fc.Band),
-                                                         cluster::SpotModeName(1, fc.Mode), where.Own, cs));
+                                                         cluster::SpotModeName(1, fc.Mode),
+                                                         where.Own, cs));
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -209,7 +220,8 @@ void BM_ReceiveTickOf100Spots(benchmark::State& state) {
     auto socket = std::make_unique<FloodSocket>(burst);
     FloodSocket* sock = socket.get();
     form.Telnet = std::make_unique<cluster::TelnetClient>(
-        cluster::WaitHooks{[&app] { return app.TickCount(); }, [&app](unsigned ms) { app.Delay(ms); }},
+        cluster::WaitHooks{[&app] { return app.TickCount(); },
+                           [&app](unsigned ms) { app.Delay(ms); }},
         std::move(socket));
     for (auto _ : state) {
         sock->Refill();

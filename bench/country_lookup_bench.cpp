@@ -50,7 +50,9 @@ std::vector<std::string> MakeCalls() {
     if (prefixes.empty()) prefixes = {"DL", "G", "K", "JA", "VK"};
     if (wholeCalls.empty()) wholeCalls = {"W1AW"};
     std::mt19937 rng(5);
-    auto pick = [&](const std::vector<std::string>& v) -> const std::string& { return v[rng() % v.size()]; };
+    auto pick = [&](const std::vector<std::string>& v) -> const std::string& {
+        return v[rng() % v.size()];
+    };
     auto letters = [&](int n) {
         std::string s;
         for (int i = 0; i < n; ++i) s += static_cast<char>('A' + rng() % 26);
@@ -58,7 +60,8 @@ std::vector<std::string> MakeCalls() {
     };
     auto ordinary = [&] {
         std::string p = pick(prefixes);
-        if (p.find_first_of("0123456789") == std::string::npos) p += static_cast<char>('0' + rng() % 10);
+        if (p.find_first_of("0123456789") == std::string::npos)
+            p += static_cast<char>('0' + rng() % 10);
         return p + letters(1 + static_cast<int>(rng() % 3));
     };
     const std::vector<std::string> portable = {"/P", "/M", "/MM", "/AM", "/QRP", "/5"};
@@ -68,18 +71,14 @@ std::vector<std::string> MakeCalls() {
     calls.reserve(kCalls);
     while (calls.size() < kCalls) {
         const unsigned r = rng() % 100;
-        if (r < 55)
-            calls.push_back(ordinary());
-        else if (r < 65)
-            calls.push_back(ordinary() + pick(portable));
-        else if (r < 75)
-            calls.push_back(pick(prefixes) + "/" + ordinary());
-        else if (r < 83)
-            calls.push_back(pick(wholeCalls));
+        if (r < 55) calls.push_back(ordinary());
+        else if (r < 65) calls.push_back(ordinary() + pick(portable));
+        else if (r < 75) calls.push_back(pick(prefixes) + "/" + ordinary());
+        else if (r < 83) calls.push_back(pick(wholeCalls));
         else if (r < 93)
-            calls.push_back("Q" + letters(1) + std::to_string(rng() % 10) + letters(2));  // Q is no country
-        else
-            calls.push_back(pick(garbage) + letters(static_cast<int>(rng() % 3)));
+            calls.push_back("Q" + letters(1) + std::to_string(rng() % 10) +
+                            letters(2));  // Q is no country
+        else calls.push_back(pick(garbage) + letters(static_cast<int>(rng() % 3)));
     }
     return calls;
 }
@@ -139,7 +138,8 @@ std::size_t CompareAll() {
                         logbook::ToString(a).c_str(), logbook::ToString(b).c_str());
     }
     auto perCall = [&](Clock::duration d) {
-        return std::chrono::duration<double, std::micro>(d).count() / static_cast<double>(calls.size());
+        return std::chrono::duration<double, std::micro>(d).count() /
+               static_cast<double>(calls.size());
     };
     std::printf("country data: %zu lines in prefix.dat, %zu lines in wf1b.dat\n",
                 data.PrefixList().Lines().size(), data.CountryList().Lines().size());

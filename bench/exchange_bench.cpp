@@ -33,16 +33,20 @@ public:
     }
     int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint32_t>(n)); }
     template <typename T, std::size_t N>
-    const T& Pick(const T (&a)[N]) { return a[Below(static_cast<int>(N))]; }
+    const T& Pick(const T (&a)[N]) {
+        return a[Below(static_cast<int>(N))];
+    }
 
 private:
     std::uint64_t state_ = 0x2013040514300042ULL;
 };
 
 logbook::LogList MakeLog(int count) {
-    static const char* const prefixes[] = {"DL", "G", "K", "W", "OH", "SM", "UA", "JA", "VK", "PY", "EA", "F"};
+    static const char* const prefixes[] = {"DL", "G",  "K",  "W",  "OH", "SM",
+                                           "UA", "JA", "VK", "PY", "EA", "F"};
     static const char* const modes[] = {"CW", "SSB", "BPSK31", "RTTY", "FM", "FT8", "FT4"};
-    static const long bandsHz[] = {1810000, 3500000, 7000000, 14000000, 21000000, 28000000, 50000000};
+    static const long bandsHz[] = {1810000,  3500000,  7000000, 14000000,
+                                   21000000, 28000000, 50000000};
     static const char* const names[] = {"John", "Hans", "Pekka", "Jos\xc3\xa9", "", ""};
     static const char* const notes[] = {"", "", "tnx QSO", "QSL via bureau", "<3 fb sig"};
     Rng rng;
@@ -53,12 +57,14 @@ logbook::LogList MakeLog(int count) {
         minute += 1 + rng.Below(5);
         const int day = static_cast<int>(minute / 1440);
         char stamp[32];
-        std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d00", 2010 + day / 336, 1 + (day / 28) % 12,
-                      1 + day % 28, static_cast<int>(minute / 60 % 24), static_cast<int>(minute % 60));
+        std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d00", 2010 + day / 336,
+                      1 + (day / 28) % 12, 1 + day % 28, static_cast<int>(minute / 60 % 24),
+                      static_cast<int>(minute % 60));
         logbook::TLogItems r;
         r[f::OwnCall] = "OH2XX";
         r[f::Call] = std::string(rng.Pick(prefixes)) + static_cast<char>('0' + rng.Below(10)) +
-                     static_cast<char>('A' + rng.Below(26)) + static_cast<char>('A' + rng.Below(26));
+                     static_cast<char>('A' + rng.Below(26)) +
+                     static_cast<char>('A' + rng.Below(26));
         r[f::QsoDateTime] = stamp;
         r[f::Duration] = std::to_string(rng.Below(600));
         r[f::Freq] = std::to_string(rng.Pick(bandsHz) + rng.Below(200) * 1000);
@@ -79,7 +85,8 @@ logbook::LogList MakeLog(int count) {
 class Folder {
 public:
     Folder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "exchange_bench.XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "exchange_bench.XXXXXX").string();
         if (!::mkdtemp(tmpl.data())) std::abort();
         path_ = tmpl;
     }
@@ -93,7 +100,8 @@ private:
 // The log behind the exchange's interface: the lines in memory and a file.
 class BenchLog : public exchange::LogStore {
 public:
-    BenchLog(const Folder& dir, logbook::LogList lines) : path_(dir.File("tarvo.log")), lines_(std::move(lines)) {
+    BenchLog(const Folder& dir, logbook::LogList lines)
+        : path_(dir.File("tarvo.log")), lines_(std::move(lines)) {
         if (!logbook::WriteLogFile(path_, lines_).ok) std::abort();
     }
     const logbook::LogList& Lines() const override { return lines_; }
@@ -119,7 +127,8 @@ const logbook::LogList& Log100k() {
 std::string ExportText(const logbook::LogList& lines) {
     std::string text = exchange::AdifHeader();
     for (const auto& l : lines)
-        if (auto rec = exchange::AdifRecordLine(logbook::SplitLogLine(l), exchange::AdifFieldSet::All))
+        if (auto rec =
+                exchange::AdifRecordLine(logbook::SplitLogLine(l), exchange::AdifFieldSet::All))
             text.append(*rec).push_back('\n');
     return text;
 }
@@ -179,7 +188,8 @@ void BM_ImportAdifFile(benchmark::State& state) {
         state.ResumeTiming();
         importer.ImportFile(file);
     }
-    if (log.Lines().size() != static_cast<std::size_t>(kRecords)) state.SkipWithError("import lost records");
+    if (log.Lines().size() != static_cast<std::size_t>(kRecords))
+        state.SkipWithError("import lost records");
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_ImportAdifFile)->Unit(benchmark::kMillisecond);

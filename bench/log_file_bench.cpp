@@ -24,14 +24,16 @@ public:
     }
     int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint32_t>(n)); }
     template <typename T, std::size_t N>
-    const T& Pick(const T (&a)[N]) { return a[Below(static_cast<int>(N))]; }
+    const T& Pick(const T (&a)[N]) {
+        return a[Below(static_cast<int>(N))];
+    }
 
 private:
     std::uint64_t state_ = 0x2013040514300042ULL;
 };
 
 std::string RandomCall(Rng& rng) {
-    static const char* const prefixes[] = {"DL", "G", "K", "W", "N", "OH", "SM", "UA", "JA",
+    static const char* const prefixes[] = {"DL", "G",  "K",  "W", "N", "OH", "SM", "UA", "JA",
                                            "VK", "PY", "EA", "F", "I", "OK", "SP", "YU", "ZL"};
     std::string call = rng.Pick(prefixes);
     call += static_cast<char>('0' + rng.Below(10));
@@ -77,7 +79,9 @@ std::string MakeLogFile(const std::string& path) {
             r[logbook::field::Grid] = {static_cast<char>('A' + rng.Below(18)),
                                        static_cast<char>('A' + rng.Below(18)),
                                        static_cast<char>('0' + rng.Below(10)),
-                                       static_cast<char>('0' + rng.Below(10)), 'a', 'b'};
+                                       static_cast<char>('0' + rng.Below(10)),
+                                       'a',
+                                       'b'};
             r[logbook::field::Custom] = "QRB: " + std::to_string(100 + rng.Below(18000)) + "km";
         }
         text += logbook::JoinLogItems(r);

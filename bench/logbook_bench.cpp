@@ -32,14 +32,16 @@ const logbook::CountryData& Countries() {
 
 // Calls of many countries, with repeats as a real log has them.
 std::vector<std::string> CallPool(std::mt19937& rng) {
-    static const char* const prefixes[] = {"DL", "DK", "G", "M", "F", "I", "EA", "OH", "SM", "LA", "OK", "SP",
-                                           "UA", "UR", "YO", "LZ", "9A", "S5", "HA", "OE", "HB9", "ON", "PA",
-                                           "K", "W", "N", "VE", "JA", "VK", "ZL", "PY", "LU", "ZS", "4X", "VU"};
+    static const char* const prefixes[] = {"DL", "DK", "G",   "M",  "F",  "I",  "EA", "OH", "SM",
+                                           "LA", "OK", "SP",  "UA", "UR", "YO", "LZ", "9A", "S5",
+                                           "HA", "OE", "HB9", "ON", "PA", "K",  "W",  "N",  "VE",
+                                           "JA", "VK", "ZL",  "PY", "LU", "ZS", "4X", "VU"};
     std::vector<std::string> calls;
     for (int i = 0; i < 30000; ++i) {
         std::string c = prefixes[rng() % std::size(prefixes)];
         c += static_cast<char>('0' + rng() % 10);
-        for (int k = 0, n = 1 + static_cast<int>(rng() % 3); k < n; ++k) c += static_cast<char>('A' + rng() % 26);
+        for (int k = 0, n = 1 + static_cast<int>(rng() % 3); k < n; ++k)
+            c += static_cast<char>('A' + rng() % 26);
         calls.push_back(c);
     }
     return calls;
@@ -47,14 +49,16 @@ std::vector<std::string> CallPool(std::mt19937& rng) {
 
 struct LogData {
     LogData() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "logbook_bench.XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "logbook_bench.XXXXXX").string();
         if (!::mkdtemp(tmpl.data())) std::abort();
         dir = tmpl;
         path = dir + "/tarvo.log";
         std::mt19937 rng(42);
         calls = CallPool(rng);
-        static const char* const hz[] = {"1830000", "3550000", "7030000", "10120000", "14070000",
-                                         "18080000", "21070000", "24900000", "28070000", "50100000"};
+        static const char* const hz[] = {"1830000",  "3550000",  "7030000",  "10120000",
+                                         "14070000", "18080000", "21070000", "24900000",
+                                         "28070000", "50100000"};
         static const char* const modes[] = {"CW", "SSB", "BPSK31", "RTTY", "FM"};
         logbook::LogList lines;
         for (int i = 0; i < kRecords; ++i) {
@@ -63,8 +67,8 @@ struct LogData {
             r[logbook::field::Call] = calls[rng() % calls.size()];
             char stamp[16];
             const int day = i / 40;
-            std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d00", 2005 + day / 336, 1 + day / 28 % 12,
-                          1 + day % 28, i % 24, i % 60);
+            std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d00", 2005 + day / 336,
+                          1 + day / 28 % 12, 1 + day % 28, i % 24, i % 60);
             r[logbook::field::QsoDateTime] = stamp;
             r[logbook::field::Duration] = "0";
             r[logbook::field::Freq] = hz[rng() % std::size(hz)];
@@ -137,7 +141,9 @@ void CheckCalls(benchmark::State& state, bool contest) {
     GridWindow& w = Loaded();
     std::mt19937 rng(7);
     std::vector<std::string> calls(w.log.Lines().size() > 0 ? 64 : 0);
-    for (auto& c : calls) c = rng() % 4 ? Data().calls[rng() % Data().calls.size()] : "VP8" + std::to_string(rng() % 100) + "X";
+    for (auto& c : calls)
+        c = rng() % 4 ? Data().calls[rng() % Data().calls.size()]
+                      : "VP8" + std::to_string(rng() % 100) + "X";
     static const char* const bands[] = {"20m", "40m", "15m", "10m"};
     static const char* const modes[] = {"CW", "SSB", "BPSK31"};
     logbook::CheckSettings cs;

@@ -38,7 +38,8 @@ void BM_ParseKeywordOverWindow(benchmark::State& state) {
     std::string value;
     for (auto _ : state) {
         benchmark::DoNotOptimize(logbook::ParseKeyword("NAME", "", "IS", "", window, value, false));
-        benchmark::DoNotOptimize(logbook::ParseKeyword("CQ", "DE", "DE", "DX", window, value, true));
+        benchmark::DoNotOptimize(
+            logbook::ParseKeyword("CQ", "DE", "DE", "DX", window, value, true));
     }
 }
 BENCHMARK(BM_ParseKeywordOverWindow);

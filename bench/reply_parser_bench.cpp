@@ -15,10 +15,22 @@
 namespace {
 
 std::string Burst() {
-    const char* const replies[] = {
-        "IF00014070000     +000000 0002000001 ;", "TQ0;", "BG05R;", "KY0;", "PC050;", "GT002;",
-        "KS022;", "IF00014070100     -015010 0003000001 ;", "TB005cq de;", "DT3;", "BG12R;",
-        "DS@14\xB0" "7000\x10\x10;", "?;", "XX123;", "FB00007000000;"};
+    const char* const replies[] = {"IF00014070000     +000000 0002000001 ;",
+                                   "TQ0;",
+                                   "BG05R;",
+                                   "KY0;",
+                                   "PC050;",
+                                   "GT002;",
+                                   "KS022;",
+                                   "IF00014070100     -015010 0003000001 ;",
+                                   "TB005cq de;",
+                                   "DT3;",
+                                   "BG12R;",
+                                   "DS@14\xB0"
+                                   "7000\x10\x10;",
+                                   "?;",
+                                   "XX123;",
+                                   "FB00007000000;"};
     std::string s;
     size_t i = 0;
     while (s.size() < 64 * 1024) s += replies[i++ % (sizeof replies / sizeof *replies)];
@@ -46,7 +58,8 @@ void BM_ParseBurst(benchmark::State& state) {
         app.Terminal.RxPending.clear();
         benchmark::DoNotOptimize(app.Radio);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(burst.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(burst.size()));
     app.Shutdown();
     std::filesystem::remove_all(home);
 }

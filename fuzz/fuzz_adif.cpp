@@ -21,19 +21,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* const end = begin + text.size();
     for (const exchange::AdifRecord& rec : read.Records) {
         for (const exchange::AdifField& f : rec.Fields)
-            if (f.Value.data() < begin || f.Value.data() + f.Value.size() > end) fuzz::Mismatch("a value outside the text");
+            if (f.Value.data() < begin || f.Value.data() + f.Value.size() > end)
+                fuzz::Mismatch("a value outside the text");
         const exchange::ImportedRecord imported = exchange::ImportRecord(rec, "OH2XX");
         if (imported.Status != exchange::ImportStatus::Ok) continue;
         const std::string line = logbook::JoinLogItems(imported.Items);
-        if (line.find_first_of("\r\n") != std::string::npos) fuzz::Mismatch("a log line with a line break");
+        if (line.find_first_of("\r\n") != std::string::npos)
+            fuzz::Mismatch("a log line with a line break");
         const logbook::TLogItems items = logbook::SplitLogLine(line);
-        if (logbook::JoinLogItems(items) != line) fuzz::Mismatch("an imported line that does not settle");
+        if (logbook::JoinLogItems(items) != line)
+            fuzz::Mismatch("an imported line that does not settle");
 
         const auto out = exchange::AdifRecordLine(items, exchange::AdifFieldSet::All);
         if (!out) continue;
         const exchange::AdifReadResult again = exchange::ReadAdif(*out);
-        if (again.Error || again.Records.size() != 1) fuzz::Mismatch("an exported record that does not read back");
-        if (again.Records[0].Get("CALL") != items[logbook::field::Call]) fuzz::Mismatch("the call read back");
+        if (again.Error || again.Records.size() != 1)
+            fuzz::Mismatch("an exported record that does not read back");
+        if (again.Records[0].Get("CALL") != items[logbook::field::Call])
+            fuzz::Mismatch("the call read back");
 
         if (exchange::ExpandQsoLine(templ, items).size() != templ.size())
             fuzz::Mismatch("a QSO line whose fields do not keep their width");

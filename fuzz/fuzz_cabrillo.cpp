@@ -49,12 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lines.push_back(text.substr(start, end - start));
         start = end + 1;
     }
-    const exchange::CabrilloResult r = exchange::BuildCabrillo(lines, Contacts(), 0, Contacts().size() - 1);
+    const exchange::CabrilloResult r =
+        exchange::BuildCabrillo(lines, Contacts(), 0, Contacts().size() - 1);
     if (r.InvalidLine && (*r.InvalidLine == 0 || *r.InvalidLine > lines.size()))
         fuzz::Mismatch("an invalid line outside the template");
     if (!r.Text.empty() && r.Text.back() != '\n') fuzz::Mismatch("output not ended by a line feed");
     // Any line as a QSO line, and the start of the bytes as a value of any width.
-    if (!lines.empty()) exchange::ExpandQsoLine(lines.back(), logbook::SplitLogLine(Contacts()[size % 3]));
+    if (!lines.empty())
+        exchange::ExpandQsoLine(lines.back(), logbook::SplitLogLine(Contacts()[size % 3]));
     const std::size_t width = size % 12;
     for (exchange::Fit fit : {exchange::Fit::Left, exchange::Fit::Right, exchange::Fit::Serial}) {
         if (exchange::FillPlaceholder(text.substr(0, 16), width, fit).size() != width)

@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cluster::TelnetClient client({[&now] { return now; }, [&now](unsigned ms) { now += ms; }},
                                  std::make_unique<InputSocket>(bytes));
     client.TermType = "dumb";
-    if (client.WaitingData() > cluster::TelnetClient::kMaxPending) fuzz::Mismatch("pending text over its cap");
+    if (client.WaitingData() > cluster::TelnetClient::kMaxPending)
+        fuzz::Mismatch("pending text over its cap");
     while (auto line = client.NextLine('\r')) ReadLine(*line);
     return 0;
 }

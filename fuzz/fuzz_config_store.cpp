@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What was written opens again and holds what was set.
     config::ConfigStore again;
     if (!again.ConfigOpen(path)) fuzz::Mismatch("a written configuration does not open again");
-    if (again.ConfigGetString("Settings", "My_Call", "") != "OH2XX") fuzz::Mismatch("a written value is lost");
+    if (again.ConfigGetString("Settings", "My_Call", "") != "OH2XX")
+        fuzz::Mismatch("a written value is lost");
     return 0;
 }

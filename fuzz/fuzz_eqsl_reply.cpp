@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string body(reinterpret_cast<const char*>(data), size);
     const std::string answer = exchange::EqslAnswer(body);
     if (answer.size() > body.size()) fuzz::Mismatch("an answer longer than the reply");
-    if (answer != body && answer.find("<BR>") != std::string::npos) fuzz::Mismatch("a <BR> left in the answer");
+    if (answer != body && answer.find("<BR>") != std::string::npos)
+        fuzz::Mismatch("a <BR> left in the answer");
     exchange::URLEncode(body);
     return 0;
 }

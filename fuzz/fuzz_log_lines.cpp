@@ -39,8 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& l : lines) {
         const logbook::TLogItems items = logbook::SplitLogLine(l);
         const std::string joined = logbook::JoinLogItems(items);
-        if (joined.find_first_of("\r\n") != std::string::npos) fuzz::Mismatch("a joined record holds a line break");
-        if (logbook::SplitLogLine(joined) != logbook::SplitLogLine(logbook::JoinLogItems(logbook::SplitLogLine(joined))))
+        if (joined.find_first_of("\r\n") != std::string::npos)
+            fuzz::Mismatch("a joined record holds a line break");
+        if (logbook::SplitLogLine(joined) !=
+            logbook::SplitLogLine(logbook::JoinLogItems(logbook::SplitLogLine(joined))))
             fuzz::Mismatch("split and join do not settle");
         index.AddRecord(items, &Countries());
     }
@@ -52,16 +54,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.Alert_2 = data[0] & 32;
     settings.Alert_3 = data[0] & 64;
     settings.ContestStart = (data[1] & 1) ? "20120101000000" : "";
-    const logbook::CheckInput in{lines, index, &Countries(), logbook::LocatorToLatLon("JO31"), settings};
+    const logbook::CheckInput in{lines, index, &Countries(), logbook::LocatorToLatLon("JO31"),
+                                 settings};
     // The calls, bands and modes of the records themselves, and one of none.
     std::vector<logbook::TLogItems> probes;
-    for (std::size_t i = 0; i < lines.size() && i < 4; ++i) probes.push_back(logbook::SplitLogLine(lines[i]));
+    for (std::size_t i = 0; i < lines.size() && i < 4; ++i)
+        probes.push_back(logbook::SplitLogLine(lines[i]));
     probes.emplace_back();
     for (const logbook::TLogItems& p : probes) {
         const std::string band = logbook::BandOfFreq(p[logbook::field::Freq]);
         const std::string& call = p[logbook::field::Call];
         const std::string& mode = p[logbook::field::Mode];
-        if (logbook::CheckCall(in, call, band, mode) != logbook::CheckCallPlain(in, call, band, mode))
+        if (logbook::CheckCall(in, call, band, mode) !=
+            logbook::CheckCallPlain(in, call, band, mode))
             fuzz::Mismatch("CheckCall and the plain scan");
     }
     return 0;

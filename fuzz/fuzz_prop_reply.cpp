@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (plain.find('<') != std::string::npos) fuzz::Mismatch("a '<' left after stripping the tags");
     prop::PropFields fields;
     const int filled = prop::SplitReply(plain, fields);
-    if (filled < 0 || filled > static_cast<int>(fields.size())) fuzz::Mismatch("more fields than the reply has");
+    if (filled < 0 || filled > static_cast<int>(fields.size()))
+        fuzz::Mismatch("more fields than the reply has");
     prop::PropHint(fields);
     for (const std::string& f : fields) {
         const int trend = prop::TrendPicture(f);
@@ -24,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (sun < -1 || sun > 2) fuzz::Mismatch("a sun picture out of range");
         std::uint32_t rgb = 0;
         prop::ForecastColour(f, rgb);
-        if (prop::BandConditionOf(f).Name.empty()) fuzz::Mismatch("a band condition without a name");
+        if (prop::BandConditionOf(f).Name.empty())
+            fuzz::Mismatch("a band condition without a name");
     }
     const std::string& reported = fields[prop::Version];
     if (prop::IsNewerVersion(reported, reported)) fuzz::Mismatch("a version newer than itself");

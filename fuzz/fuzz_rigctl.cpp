@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        const std::string answer = rigserver::Execute(rigserver::ParseCommand(text.substr(start, end - start)), rig, session);
+        const std::string answer = rigserver::Execute(
+            rigserver::ParseCommand(text.substr(start, end - start)), rig, session);
         if (answer.empty() || answer.back() != '\n') std::abort();
         start = end + 1;
     }

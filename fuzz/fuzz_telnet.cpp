@@ -17,8 +17,10 @@ namespace {
 // client answers.
 class ScriptedSocket : public platform::TcpSocket {
 public:
-    ScriptedSocket(std::string_view bytes, std::uint8_t chunk) : bytes_(bytes), chunk_(chunk % 64 + 1) {}
-    bool Connect(const std::string&, const std::string&, unsigned, const std::function<void()>&) override {
+    ScriptedSocket(std::string_view bytes, std::uint8_t chunk)
+        : bytes_(bytes), chunk_(chunk % 64 + 1) {}
+    bool Connect(const std::string&, const std::string&, unsigned,
+                 const std::function<void()>&) override {
         return true;
     }
     bool WaitReadable(int) override { return at_ < bytes_.size(); }
@@ -62,13 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     client.Send("N0CALL\r\n");
     client.RecvTerminated(">\r\n");
     for (int turn = 0; turn < 1000; ++turn) {
-        if (client.WaitingData() > cluster::TelnetClient::kMaxPending) fuzz::Mismatch("pending text past its cap");
-        while (client.NextLine('\n')) {
-        }
+        if (client.WaitingData() > cluster::TelnetClient::kMaxPending)
+            fuzz::Mismatch("pending text past its cap");
+        while (client.NextLine('\n')) {}
         if (!node.WaitReadable(0)) break;
     }
     // Every request is answered with a few bytes at most: a node cannot make
     // the client send more than a small multiple of what it received.
-    if (node.written > 3 * stream.size() + 64) fuzz::Mismatch("answers out of proportion to the requests");
+    if (node.written > 3 * stream.size() + 64)
+        fuzz::Mismatch("answers out of proportion to the requests");
     return 0;
 }

@@ -28,8 +28,8 @@ bool IsUtf8Name(const std::string& charset) {
 std::string Convert(const std::string& text, const char* to, const char* from) {
     gsize written = 0;
     GError* err = nullptr;
-    gchar* out = g_convert(text.data(), static_cast<gssize>(text.size()), to, from, nullptr,
-                           &written, &err);
+    gchar* out =
+        g_convert(text.data(), static_cast<gssize>(text.size()), to, from, nullptr, &written, &err);
     if (!out) {
         if (err) g_error_free(err);
         return text;
@@ -122,8 +122,7 @@ std::string ShortcutsFileName(const std::string& dataFolder, const std::string& 
     size_t dot = configFileName.rfind('.');
     size_t slash = configFileName.rfind('/');
     std::string base = configFileName;
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        base.resize(dot);
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
     return dataFolder + base + ".shortcuts";
 }
 

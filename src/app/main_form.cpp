@@ -1,7 +1,6 @@
 #include "app/main_form.h"
 
-#include <cstdio>
-
+#include <fmt/format.h>
 
 namespace {
 
@@ -11,22 +10,20 @@ void Place(ui::Control& c, int left, int top, int width, int height) {
 
 // Captions of the character-set menu, by code page number (the item's tag).
 const char* const kCharsetCaptions[14] = {
-    "ASCII (7 bit)",       "CP866 (Cyrillic)",      "CP874 (Thai)",
-    "CP1250 (E. Europe)",  "CP1251 (Cyrillic)",     "CP1252 (US, W. Europe)",
-    "CP1253 (Greek)",      "CP1254 (Turkish)",      "CP1255 (Hebrew)",
-    "CP1256 (Arabic)",     "CP1257 (Baltic)",       "CP1258 (Vietnamese)",
+    "ASCII (7 bit)",         "CP866 (Cyrillic)",       "CP874 (Thai)",    "CP1250 (E. Europe)",
+    "CP1251 (Cyrillic)",     "CP1252 (US, W. Europe)", "CP1253 (Greek)",  "CP1254 (Turkish)",
+    "CP1255 (Hebrew)",       "CP1256 (Arabic)",        "CP1257 (Baltic)", "CP1258 (Vietnamese)",
     "ISO-8859-1 (European)", "KOI8 (Cyrillic)"};
 
 }  // namespace
 
 TfrmMain::TfrmMain(ui::Application& ui) : ui::Form(ui, "frmMain", "Tarvo - not connected") {
     for (int i = 0; i < 16; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "btnMacro%02d", i + 1);
-        btnMacro[static_cast<size_t>(i)] = std::make_unique<ui::Button>(GroupBox4, name);
+        const std::string number = fmt::format("{:02}", i + 1);
+        btnMacro[static_cast<size_t>(i)] =
+            std::make_unique<ui::Button>(GroupBox4, "btnMacro" + number);
         btnMacro[static_cast<size_t>(i)]->Tag = i + 1;
-        std::snprintf(name, sizeof name, "btnB%02d", i + 1);
-        btnB[static_cast<size_t>(i)] = std::make_unique<ui::Button>(GroupBox5, name);
+        btnB[static_cast<size_t>(i)] = std::make_unique<ui::Button>(GroupBox5, "btnB" + number);
     }
     BorderStyle = ui::BorderStyle::Single;
     PlaceControls();
@@ -59,19 +56,26 @@ void TfrmMain::PlaceControls() {
     imgMeterFg.PictureName = "meterbar";
 
     Place(GroupBox2, 8, 72, 624, 206);
-    struct Field { ui::Label* label; ui::Control* edit; int left, width; };
-    const Field row1[] = {
-        {&lbDate, &edDate, 8, 80},   {&lbTimeOn, &edTime, 92, 48}, {&lbFreqCap, &edFreq, 144, 64},
-        {&lbModeCap, &cbMode, 212, 80}, {&lbCall, &edCall, 296, 92}, {&lbRSTs, &edRSTs, 408, 40},
-        {&lbExchs, &edExchs, 452, 56}, {&lbRSTr, &edRSTr, 512, 40}, {&lbExchr, &edExchr, 556, 56}};
+    struct Field {
+        ui::Label* label;
+        ui::Control* edit;
+        int left, width;
+    };
+    const Field row1[] = {{&lbDate, &edDate, 8, 80},      {&lbTimeOn, &edTime, 92, 48},
+                          {&lbFreqCap, &edFreq, 144, 64}, {&lbModeCap, &cbMode, 212, 80},
+                          {&lbCall, &edCall, 296, 92},    {&lbRSTs, &edRSTs, 408, 40},
+                          {&lbExchs, &edExchs, 452, 56},  {&lbRSTr, &edRSTr, 512, 40},
+                          {&lbExchr, &edExchr, 556, 56}};
     for (const Field& f : row1) {
         Place(*f.label, f.left, 16, f.width, 16);
         Place(*f.edit, f.left, 32, f.width, 23);
     }
     Place(txLookup, 390, 30, 16, 12);
     Place(txLookup2, 390, 44, 16, 12);
-    const Field row2[] = {{&lbName, &edName, 8, 100}, {&lbQTH, &edQTH, 112, 120},
-                          {&lbGrid, &edGrid, 236, 64}, {&lbNotes, &edNotes, 304, 308}};
+    const Field row2[] = {{&lbName, &edName, 8, 100},
+                          {&lbQTH, &edQTH, 112, 120},
+                          {&lbGrid, &edGrid, 236, 64},
+                          {&lbNotes, &edNotes, 304, 308}};
     for (const Field& f : row2) {
         Place(*f.label, f.left, 58, f.width, 16);
         Place(*f.edit, f.left, 74, f.width, 23);
@@ -172,11 +176,13 @@ void TfrmMain::BuildMenus() {
     mnuOpenURL = &RXPopupMenu.Add("mnuOpenURL", "Open URL");
     RXPopupMenu.Add("mnuRxSep2", "-");
     mnuSelectAll = &RXPopupMenu.Add("mnuSelectAll", "Select All");  // also Ctrl+A in the pane
-    mnuCopyToClipboard = &RXPopupMenu.Add("mnuCopyToClipboard", "Copy to Clipboard");  // also Ctrl+C
+    mnuCopyToClipboard =
+        &RXPopupMenu.Add("mnuCopyToClipboard", "Copy to Clipboard");  // also Ctrl+C
     RXPopupMenu.Add("mnuRxSep3", "-");
     mnuCharset = &RXPopupMenu.Add("mnuCharset", "Character encoding");
     for (int i = 0; i < 14; ++i) {
-        ui::MenuItem& item = mnuCharset->Add("mnuCharset" + std::to_string(i), kCharsetCaptions[i], i);
+        ui::MenuItem& item =
+            mnuCharset->Add("mnuCharset" + std::to_string(i), kCharsetCaptions[i], i);
         item.RadioItem = true;
     }
     RXPopupMenu.Add("mnuRxSep4", "-");

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <fmt/format.h>
 #include <spawn.h>
@@ -43,7 +44,8 @@ void MainShell::ArrangePanels(int state) {
         height = f.GroupBox4.Bottom() + 26;
         width = f.GroupBox1.Width() + 16;
         f.GroupBox4.SetVisible(true);
-        f.btnRollUp.SetHint(f.btnRollUp.Caption() == "^" ? "Hide receive panel" : "Show receive panel");
+        f.btnRollUp.SetHint(f.btnRollUp.Caption() == "^" ? "Hide receive panel"
+                                                         : "Show receive panel");
     } else {
         f.GroupBox4.SetTop(f.GroupBox3.Bottom());
         f.GroupBox7.SetBounds(f.GroupBox3.Right() + 8, f.GroupBox7.Top(), f.GroupBox7.Width(),
@@ -66,7 +68,8 @@ void MainShell::ArrangePanels(int state) {
 
     const int screenWidth = ui.Screen().Width;
     const int newRight = f.Left() + f.Width();
-    if (oldRight >= screenWidth - 10 || newRight >= screenWidth) f.SetLeft(screenWidth - 6 - f.Width());
+    if (oldRight >= screenWidth - 10 || newRight >= screenWidth)
+        f.SetLeft(screenWidth - 6 - f.Width());
 
     app_.FormState = state;
 }
@@ -79,15 +82,16 @@ void MainShell::btnRollUpClick() {
 void MainShell::LayoutStatusButtons() {
     TfrmMain& f = *app_.frmMain;
     int x = f.btnRollUp.Left();
-    const std::string host = app_.Config.ConfigGetString("Settings", "DX_Cluster_Host", "");
-    const int port = app_.Config.ConfigGetInteger("Settings", "DX_Cluster_Port", 0);
+    const std::string host =
+        app_.Config.ConfigGetString(config::kSettingsSection, "DX_Cluster_Host", "");
+    const int port = app_.Config.ConfigGetInteger(config::kSettingsSection, "DX_Cluster_Port", 0);
     const bool cluster = !host.empty() && port > 0;
     f.btnDXCluster.SetVisible(cluster);
     if (cluster) {
         x -= 20;
         f.btnDXCluster.SetLeft(x);
     }
-    const bool fldigi = app_.Config.ConfigGetBoolean("Settings", "Use_Fldigi", false);
+    const bool fldigi = app_.Config.ConfigGetBoolean(config::kSettingsSection, "Use_Fldigi", false);
     f.btnFldigi.SetVisible(fldigi);
     if (fldigi) {
         x -= 20;
@@ -106,12 +110,8 @@ void MainShell::FormKeyDown(ui::Key& key, ui::ShiftState shift) {
     static const char* const kStepNames[] = {"10", "20", "50", "1k"};
     int& step = app_.Link.KnobStep;
     switch (key) {
-        case ui::VK_LEFT:
-            app_.RadioLinkPtr->SendCommand(fmt::format("DN{};", step));
-            break;
-        case ui::VK_RIGHT:
-            app_.RadioLinkPtr->SendCommand(fmt::format("UP{};", step));
-            break;
+        case ui::VK_LEFT: app_.RadioLinkPtr->SendCommand(fmt::format("DN{};", step)); break;
+        case ui::VK_RIGHT: app_.RadioLinkPtr->SendCommand(fmt::format("UP{};", step)); break;
         case ui::VK_UP:
             step = step >= 4 ? 1 : step + 1;
             app_.Status->Show(fmt::format("PowerMate step size: {}Hz", kStepNames[step - 1]), 5);
@@ -120,8 +120,7 @@ void MainShell::FormKeyDown(ui::Key& key, ui::ShiftState shift) {
             step = 1;
             app_.Status->Show(fmt::format("PowerMate step size: {}Hz", kStepNames[step - 1]), 5);
             break;
-        default:
-            return;
+        default: return;
     }
     key = 0;
 }
@@ -131,7 +130,8 @@ void MainShell::ShowUtcTime() {
     std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
-    app_.frmMain->lbTime.SetCaption(fmt::format("{:02}:{:02}:{:02}", utc.tm_hour, utc.tm_min, utc.tm_sec));
+    app_.frmMain->lbTime.SetCaption(
+        fmt::format("{:02}:{:02}:{:02}", utc.tm_hour, utc.tm_min, utc.tm_sec));
 }
 
 void MainShell::ModeClassChanged(radio::ModeClass from, radio::ModeClass to) {
@@ -231,14 +231,16 @@ bool MainShell::RunProgram(const std::string& path, const std::string& params) {
     app_.UI.Delay(20);
     try {
         return Spawn(path, SplitPlainWords(params));
-    } catch (...) {
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tarvo: starting %s: %s\n", path.c_str(), e.what());
         return false;
     }
 }
 
 void MainShell::OpenUrl(const std::string& url) {
     app_.UI.Delay(20);
-    const std::string browser = app_.Config.ConfigGetString("Settings", "Web_Browser", "");
+    const std::string browser =
+        app_.Config.ConfigGetString(config::kSettingsSection, "Web_Browser", "");
     if (browser.empty()) {
         app_.UI.WarningBox("Web browser not specified in Settings -> Misc");
         return;

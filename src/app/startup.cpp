@@ -84,7 +84,8 @@ void Tarvo::MainWindowCreate() {
     }
     config::StoreResult opened = Config.ConfigOpen(paths.ConfigFile);
     if (!opened) {
-        UI.ErrorBox(fmt::format("Unable to open configuration file {}\n{}", paths.ConfigFile, opened.error));
+        UI.ErrorBox(fmt::format("Unable to open configuration file {}\n{}", paths.ConfigFile,
+                                opened.error));
         UI.Terminate(0);
         return;
     }
@@ -97,8 +98,8 @@ void Tarvo::MainWindowCreate() {
 void Tarvo::ApplyFonts() {
     TfrmMain& f = *frmMain;
     const ui::Font windowFont = f.GetFont();
-    for (ui::Control* c : std::initializer_list<ui::Control*>{&f.lbFreq, &f.lbFreq2, &f.lbRIT, &f.lbSplit,
-                                                              &f.lbTxRx, &f.cbMode})
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&f.lbFreq, &f.lbFreq2, &f.lbRIT,
+                                                              &f.lbSplit, &f.lbTxRx, &f.cbMode})
         c->SetFont(windowFont);
 
     ui::Font font = f.GetFont();
@@ -135,7 +136,10 @@ void Tarvo::ApplyFonts() {
         fn(x);
         c.SetFont(x);
     };
-    with(f.lbFreq, [](ui::Font& x) { x.Size = 12; x.Bold = true; });
+    with(f.lbFreq, [](ui::Font& x) {
+        x.Size = 12;
+        x.Bold = true;
+    });
     with(f.lbFreq2, [](ui::Font& x) { x.Size = 10; });
     with(f.lbRIT, [](ui::Font& x) { x.Colour = ui::clRed; });
     with(f.lbSplit, [](ui::Font& x) { x.Colour = ui::clRed; });
@@ -145,9 +149,16 @@ void Tarvo::ApplyFonts() {
 
     if (!CustomFontName.empty()) {
         const ui::Font custom = f.GetFont();
-        with(f.btnConnect, [&](ui::Font& x) { x = custom; x.Bold = true; });
+        with(f.btnConnect, [&](ui::Font& x) {
+            x = custom;
+            x.Bold = true;
+        });
         f.sgLog.SetFont(custom);
-        for (auto& b : f.btnMacro) with(*b, [&](ui::Font& x) { x.Name = custom.Name; x.Size = custom.Size; });
+        for (auto& b : f.btnMacro)
+            with(*b, [&](ui::Font& x) {
+                x.Name = custom.Name;
+                x.Size = custom.Size;
+            });
         for (ui::Form* w : Windows())
             if (w != frmMain.get()) w->SetFont(custom);
     }
@@ -202,11 +213,13 @@ void Tarvo::MainWindowShow() {
 
     Bands->UpdateBandModeButtons();
     Shell->LayoutStatusButtons();
-    for (ui::Control* c : std::initializer_list<ui::Control*>{&f.WaterfallPanel, &f.btnSpot, &f.cbRxUpperCase,
-                                                              &f.cbPSK31AFC, &f.cbTXLock, &f.cbCWUpperCase})
+    for (ui::Control* c :
+         std::initializer_list<ui::Control*>{&f.WaterfallPanel, &f.btnSpot, &f.cbRxUpperCase,
+                                             &f.cbPSK31AFC, &f.cbTXLock, &f.cbCWUpperCase})
         c->SetVisible(false);
 
-    if (auto pos = logbook::OwnPosition(Countries, Settings.My_Locator, Settings.My_Call)) OwnPosition = *pos;
+    if (auto pos = logbook::OwnPosition(Countries, Settings.My_Locator, Settings.My_Call))
+        OwnPosition = *pos;
     if (!Countries.CountryDataLoaded()) Status->Show("Warning: Country/prefix data not found");
 
     // What rewrites of an earlier run left when it was killed before their rename.
@@ -221,7 +234,8 @@ void Tarvo::MainWindowShow() {
 
     StartFldigiTimer();
     f.Update_Timer.SetEnabled(Settings.Update_Check);
-    f.btnProp.SetHint(Settings.Update_Check ? "Waiting for update" : "Propagation updates not enabled");
+    f.btnProp.SetHint(Settings.Update_Check ? "Waiting for update"
+                                            : "Propagation updates not enabled");
     StartRigServer();
     StartCluster();
     // The settings dialog shows the values just read.
@@ -232,15 +246,15 @@ void Tarvo::MainWindowCloseQuery(bool& canClose) {
     TfrmMain& f = *frmMain;
     canClose = true;
     if (Entry->QsoInProgress && !f.edCall.Text().empty()) {
-        if (UI.MessageDlg("Abandon contact with " + f.edCall.Text() + "?", UI.Title, ui::MsgType::Confirmation,
-                          ui::mbYesNo) == ui::ModalResult::No) {
+        if (UI.MessageDlg("Abandon contact with " + f.edCall.Text() + "?", UI.Title,
+                          ui::MsgType::Confirmation, ui::mbYesNo) == ui::ModalResult::No) {
             canClose = false;
             return;
         }
     }
     if (f.btnSaveMacros.Enabled()) {
-        if (UI.MessageDlg("Discard unsaved macro changes?", UI.Title, ui::MsgType::Confirmation, ui::mbYesNo) ==
-            ui::ModalResult::No)
+        if (UI.MessageDlg("Discard unsaved macro changes?", UI.Title, ui::MsgType::Confirmation,
+                          ui::mbYesNo) == ui::ModalResult::No)
             canClose = false;
     }
 }
@@ -261,9 +275,11 @@ void Tarvo::MainWindowClose() {
     if (!macros.empty()) Config.ConfigSetString(kSection, "Default_Macros", macros);
     Config.ConfigSetInteger(kSection, "FormState", FormState);
     app::SaveWindowPos(Config, kSection, "WindowPos", f);
-    const std::string target =
-        Config.ConfigGetString(kSection, "Backup_File", logbook::BackupFileName(Log->LogFileName()));
-    logbook::BackupLog(*Log, Config.ConfigGetBoolean(kSection, "Backup_Log", config::defaults::Backup_Log), target);
+    const std::string target = Config.ConfigGetString(kSection, "Backup_File",
+                                                      logbook::BackupFileName(Log->LogFileName()));
+    logbook::BackupLog(
+        *Log, Config.ConfigGetBoolean(kSection, "Backup_Log", config::defaults::Backup_Log),
+        target);
 }
 
 void Tarvo::MainWindowDestroy() {

@@ -70,7 +70,8 @@ bool Tarvo::Create() {
         // The main window's place was restored in screen pixels; scaling it
         // again would move the window a little further at every start.
         const int left = frmMain->Left(), top = frmMain->Top();
-        for (ui::Form* f : Windows()) app::ScaleForm(*f, screen.PixelsPerInchX, screen.PixelsPerInchY);
+        for (ui::Form* f : Windows())
+            app::ScaleForm(*f, screen.PixelsPerInchX, screen.PixelsPerInchY);
         frmMain->SetBounds(left, top, frmMain->Width(), frmMain->Height());
     }
     return true;
@@ -88,7 +89,8 @@ void Tarvo::CreateWindows() {
     CreateRecordEditor();
     frmChooser = std::make_unique<TfrmChooser>(UI, *frmMain);
     windows_.push_back(frmChooser.get());
-    frmExport = std::make_unique<exchange::TfrmExport>(UI, *ExchangeLog, [this] { return Settings.My_Call; });
+    frmExport = std::make_unique<exchange::TfrmExport>(UI, *ExchangeLog,
+                                                       [this] { return Settings.My_Call; });
     windows_.push_back(frmExport.get());
     CreateStatisticsWindows();
     frmTrace = std::make_unique<TfrmTrace>(UI, *RadioLinkPtr, Link);
@@ -153,7 +155,8 @@ void Tarvo::Shutdown() {
         config::StoreResult r = Config.Flush();
         if (!r.ok) {
             std::fprintf(stderr, "tarvo: %s\n", r.error.c_str());
-            UI.ErrorBox(fmt::format("Unable to save configuration file {}\n{}", Config.Path(), r.error));
+            UI.ErrorBox(
+                fmt::format("Unable to save configuration file {}\n{}", Config.Path(), r.error));
         }
     }
 }

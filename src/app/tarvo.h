@@ -36,24 +36,62 @@ struct Modems;
 class BandControl;
 class ShortcutList;
 }  // namespace radio
-namespace platform { class SerialPort; class HttpClient; }
-namespace fldigi { class FldigiLink; class FldigiModem; }
-namespace logbook { class Logbook; class ContactEntry; class LogEntryQueue; }
-namespace logbook { class TfrmEditRec; class TfrmDetail; class TfrmStats; class LogWindow; }
-namespace terminal { class Receiver; class Transmitter; class Macros; }
-namespace settings { class TfrmSettings; }
-namespace waterfall { class Waterfalls; }
-namespace rigserver { class RigServer; }
-namespace exchange { class LogStore; class AdifImporter; class TfrmExport; class EqslUploader; struct EqslAccount; }
-namespace prop { class Propagation; class TfrmProp; }
-namespace cluster { class ClusterWindow; }
-namespace app { class LinkedRig; }
+namespace platform {
+class SerialPort;
+class HttpClient;
+}  // namespace platform
+namespace fldigi {
+class FldigiLink;
+class FldigiModem;
+}  // namespace fldigi
+namespace logbook {
+class Logbook;
+class ContactEntry;
+class LogEntryQueue;
+}  // namespace logbook
+namespace logbook {
+class TfrmEditRec;
+class TfrmDetail;
+class TfrmStats;
+class LogWindow;
+}  // namespace logbook
+namespace terminal {
+class Receiver;
+class Transmitter;
+class Macros;
+}  // namespace terminal
+namespace settings {
+class TfrmSettings;
+}
+namespace waterfall {
+class Waterfalls;
+}
+namespace rigserver {
+class RigServer;
+}
+namespace exchange {
+class LogStore;
+class AdifImporter;
+class TfrmExport;
+class EqslUploader;
+struct EqslAccount;
+}  // namespace exchange
+namespace prop {
+class Propagation;
+class TfrmProp;
+}  // namespace prop
+namespace cluster {
+class ClusterWindow;
+}
+namespace app {
+class LinkedRig;
+}
 
 // What the program was started with.
 struct StartArgs {
     std::vector<std::string> Words;  // command-line words after the program name
     std::function<std::string(const std::string&)> GetEnv;  // environment lookup
-    std::string ExePath;             // the running executable
+    std::string ExePath;                                    // the running executable
     // Serial port factory; tests may give a fake. Empty: the real termios port.
     std::function<std::unique_ptr<platform::SerialPort>()> MakePort;
     // Key of the log-entry message queue; tests give one of their own.

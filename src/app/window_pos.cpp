@@ -9,8 +9,8 @@
 
 namespace app {
 
-void RestoreWindowPos(const config::ConfigStore& store, std::string_view section, std::string_view key,
-                      ui::Form& form) {
+void RestoreWindowPos(const config::ConfigStore& store, std::string_view section,
+                      std::string_view key, ui::Form& form) {
     const int state = store.ConfigGetAttributeInteger(section, key, "WindowState", 0);
     const ui::ScreenInfo screen = form.App().Screen();
     int top = store.ConfigGetAttributeInteger(section, key, "Top", form.Top());

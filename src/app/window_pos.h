@@ -14,14 +14,12 @@ class Control;
 
 namespace app {
 
-
-
 // Top and Left are applied only when they fall on the screen; a resizable
 // window also takes Width (when above 40) and Height. After pending events
 // are processed the window is maximised when its stored state is 2; other
 // states are not restored.
-void RestoreWindowPos(const config::ConfigStore& store, std::string_view section, std::string_view key,
-                      ui::Form& form);
+void RestoreWindowPos(const config::ConfigStore& store, std::string_view section,
+                      std::string_view key, ui::Form& form);
 // Writes Top, Left (and Width, Height for a resizable window) only in the
 // normal state; always writes WindowState.
 void SaveWindowPos(config::ConfigStore& store, std::string_view section, std::string_view key,

@@ -19,17 +19,26 @@ const char* const kSection = config::kSettingsSection;
 
 void Tarvo::CreateCluster() {
     cluster::ClusterHooks h;
-    h.GetBoolean = [this](const std::string& key, bool def) { return Config.ConfigGetBoolean(kSection, key, def); };
-    h.SetBoolean = [this](const std::string& key, bool v) { Config.ConfigSetBoolean(kSection, key, v); };
-    h.GetInteger = [this](const std::string& key, int def) { return Config.ConfigGetInteger(kSection, key, def); };
-    h.SetInteger = [this](const std::string& key, int v) { Config.ConfigSetInteger(kSection, key, v); };
+    h.GetBoolean = [this](const std::string& key, bool def) {
+        return Config.ConfigGetBoolean(kSection, key, def);
+    };
+    h.SetBoolean = [this](const std::string& key, bool v) {
+        Config.ConfigSetBoolean(kSection, key, v);
+    };
+    h.GetInteger = [this](const std::string& key, int def) {
+        return Config.ConfigGetInteger(kSection, key, def);
+    };
+    h.SetInteger = [this](const std::string& key, int v) {
+        Config.ConfigSetInteger(kSection, key, v);
+    };
     h.RestoreWindowPos = [this](ui::Form& form, const std::string& key) {
         app::RestoreWindowPos(Config, kSection, key, form);
     };
     h.SaveWindowPos = [this](const ui::Form& form, const std::string& key) {
         app::SaveWindowPos(Config, kSection, key, form);
     };
-    h.CheckCall = [this](const std::string& call, const std::string& band, const std::string& mode) {
+    h.CheckCall = [this](const std::string& call, const std::string& band,
+                         const std::string& mode) {
         const config::Settings& s = Settings;
         logbook::CheckSettings cs;
         cs.Contest_mode = s.Contest_mode;
@@ -60,13 +69,14 @@ void Tarvo::CreateCluster() {
     h.MyLocator = [this] { return Settings.My_Locator; };
     h.Entry = [this] {
         TfrmMain& f = *frmMain;
-        return cluster::EntrySpot{f.edCall.Text(), f.edName.Text(), f.cbMode.Text(), f.edRSTs.Text(),
-                                  f.edGrid.Text()};
+        return cluster::EntrySpot{f.edCall.Text(), f.edName.Text(), f.cbMode.Text(),
+                                  f.edRSTs.Text(), f.edGrid.Text()};
     };
     Cluster = std::make_unique<cluster::ClusterWindow>(UI, std::move(h));
     Cluster->CurrentLogin = [this] {
         const config::Settings& s = Settings;
-        return cluster::Login{s.DX_Cluster_Host, s.DX_Cluster_Port, s.DX_Cluster_Login, s.DX_Cluster_Password};
+        return cluster::Login{s.DX_Cluster_Host, s.DX_Cluster_Port, s.DX_Cluster_Login,
+                              s.DX_Cluster_Password};
     };
     Cluster->MainFont = [this] { return frmMain->GetFont(); };
     // Made on demand, so scaled on its own like the windows of the start.

@@ -33,7 +33,8 @@ private:
 
 void Tarvo::CreateExchange() {
     ExchangeLog = std::make_unique<LogbookStore>(*Log);
-    Importer = std::make_unique<exchange::AdifImporter>(UI, *ExchangeLog, [this] { return Settings.My_Call; });
+    Importer = std::make_unique<exchange::AdifImporter>(UI, *ExchangeLog,
+                                                        [this] { return Settings.My_Call; });
 }
 
 void Tarvo::WireExchange() {

@@ -13,10 +13,11 @@ void Tarvo::CreateLog() {
     Log = std::make_unique<logbook::Logbook>(UI, f.sgLog, *Status);
     Log->Countries = &Countries;
     Log->SetUpGrid();
-    Entry = std::make_unique<logbook::ContactEntry>(UI, Config, Settings, Link, Radio, *Status, *Log, OwnPosition,
-                                                    app::EntryViewOf(f));
+    Entry = std::make_unique<logbook::ContactEntry>(UI, Config, Settings, Link, Radio, *Status,
+                                                    *Log, OwnPosition, app::EntryViewOf(f));
     Entry->SetUpControls();
-    LogQueue = std::make_unique<logbook::LogEntryQueue>(UI, *Status, *Entry, app::EntryViewOf(f), f.bmpIPC);
+    LogQueue = std::make_unique<logbook::LogEntryQueue>(UI, *Status, *Entry, app::EntryViewOf(f),
+                                                        f.bmpIPC);
     // Shown once the queue is open.
     f.bmpIPC.SetVisible(false);
 }
@@ -46,7 +47,7 @@ void Tarvo::WireLog() {
     f.edFreq.OnExit = [this] { Entry->edFreqExit(); };
     f.edCall.OnExit = [this] { Entry->edCallExit(); };
     f.edGrid.OnExit = [this] { Entry->edGridExit(); };
-    for (ui::Edit* e : {&f.edDate, &f.edTime, &f.edFreq, &f.edCall, &f.edRSTs, &f.edExchs, &f.edRSTr, &f.edExchr,
-                        &f.edName, &f.edQTH, &f.edGrid, &f.edNotes})
+    for (ui::Edit* e : {&f.edDate, &f.edTime, &f.edFreq, &f.edCall, &f.edRSTs, &f.edExchs,
+                        &f.edRSTr, &f.edExchr, &f.edName, &f.edQTH, &f.edGrid, &f.edNotes})
         e->OnKeyDown = [this](ui::Key& key, ui::ShiftState s) { Entry->EntryKeyDown(key, s); };
 }

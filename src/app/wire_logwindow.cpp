@@ -26,10 +26,10 @@ logbook::LogWindowSettings LogWindowSettingsOf(const Tarvo& app) {
     s.Own = app.OwnPosition;
     s.Contest_mode = app.Settings.Contest_mode;
     s.ContestStart = app.Settings.ContestStart;
-    s.LookupURL1 =
-        app.Config.ConfigGetString(config::kSettingsSection, "LookupURL1", config::defaults::LookupURL1);
-    s.LookupURL2 =
-        app.Config.ConfigGetString(config::kSettingsSection, "LookupURL2", config::defaults::LookupURL2);
+    s.LookupURL1 = app.Config.ConfigGetString(config::kSettingsSection, "LookupURL1",
+                                              config::defaults::LookupURL1);
+    s.LookupURL2 = app.Config.ConfigGetString(config::kSettingsSection, "LookupURL2",
+                                              config::defaults::LookupURL2);
     s.LookupHint1 = app.Settings.LookupHint1;
     s.LookupHint2 = app.Settings.LookupHint2;
     s.eQSL_Call = app.Settings.eQSL_Call;
@@ -72,7 +72,8 @@ void Tarvo::WireLogWindow() {
         frmExport->ShowModal();
     };
     w.OnImport = [this] { Importer->ImportADIF(); };
-    frmEditRec->SendEqsl = [this](const logbook::TfrmEditRec::EqslContact& c, std::function<void(bool)> done) {
+    frmEditRec->SendEqsl = [this](const logbook::TfrmEditRec::EqslContact& c,
+                                  std::function<void(bool)> done) {
         const exchange::EqslContact contact{c.Call, c.Date, c.Time, c.FreqHz, c.Mode, c.RstSent};
         Eqsl->Send(EqslAccountNow(), contact,
                    [done = std::move(done)](const exchange::EqslOutcome& o) { done(o.Sent); });
@@ -85,8 +86,9 @@ void Tarvo::WireLogWindow() {
         if (record >= Log->RecordCount()) return;
         namespace field = logbook::field;
         const logbook::TLogItems r = logbook::SplitLogLine(Log->Lines()[record]);
-        Cluster->SendSpot(logbook::FormatLogFreq(r[field::Freq], logbook::FreqUnit::kHz), r[field::Call],
-                          r[field::Name], r[field::Mode], r[field::RstSent], r[field::Grid]);
+        Cluster->SendSpot(logbook::FormatLogFreq(r[field::Freq], logbook::FreqUnit::kHz),
+                          r[field::Call], r[field::Name], r[field::Mode], r[field::RstSent],
+                          r[field::Grid]);
     };
 
     f.sgLog.OnClick = [this] { LogWin->sgLogClick(); };

@@ -49,15 +49,19 @@ void Tarvo::WireOnline() {
     Entry->OnContactSaved.Subscribe([this](const logbook::SavedContact& c) {
         const int choice = Config.ConfigGetInteger(kSection, "Auto_eQSL", 0);
         const auto ask = [this](const std::string& q) {
-            return UI.MessageDlg(q, UI.Title, ui::MsgType::Confirmation, ui::mbYesNo) == ui::ModalResult::Yes;
+            return UI.MessageDlg(q, UI.Title, ui::MsgType::Confirmation, ui::mbYesNo) ==
+                   ui::ModalResult::Yes;
         };
-        if (!exchange::ShouldSendEQSL(choice, Settings.Contest_mode, c.Call, c.FreqMHz, c.Mode, Log->Lines(), ask))
+        if (!exchange::ShouldSendEQSL(choice, Settings.Contest_mode, c.Call, c.FreqMHz, c.Mode,
+                                      Log->Lines(), ask))
             return;
         exchange::EqslContact contact{c.Call, "", "", c.FreqHz, c.Mode, c.RstSent};
         // The start as the record just saved holds it (the entry's date and time).
         const int i = exchange::LastRecordOfCall(Log->Lines(), c.Call);
         std::string stamp =
-            i < 0 ? std::string() : logbook::SplitLogLine(Log->Lines()[static_cast<size_t>(i)])[logbook::field::QsoDateTime];
+            i < 0 ? std::string()
+                  : logbook::SplitLogLine(
+                        Log->Lines()[static_cast<size_t>(i)])[logbook::field::QsoDateTime];
         if (stamp.size() >= 12) {
             stamp.resize(14, '0');
             contact.Date = stamp.substr(0, 8);
@@ -71,8 +75,8 @@ void Tarvo::WireOnline() {
 
     prop::Propagation& p = *Prop;
     p.Request = [this] {
-        return prop::PropRequest{Config.ConfigGetString(kSection, "Update_Host", ""), Settings.My_Call,
-                                 Settings.Radio};
+        return prop::PropRequest{Config.ConfigGetString(kSection, "Update_Host", ""),
+                                 Settings.My_Call, Settings.Radio};
     };
     p.PutOff = [this] { return Radio.Transmitting && Radio.ModeClass == radio::ModeClass::Data; };
     p.OnDone = [this] { PropagationDone(); };
@@ -120,8 +124,9 @@ void Tarvo::btnPropClick() {
     const prop::PropRequest req = Prop->Request();
     frmProp->CanFetch = prop::CanFetch(req);
     frmProp->HostSet = !req.Host.empty();
-    frmProp->SetBounds(m.Left() + (m.Width() - frmProp->Width()) / 2, m.Top() + (m.Height() - frmProp->Height()) / 2,
-                       frmProp->Width(), frmProp->Height());
+    frmProp->SetBounds(m.Left() + (m.Width() - frmProp->Width()) / 2,
+                       m.Top() + (m.Height() - frmProp->Height()) / 2, frmProp->Width(),
+                       frmProp->Height());
     frmProp->ShowModal();
     Config.ConfigSetBoolean(kSection, "Update_Check", m.Update_Timer.Enabled());
     frmProp.reset();

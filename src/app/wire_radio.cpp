@@ -22,13 +22,14 @@ void Tarvo::CreateRadio() {
     RadioLinkPtr = std::make_unique<radio::RadioLink>(UI, Config, Settings, Link, Radio, *Status,
                                                       Args.MakePort ? Args.MakePort() : nullptr,
                                                       [this] { return ComPortName(); });
-    Display = std::make_unique<radio::DisplayPresenter>(app::DisplayViewOf(f), *Status, Radio, Settings);
+    Display =
+        std::make_unique<radio::DisplayPresenter>(app::DisplayViewOf(f), *Status, Radio, Settings);
     OwnModem = std::make_unique<radio::RadioModem>(*RadioLinkPtr, Link, Radio, Settings);
     Modems = std::make_unique<radio::Modems>(*OwnModem);
-    Bands = std::make_unique<radio::BandControl>(UI, Config, Settings, Link, Radio, *Status, *RadioLinkPtr, *Modems,
-                                                 app::BandViewOf(f));
-    Shortcuts = std::make_unique<radio::ShortcutList>(UI, Link, Radio, *RadioLinkPtr, app::ShortcutViewOf(f),
-                                                      ShortcutsFileName, DataFolder);
+    Bands = std::make_unique<radio::BandControl>(UI, Config, Settings, Link, Radio, *Status,
+                                                 *RadioLinkPtr, *Modems, app::BandViewOf(f));
+    Shortcuts = std::make_unique<radio::ShortcutList>(
+        UI, Link, Radio, *RadioLinkPtr, app::ShortcutViewOf(f), ShortcutsFileName, DataFolder);
 }
 
 void Tarvo::WireRadio() {
@@ -57,7 +58,8 @@ void Tarvo::WireRadio() {
     });
     e.OnModeNameChanged.Subscribe([this](const std::string& name) { Entry->ModeShown(name); });
     e.OnSignal.Subscribe([this](int bars) { Entry->SignalReport(bars); });
-    e.OnFrontPanel.Subscribe([this](const radio::FrontPanel& fp) { RadioLinkPtr->FrontPanelShown(fp); });
+    e.OnFrontPanel.Subscribe(
+        [this](const radio::FrontPanel& fp) { RadioLinkPtr->FrontPanelShown(fp); });
     e.OnReceivedText.Subscribe([this](const std::string& text) { Receiver->RadioText(text); });
 
     link.ExternalModemActive = [this] { return Modems->ExternalReady() != nullptr; };
@@ -80,8 +82,8 @@ void Tarvo::WireRadio() {
         const std::string clock = m.lbTime.Caption();
         Display->ShowIdle();
         m.lbTime.SetCaption(clock);
-        for (ui::Control* c : std::initializer_list<ui::Control*>{&m.WaterfallPanel, &m.btnSpot, &m.cbRxUpperCase,
-                                                                  &m.cbCWUpperCase, &m.cbTXLock})
+        for (ui::Control* c : std::initializer_list<ui::Control*>{
+                 &m.WaterfallPanel, &m.btnSpot, &m.cbRxUpperCase, &m.cbCWUpperCase, &m.cbTXLock})
             c->SetVisible(false);
         Status->Show("Disconnected");
         Bands->UpdateBandModeButtons();
@@ -96,11 +98,14 @@ void Tarvo::WireRadio() {
     Bands->OnEditBand.Subscribe([this](const std::string& name) {
         if (frmBand) frmBand->EditBand(name);
     });
-    radio::BuildModesMenu(f.mnuModes, [this](const std::string& caption) { Bands->mnuModeClick(caption); });
+    radio::BuildModesMenu(f.mnuModes,
+                          [this](const std::string& caption) { Bands->mnuModeClick(caption); });
     for (int n = 1; n <= radio::kBandButtonCount; ++n) {
         ui::Button* b = &f.Band(n);
         b->OnClick = [this, b] { Bands->btnBandClick(b->Name()); };
-        b->OnMouseUp = [this, b](ui::MouseButton m, ui::ShiftState, int, int) { Bands->btnBandMouseUp(b->Name(), m); };
+        b->OnMouseUp = [this, b](ui::MouseButton m, ui::ShiftState, int, int) {
+            Bands->btnBandMouseUp(b->Name(), m);
+        };
     }
     f.btnLSB.OnClick = [this] { Bands->btnLSBClick(); };
     f.btnUSB.OnClick = [this] { Bands->btnUSBClick(); };
@@ -110,15 +115,22 @@ void Tarvo::WireRadio() {
     f.btnCWR.OnClick = [this] { Bands->btnCWRClick(); };
     f.btnData.OnClick = [this] { Bands->btnDataClick(); };
     f.btnSpot.OnClick = [this] { Bands->btnSpotClick(); };
-    f.lbFreq.OnMouseDown = [this](ui::MouseButton, ui::ShiftState, int x, int y) { Bands->lbFreqMouseDown(x, y); };
-    f.lbFreq2.OnMouseDown = [this](ui::MouseButton, ui::ShiftState, int x, int y) { Bands->lbFreq2MouseDown(x, y); };
+    f.lbFreq.OnMouseDown = [this](ui::MouseButton, ui::ShiftState, int x, int y) {
+        Bands->lbFreqMouseDown(x, y);
+    };
+    f.lbFreq2.OnMouseDown = [this](ui::MouseButton, ui::ShiftState, int x, int y) {
+        Bands->lbFreq2MouseDown(x, y);
+    };
 
     Shortcuts->EditDialog = [this](std::string& name, std::string& command) {
         return frmShortcut && frmShortcut->Execute(name, command);
     };
-    radio::BuildShortcutsMenu(f.ShortcutsPopupMenu, [this](const std::string& item) { Shortcuts->MenuClick(item); });
+    radio::BuildShortcutsMenu(f.ShortcutsPopupMenu,
+                              [this](const std::string& item) { Shortcuts->MenuClick(item); });
     f.lbShortcuts.OnDblClick = [this] { Shortcuts->lbShortcutsDblClick(); };
-    f.lbShortcuts.OnKeyDown = [this](ui::Key& key, ui::ShiftState shift) { Shortcuts->lbShortcutsKeyDown(key, shift); };
+    f.lbShortcuts.OnKeyDown = [this](ui::Key& key, ui::ShiftState shift) {
+        Shortcuts->lbShortcutsKeyDown(key, shift);
+    };
     f.lbShortcuts.OnMouseUp = [this](ui::MouseButton m, ui::ShiftState, int x, int y) {
         Shortcuts->lbShortcutsMouseUp(m, x, y);
     };

@@ -6,7 +6,6 @@
 #include "radio/radio_link.h"
 #include "rigserver/rig_server.h"
 
-
 void Tarvo::CreateRigServer() {
     SharedRig = std::make_unique<app::LinkedRig>(*this);
     RigServer = std::make_unique<rigserver::RigServer>(*frmMain, *SharedRig);
@@ -16,9 +15,10 @@ void Tarvo::StartRigServer() {
     RigServer->Stop();
     const char* const kSection = config::kSettingsSection;
     if (!Config.ConfigGetBoolean(kSection, "Rig_Server", config::defaults::Rig_Server)) return;
-    const std::string address =
-        Config.ConfigGetString(kSection, "Rig_Server_Address", config::defaults::Rig_Server_Address);
-    const int port = Config.ConfigGetInteger(kSection, "Rig_Server_Port", config::defaults::Rig_Server_Port);
+    const std::string address = Config.ConfigGetString(kSection, "Rig_Server_Address",
+                                                       config::defaults::Rig_Server_Address);
+    const int port =
+        Config.ConfigGetInteger(kSection, "Rig_Server_Port", config::defaults::Rig_Server_Port);
     if (!RigServer->Start(address.empty() ? config::defaults::Rig_Server_Address : address, port))
         Status->Show("Rig sharing not started: " + RigServer->LastError());
 }

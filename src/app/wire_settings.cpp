@@ -11,7 +11,8 @@
 #include "waterfall/waterfalls.h"
 
 void Tarvo::CreateSettingsDialog() {
-    frmSettings = std::make_unique<settings::TfrmSettings>(UI, Config, DataFolder + "dxclusters.dat");
+    frmSettings =
+        std::make_unique<settings::TfrmSettings>(UI, Config, DataFolder + "dxclusters.dat");
     settings::TfrmSettings& d = *frmSettings;
 
     d.OnOwnPositionChanged.Subscribe([this](const std::string& call, const std::string& locator) {
@@ -79,16 +80,17 @@ void Tarvo::btnSettingsClick() {
     // Centred on the main window.
     settings::TfrmSettings& d = *frmSettings;
     const TfrmMain& f = *frmMain;
-    d.SetBounds(f.Left() + (f.Width() - d.Width()) / 2, f.Top() + (f.Height() - d.Height()) / 2, d.Width(),
-                d.Height());
+    d.SetBounds(f.Left() + (f.Width() - d.Width()) / 2, f.Top() + (f.Height() - d.Height()) / 2,
+                d.Width(), d.Height());
     config::Settings current = Settings;
     current.TX_Charset = Terminal.TxCharset;
     // The rig server restarts only when its own settings changed, so that
     // the programs using it stay connected through other changes.
     auto rigKeys = [this] {
         const char* const S = config::kSettingsSection;
-        return Config.ConfigGetString(S, "Rig_Server", "") + "|" + Config.ConfigGetString(S, "Rig_Server_Port", "") +
-               "|" + Config.ConfigGetString(S, "Rig_Server_Address", "");
+        return Config.ConfigGetString(S, "Rig_Server", "") + "|" +
+               Config.ConfigGetString(S, "Rig_Server_Port", "") + "|" +
+               Config.ConfigGetString(S, "Rig_Server_Address", "");
     };
     const std::string rigBefore = rigKeys();
     if (d.Execute(current) && rigKeys() != rigBefore) StartRigServer();

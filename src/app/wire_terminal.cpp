@@ -15,13 +15,13 @@
 void Tarvo::CreateTerminal() {
     TfrmMain& f = *frmMain;
     const terminal::TerminalView view = app::TerminalViewOf(f);
-    Receiver = std::make_unique<terminal::Receiver>(UI, Config, Settings, Radio, Terminal, *Status, *Modems,
-                                                    *Entry, view);
-    Transmitter =
-        std::make_unique<terminal::Transmitter>(UI, Link, Radio, Terminal, *Status, *Modems, *Entry, view);
-    MacroSet = std::make_unique<terminal::Macros>(terminal::MacroContext{
-        UI, Config, Settings, Radio, Terminal, *Status, *Transmitter, *Entry, view, DataFolder, ShippedFiles,
-        CustomFontName});
+    Receiver = std::make_unique<terminal::Receiver>(UI, Config, Settings, Radio, Terminal, *Status,
+                                                    *Modems, *Entry, view);
+    Transmitter = std::make_unique<terminal::Transmitter>(UI, Link, Radio, Terminal, *Status,
+                                                          *Modems, *Entry, view);
+    MacroSet = std::make_unique<terminal::Macros>(
+        terminal::MacroContext{UI, Config, Settings, Radio, Terminal, *Status, *Transmitter, *Entry,
+                               view, DataFolder, ShippedFiles, CustomFontName});
 }
 
 void Tarvo::WireTerminal() {
@@ -40,7 +40,9 @@ void Tarvo::WireTerminal() {
     f.RxPanel.OnMouseUp = [this](ui::MouseButton b, ui::ShiftState s, int x, int y) {
         Receiver->RxPanelMouseUp(b, s, x, y);
     };
-    f.RxPanel.OnKeyDown = [this](ui::Key& key, ui::ShiftState s) { Receiver->RxPanelKeyDown(key, s); };
+    f.RxPanel.OnKeyDown = [this](ui::Key& key, ui::ShiftState s) {
+        Receiver->RxPanelKeyDown(key, s);
+    };
     f.btnClearRx.OnClick = [this] { Receiver->btnClearRxClick(); };
     f.RXPopupMenu.OnPopup = [this] { Receiver->RXPopupMenuPopup(); };
     using RxItem = void (terminal::Receiver::*)();
@@ -58,7 +60,8 @@ void Tarvo::WireTerminal() {
         {f.mnuSelectAll, &terminal::Receiver::mnuSelectAllClick},
         {f.mnuCopyToClipboard, &terminal::Receiver::mnuCopyToClipboardClick},
         {f.mnuSaveTextToFile, &terminal::Receiver::mnuSaveTextClick}};
-    for (const auto& [item, fn] : rxItems) item->OnClick = [this, fn = fn] { (Receiver.get()->*fn)(); };
+    for (const auto& [item, fn] : rxItems)
+        item->OnClick = [this, fn = fn] { (Receiver.get()->*fn)(); };
     for (auto& item : f.mnuCharset->Items()) {
         const int page = static_cast<int>(item->Tag);
         item->OnClick = [this, page] { Receiver->mnuCharsetClick(page); };
@@ -66,9 +69,13 @@ void Tarvo::WireTerminal() {
 
     f.btnTxRx.OnClick = [this] { Transmitter->StartOrStop(); };
     f.btnClearTx.OnClick = [this] { Transmitter->btnClearTxClick(); };
-    f.TypeAhead.OnKeyDown = [this](ui::Key& key, ui::ShiftState s) { Transmitter->TypeAheadKeyDown(key, s); };
+    f.TypeAhead.OnKeyDown = [this](ui::Key& key, ui::ShiftState s) {
+        Transmitter->TypeAheadKeyDown(key, s);
+    };
     f.TypeAhead.OnKeyPress = [this](char32_t& ch) { Transmitter->TypeAheadKeyPress(ch); };
-    f.TypeAhead.OnKeyUp = [this](ui::Key& key, ui::ShiftState s) { MacroSet->TypeAheadKeyUp(key, s); };
+    f.TypeAhead.OnKeyUp = [this](ui::Key& key, ui::ShiftState s) {
+        MacroSet->TypeAheadKeyUp(key, s);
+    };
     f.btnOpenMacros.OnClick = [this] { MacroSet->btnOpenMacrosClick(); };
     f.btnSaveMacros.OnClick = [this] { MacroSet->btnSaveMacrosClick(); };
     for (int n = 1; n <= terminal::kMacroCount; ++n) {
@@ -83,7 +90,9 @@ void Tarvo::WireTerminal() {
 
 void Tarvo::WireTerminalWindows() {
     MacroSet->EditDialog = [this](std::string& caption, const std::string& key, std::string& hint,
-                                  std::string& text) { return frmMacro->EditMacro(caption, key, hint, text); };
+                                  std::string& text) {
+        return frmMacro->EditMacro(caption, key, hint, text);
+    };
     MacroSet->Choose = [this](const std::string& prompt, const std::vector<std::string>& choices) {
         return frmChooser->Choose(prompt, choices);
     };

@@ -35,9 +35,8 @@ struct TfrmClusterClient::UseScope {
 
 TfrmClusterClient::TfrmClusterClient(ui::Application& app, ClusterHooks& hooks)
     : ui::Form(app, "frmClusterClient", "DX Cluster"),
-      hooks_(hooks),
-      bandBoxes_{&cb160m, &cb80m, &cb60m, &cb40m, &cb30m, &cb20m, &cb17m,
-                 &cb15m,  &cb12m, &cb10m, &cb6m,  &cb4m,  &cb2m,  &cb70cm} {
+      hooks_(hooks), bandBoxes_{&cb160m, &cb80m, &cb60m, &cb40m, &cb30m, &cb20m, &cb17m,
+                                &cb15m,  &cb12m, &cb10m, &cb6m,  &cb4m,  &cb2m,  &cb70cm} {
     BorderStyle = ui::BorderStyle::Dialog;
     SetBounds(100, 100, 400, 586);
 
@@ -78,11 +77,13 @@ TfrmClusterClient::TfrmClusterClient(ui::Application& app, ClusterHooks& hooks)
     pnStatusBar.SetBounds(0, 586 - 24, 400, 24);
     StatusBar.SetBounds(4, 4, 296, 16);
     StatusBar.AutoSize = false;
-    const struct { ui::Button* b; const char* hint; } buttons[] = {
-        {&btnPin, "Pin window in front"},
-        {&btnChat, "Send a spot to the cluster"},
-        {&btnShowMsg, "Show login message from cluster"},
-        {&btnFilters, "Show filter settings"}};
+    const struct {
+        ui::Button* b;
+        const char* hint;
+    } buttons[] = {{&btnPin, "Pin window in front"},
+                   {&btnChat, "Send a spot to the cluster"},
+                   {&btnShowMsg, "Show login message from cluster"},
+                   {&btnFilters, "Show filter settings"}};
     int x = 308;
     for (const auto& b : buttons) {
         b.b->SetBounds(x, 2, 20, 20);
@@ -119,7 +120,9 @@ void TfrmClusterClient::FormShow() {
     if (hooks_.RestoreWindowPos) hooks_.RestoreWindowPos(*this, "DXClusterWinPos");
     App().Delay(50);
     SetFilterPanel(hooks_.GetInteger ? hooks_.GetInteger("DXClusterWin_FormState", 0) : 0);
-    auto get = [this](const char* key) { return hooks_.GetBoolean ? hooks_.GetBoolean(key, true) : true; };
+    auto get = [this](const char* key) {
+        return hooks_.GetBoolean ? hooks_.GetBoolean(key, true) : true;
+    };
     // Set while the guard holds, so that restoring a box leaves the others as stored.
     guard_ = true;
     cbAllBands.SetChecked(get("DXCluster_Show_All"));
@@ -139,8 +142,8 @@ bool TfrmClusterClient::LoginToCluster(const std::string& host, const std::strin
                                        const std::string& login, const std::string& password) {
     UseScope use(*this);
     try {
-        Telnet = std::make_unique<TelnetClient>(
-            WaitHooks{[this] { return App().TickCount(); }, [this](unsigned ms) { App().Delay(ms); }});
+        Telnet = std::make_unique<TelnetClient>(WaitHooks{
+            [this] { return App().TickCount(); }, [this](unsigned ms) { App().Delay(ms); }});
         Telnet->TargetHost = host;
         Telnet->TargetPort = port;
         Telnet->TermType = "dumb";
@@ -202,7 +205,8 @@ void TfrmClusterClient::TimerTimer() {
             if (IsSpotLine(line)) {
                 HandleSpot(line);
             } else if (IsSkimmerLine(line)) {
-                if (auto word = SkimmerWord(line); word && hooks_.PickUpWord) hooks_.PickUpWord(*word);
+                if (auto word = SkimmerWord(line); word && hooks_.PickUpWord)
+                    hooks_.PickUpWord(*word);
             }
             // Announcements, talk, prompts and the node's replies are not shown.
         }
@@ -242,8 +246,8 @@ void TfrmClusterClient::HandleSpot(const std::string& line) {
     const int model = hooks_.RadioModel ? hooks_.RadioModel() : -1;
     const logbook::CheckCallResult check =
         hooks_.CheckCall(spot->DxCall, BandLabel(fc.Band), SpotModeName(model, fc.Mode));
-    const std::string cell = SpotCommentCell(spot->Comment, check,
-                                             hooks_.ContestMode && hooks_.ContestMode(), ShowInfo);
+    const std::string cell =
+        SpotCommentCell(spot->Comment, check, hooks_.ContestMode && hooks_.ContestMode(), ShowInfo);
     const int row = sgCluster.RowCount() - 1;
     if (cell != spot->Comment) sgCluster.SetCell(3, row, cell);
     SetStatus(check.CountryText);
@@ -252,11 +256,13 @@ void TfrmClusterClient::HandleSpot(const std::string& line) {
 void TfrmClusterClient::AddSpotRow(const Spot& spot) {
     // The oldest row goes once the grid holds its share, so a window left open
     // for days stays fast.
-    if (sgCluster.RowCount() - sgCluster.FixedRows >= kMaxSpotRows) sgCluster.DeleteRow(sgCluster.FixedRows);
+    if (sgCluster.RowCount() - sgCluster.FixedRows >= kMaxSpotRows)
+        sgCluster.DeleteRow(sgCluster.FixedRows);
     const int row = sgCluster.RowCount();
     sgCluster.SetRowCount(row + 1);
     sgCluster.SetRow(row, {spot.Spotter, spot.DxCall, spot.Frequency, spot.Comment, spot.Time});
-    if (sgCluster.RowCount() > kVisibleRows) sgCluster.SetTopRow(sgCluster.RowCount() - kVisibleRows);
+    if (sgCluster.RowCount() > kVisibleRows)
+        sgCluster.SetTopRow(sgCluster.RowCount() - kVisibleRows);
 }
 
 void TfrmClusterClient::EmptyGrid() { sgCluster.SetRowCount(sgCluster.FixedRows); }
@@ -272,7 +278,8 @@ void TfrmClusterClient::sgClusterClick() {
     const logbook::CountryInfo info = logbook::LookupCountry(*data, call);
     if (!info.Found) return;
     const logbook::LatLon own = hooks_.OwnPosition ? hooks_.OwnPosition() : logbook::LatLon{};
-    const auto path = logbook::GreatCircle(false, own.Latitude, own.Longitude, info.Latitude, info.Longitude);
+    const auto path =
+        logbook::GreatCircle(false, own.Latitude, own.Longitude, info.Latitude, info.Longitude);
     SetStatus(fmt::sprintf("%s: %s (%s) CQ: %s ITU: %s QRB: %4.0fkm  QTF: %3.0f%s", info.Prefix,
                            info.Country, info.Continent, info.CqZone, info.ItuZone, path.DistanceKm,
                            path.BearingDeg, "°"));
@@ -356,7 +363,8 @@ void TfrmClusterClient::SetFilterPanel(int state) {
     pnStatusBar.SetTop(Height() - pnStatusBar.Height());
     App().ProcessMessages();
     const int screenHeight = App().Screen().Height;
-    const bool keep = oldTop + oldHeight + 30 < screenHeight - 10 && Top() + Height() < screenHeight;
+    const bool keep =
+        oldTop + oldHeight + 30 < screenHeight - 10 && Top() + Height() < screenHeight;
     if (!keep) SetTop(screenHeight - Height() - 30);
     FilterPanelState = state;
 }
@@ -417,7 +425,8 @@ void TfrmClusterClient::FormClose() {
     }
     if (hooks_.SetBoolean) {
         hooks_.SetBoolean("DXCluster_Show_All", cbAllBands.Checked());
-        for (std::size_t i = 0; i < kBandBoxes; ++i) hooks_.SetBoolean(kBandKeys[i], bandBoxes_[i]->Checked());
+        for (std::size_t i = 0; i < kBandBoxes; ++i)
+            hooks_.SetBoolean(kBandKeys[i], bandBoxes_[i]->Checked());
         hooks_.SetBoolean("DXCluster_All_Modes", cbAllModes.Checked());
         hooks_.SetBoolean("DXCluster_Show_CW", cbCW.Checked());
         hooks_.SetBoolean("DXCluster_Show_Data", cbData.Checked());

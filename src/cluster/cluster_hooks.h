@@ -10,7 +10,9 @@
 #include "log/geometry.h"
 #include "ui/types.h"
 
-namespace ui { class Form; }
+namespace ui {
+class Form;
+}
 
 namespace cluster {
 
@@ -35,7 +37,8 @@ struct ClusterHooks {
 
     // The logbook and the country data.
     std::function<logbook::CheckCallResult(const std::string& call, const std::string& band,
-                                           const std::string& mode)> CheckCall;
+                                           const std::string& mode)>
+        CheckCall;
     std::function<const logbook::CountryData*()> Countries;  // null while none is loaded
     std::function<logbook::LatLon()> OwnPosition;
     std::function<bool()> ContestMode;

@@ -35,7 +35,8 @@ bool InstallClusterList(const std::string& shippedFolder, const std::string& dat
     const std::string target = InFolder(dataFolder, kClusterListFileName);
     if (platform::FileExists(target)) return true;
     std::string text;
-    if (!platform::ReadFile(InFolder(shippedFolder, kClusterListFileName), text)) return true;  // none shipped
+    if (!platform::ReadFile(InFolder(shippedFolder, kClusterListFileName), text))
+        return true;  // none shipped
     const platform::WriteResult r = platform::WriteFileAtomically(target, text, 0644);
     if (!r.ok) error = r.error;
     return r.ok;
@@ -66,7 +67,8 @@ NodeAddress SplitClusterLine(std::string_view line) {
     }
     a.Host = Unquoted(line.substr(first + 1, second - first - 1));
     const std::size_t third = NextComma(line, second + 1);
-    if (third != std::string_view::npos) a.Port = Unquoted(line.substr(second + 1, third - second - 1));
+    if (third != std::string_view::npos)
+        a.Port = Unquoted(line.substr(second + 1, third - second - 1));
     return a;
 }
 

@@ -4,7 +4,8 @@
 
 namespace cluster {
 
-ClusterWindow::ClusterWindow(ui::Application& ui, ClusterHooks hooks) : Hooks(std::move(hooks)), ui_(ui) {}
+ClusterWindow::ClusterWindow(ui::Application& ui, ClusterHooks hooks)
+    : Hooks(std::move(hooks)), ui_(ui) {}
 
 ClusterWindow::~ClusterWindow() {
     *alive_ = false;
@@ -54,8 +55,9 @@ void ClusterWindow::ApplyFont(const ui::Font& font) {
     }
 }
 
-void ClusterWindow::SendSpot(const std::string& freqKHz, const std::string& call, const std::string& name,
-                             const std::string& mode, const std::string& report, const std::string& locator) {
+void ClusterWindow::SendSpot(const std::string& freqKHz, const std::string& call,
+                             const std::string& name, const std::string& mode,
+                             const std::string& report, const std::string& locator) {
     if (!window_) return;
     window_->SendSpot(freqKHz, call, name, mode, report, locator);
 }

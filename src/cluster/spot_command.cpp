@@ -17,8 +17,8 @@ std::string Trim(std::string_view s) {
 }  // namespace
 
 const std::vector<std::string>& PropModeNames() {
-    static const std::vector<std::string> kNames = {"n/a", "Auroral", "EME", "F2", "Satellite",
-                                                    "Sporadic-E", "Tropo"};
+    static const std::vector<std::string> kNames = {"n/a",       "Auroral",    "EME",  "F2",
+                                                    "Satellite", "Sporadic-E", "Tropo"};
     return kNames;
 }
 

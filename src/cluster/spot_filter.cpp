@@ -10,23 +10,30 @@ int BandBoxIndex(int band) {
     return -1;
 }
 
-bool SpotShown(const FilterState& f, const FrequencyClass& c, std::string_view spotter, const Where& where) {
+bool SpotShown(const FilterState& f, const FrequencyClass& c, std::string_view spotter,
+               const Where& where) {
     if (f.AllSpots && f.AllBands && f.AllModes) return true;
     const int box = BandBoxIndex(c.Band);
     if (box < 0 || !f.Bands[static_cast<std::size_t>(box)]) return false;
     if (!f.AllModes) {
         switch (ModeGroupOf(c.Mode)) {
-            case ModeGroup::CW: if (!f.CW) return false; break;
-            case ModeGroup::Data: if (!f.Data) return false; break;
-            case ModeGroup::Phone: if (!f.Phone) return false; break;
+            case ModeGroup::CW:
+                if (!f.CW) return false;
+                break;
+            case ModeGroup::Data:
+                if (!f.Data) return false;
+                break;
+            case ModeGroup::Phone:
+                if (!f.Phone) return false;
+                break;
         }
     }
     if (!f.AllSpots) {
         if (!logbook::IsValidCall(spotter) || where.Countries == nullptr) return false;
         const logbook::CountryInfo info = logbook::LookupCountry(*where.Countries, spotter);
         if (!info.Found) return false;
-        const auto path = logbook::GreatCircle(false, info.Latitude, info.Longitude, where.Own.Latitude,
-                                               where.Own.Longitude);
+        const auto path = logbook::GreatCircle(false, info.Latitude, info.Longitude,
+                                               where.Own.Latitude, where.Own.Longitude);
         if (!(path.DistanceKm < f.DistanceKm)) return false;
     }
     return true;

@@ -34,7 +34,8 @@ struct Where {
     logbook::LatLon Own;
 };
 
-bool SpotShown(const FilterState& f, const FrequencyClass& c, std::string_view spotter, const Where& where);
+bool SpotShown(const FilterState& f, const FrequencyClass& c, std::string_view spotter,
+               const Where& where);
 
 // The comment cell after the worked-before check: "*DUP*" for a worked
 // station in contest mode, else with showInfo the worked-before remark or,

@@ -78,7 +78,8 @@ std::optional<Spot> ParseSpotLine(std::string_view line) {
     Spot s;
     const std::size_t spotterEnd = freq.Empty() ? 16 : freq.Begin;  // 1-based last column
     s.Spotter = Upper(TrimLine(Columns(line, 7, spotterEnd)));
-    if (const std::size_t colon = s.Spotter.find(':'); colon != std::string::npos) s.Spotter.erase(colon, 1);
+    if (const std::size_t colon = s.Spotter.find(':'); colon != std::string::npos)
+        s.Spotter.erase(colon, 1);
     if (!freq.Empty()) s.Frequency = std::string(line.substr(freq.Begin, freq.End - freq.Begin));
 
     // The DX call: the whole word that starts in its columns.
@@ -196,7 +197,8 @@ std::optional<std::string> SpotFrequencyMHz(std::string_view kHzText) {
     digits += kHzText.substr(dot + 1);
     const long at = static_cast<long>(dot) - 3;
     if (at <= 0) return "0." + std::string(static_cast<std::size_t>(-at), '0') + digits;
-    return digits.substr(0, static_cast<std::size_t>(at)) + "." + digits.substr(static_cast<std::size_t>(at));
+    return digits.substr(0, static_cast<std::size_t>(at)) + "." +
+           digits.substr(static_cast<std::size_t>(at));
 }
 
 }  // namespace cluster

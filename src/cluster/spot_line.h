@@ -20,7 +20,7 @@ struct Spot {
     std::string Frequency;  // kHz as the node wrote it, e.g. "14025.5"
     std::string DxCall;     // upper case
     std::string Comment;
-    std::string Time;       // "hhmm" as written
+    std::string Time;  // "hhmm" as written
     bool operator==(const Spot&) const = default;
 };
 
@@ -36,11 +36,20 @@ struct Spot {
 std::optional<Spot> ParseSpotLine(std::string_view line);
 
 // Radio mode numbers of the radio link.
-enum RadioModeNumber { mLSB = 1, mUSB = 2, mCW = 3, mFM = 4, mAM = 5, mDATA = 6, mCWRev = 7, mDATARev = 9 };
+enum RadioModeNumber {
+    mLSB = 1,
+    mUSB = 2,
+    mCW = 3,
+    mFM = 4,
+    mAM = 5,
+    mDATA = 6,
+    mCWRev = 7,
+    mDATARev = 9
+};
 
 struct FrequencyClass {
-    int Band = 0;        // 1, 3, 5, 7, 10, ... 432; 0 for text that is not a number
-    int Mode = mUSB;     // a radio mode number
+    int Band = 0;     // 1, 3, 5, 7, 10, ... 432; 0 for text that is not a number
+    int Mode = mUSB;  // a radio mode number
     bool operator==(const FrequencyClass&) const = default;
 };
 

@@ -41,7 +41,8 @@ void TelnetClient::OnEvent(telnet_event_t& ev) {
             break;
         case TELNET_EV_WONT: telnet_negotiate(telnet_, TELNET_DONT, ev.neg.telopt); break;
         case TELNET_EV_DO:
-            telnet_negotiate(telnet_, ev.neg.telopt == TELNET_TELOPT_TTYPE ? TELNET_WILL : TELNET_WONT,
+            telnet_negotiate(telnet_,
+                             ev.neg.telopt == TELNET_TELOPT_TTYPE ? TELNET_WILL : TELNET_WONT,
                              ev.neg.telopt);
             break;
         case TELNET_EV_DONT: telnet_negotiate(telnet_, TELNET_WONT, ev.neg.telopt); break;

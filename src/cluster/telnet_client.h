@@ -21,8 +21,8 @@ namespace cluster {
 
 // What the waits need of the window's event loop.
 struct WaitHooks {
-    std::function<std::uint64_t()> Now;      // monotonic milliseconds
-    std::function<void(unsigned)> Delay;     // waits that long while processing events
+    std::function<std::uint64_t()> Now;   // monotonic milliseconds
+    std::function<void(unsigned)> Delay;  // waits that long while processing events
 };
 
 class TelnetClient {

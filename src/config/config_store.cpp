@@ -50,9 +50,8 @@ std::vector<std::string> SplitPath(std::string_view path) {
     size_t start = 0;
     for (;;) {
         size_t slash = path.find('/', start);
-        parts.push_back(EscapeName(path.substr(start, slash == std::string_view::npos
-                                                          ? std::string_view::npos
-                                                          : slash - start)));
+        parts.push_back(EscapeName(path.substr(
+            start, slash == std::string_view::npos ? std::string_view::npos : slash - start)));
         if (slash == std::string_view::npos) break;
         start = slash + 1;
     }
@@ -323,8 +322,9 @@ std::string ConfigStore::GetValue(std::string_view path, const std::string& def)
 
 void ConfigStore::SetValue(std::string_view path, const std::string& value) {
     size_t slash = path.rfind('/');
-    std::vector<std::string> parts =
-        slash == std::string_view::npos ? std::vector<std::string>() : SplitPath(path.substr(0, slash));
+    std::vector<std::string> parts = slash == std::string_view::npos
+                                         ? std::vector<std::string>()
+                                         : SplitPath(path.substr(0, slash));
     Set(parts, slash == std::string_view::npos ? path : path.substr(slash + 1), value);
 }
 

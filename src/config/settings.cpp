@@ -15,7 +15,7 @@ std::string ToLowerAscii(std::string s) {
 }
 
 std::string FormatUtc(std::time_t t, const char* format) {
-    std::tm tm {};
+    std::tm tm{};
     gmtime_r(&t, &tm);
     char buf[32];
     size_t n = std::strftime(buf, sizeof buf, format, &tm);
@@ -43,7 +43,7 @@ std::string MakeContestStart(const std::string& date, const std::string& time) {
 }
 
 double ComputeUtcOffset(std::time_t now) {
-    std::tm local {};
+    std::tm local{};
     localtime_r(&now, &local);
     return -static_cast<double>(local.tm_gmtoff) / 86400.0;
 }
@@ -71,7 +71,9 @@ StartContext StartContext::FromSystem(const std::string& dataFolder, int systemC
 
 Settings ReadStartSettings(const ConfigStore& store, const StartContext& ctx) {
     const char* S = kSettingsSection;
-    auto str = [&](const char* key, const std::string& def) { return store.ConfigGetString(S, key, def); };
+    auto str = [&](const char* key, const std::string& def) {
+        return store.ConfigGetString(S, key, def);
+    };
     auto num = [&](const char* key, int def) { return store.ConfigGetInteger(S, key, def); };
     auto flag = [&](const char* key, bool def) { return store.ConfigGetBoolean(S, key, def); };
 
@@ -144,30 +146,32 @@ std::ostream& operator<<(std::ostream& out, const Settings& s) {
     auto secret = [](const std::string& v) { return v.empty() ? "(empty)" : "(set)"; };
     out << "Settings{FormState=" << s.FormState << " ComPortSet=" << s.ComPortSet
         << " LookupHint1=\"" << s.LookupHint1 << "\" LookupHint2=\"" << s.LookupHint2
-        << "\" Radio=\"" << s.Radio << "\" RadioModel=" << static_cast<int>(s.RadioModel) << " CW_Rev=" << s.CW_Rev
-        << " Enable_PowerMate=" << s.Enable_PowerMate << " Auto_Parse=" << s.Auto_Parse
-        << " Auto_Spot=" << s.Auto_Spot << " Rev_2.04=" << s.Rev_2_04 << " My_Call=\""
-        << s.My_Call << "\" My_Locator=\"" << s.My_Locator << "\" Power=\"" << s.Power
-        << "\" PowerWatts=" << s.PowerWatts << " Ant_1=\"" << s.Ant_1 << "\" Ant_2=\"" << s.Ant_2
-        << "\" AntennaNames=[\"" << s.AntennaNames[1] << "\",\"" << s.AntennaNames[2]
+        << "\" Radio=\"" << s.Radio << "\" RadioModel=" << static_cast<int>(s.RadioModel)
+        << " CW_Rev=" << s.CW_Rev << " Enable_PowerMate=" << s.Enable_PowerMate
+        << " Auto_Parse=" << s.Auto_Parse << " Auto_Spot=" << s.Auto_Spot
+        << " Rev_2.04=" << s.Rev_2_04 << " My_Call=\"" << s.My_Call << "\" My_Locator=\""
+        << s.My_Locator << "\" Power=\"" << s.Power << "\" PowerWatts=" << s.PowerWatts
+        << " Ant_1=\"" << s.Ant_1 << "\" Ant_2=\"" << s.Ant_2 << "\" AntennaNames=[\""
+        << s.AntennaNames[1] << "\",\"" << s.AntennaNames[2]
         << "\"] Real_Reports=" << s.Real_Reports << " Contest_mode=" << s.Contest_mode
-        << " Duplicate_check=" << s.Duplicate_check << " Increment_exchange="
-        << s.Increment_exchange << " Contest_start_date=\"" << s.Contest_start_date
-        << "\" Contest_start_time=\"" << s.Contest_start_time << "\" ContestStart=\""
-        << s.ContestStart << "\" Alert_0..3=" << s.Alert_0 << s.Alert_1 << s.Alert_2 << s.Alert_3
-        << " CW_Uppercase_1=" << s.CW_Uppercase_1 << " CW_Uppercase_2=" << s.CW_Uppercase_2
-        << " eQSL_Call=\"" << s.eQSL_Call << "\" eQSL_Password=" << secret(s.eQSL_Password)
-        << " Auto_eQSL=" << s.Auto_eQSL << " DX_Cluster_Host=\"" << s.DX_Cluster_Host
-        << "\" DX_Cluster_Port=\"" << s.DX_Cluster_Port << "\" DX_Cluster_Login=\""
-        << s.DX_Cluster_Login << "\" DX_Cluster_Password=" << secret(s.DX_Cluster_Password)
+        << " Duplicate_check=" << s.Duplicate_check
+        << " Increment_exchange=" << s.Increment_exchange << " Contest_start_date=\""
+        << s.Contest_start_date << "\" Contest_start_time=\"" << s.Contest_start_time
+        << "\" ContestStart=\"" << s.ContestStart << "\" Alert_0..3=" << s.Alert_0 << s.Alert_1
+        << s.Alert_2 << s.Alert_3 << " CW_Uppercase_1=" << s.CW_Uppercase_1
+        << " CW_Uppercase_2=" << s.CW_Uppercase_2 << " eQSL_Call=\"" << s.eQSL_Call
+        << "\" eQSL_Password=" << secret(s.eQSL_Password) << " Auto_eQSL=" << s.Auto_eQSL
+        << " DX_Cluster_Host=\"" << s.DX_Cluster_Host << "\" DX_Cluster_Port=\""
+        << s.DX_Cluster_Port << "\" DX_Cluster_Login=\"" << s.DX_Cluster_Login
+        << "\" DX_Cluster_Password=" << secret(s.DX_Cluster_Password)
         << " Use_Soundcard=" << s.Use_Soundcard << " Use_K3_DSP=" << s.Use_K3_DSP
         << " Use_Fldigi=" << s.Use_Fldigi << " CW_Waterfall=" << s.CW_Waterfall
         << " CwWaterfallOn=" << s.CwWaterfallOn << " CW_Center_Freq=" << s.CW_Center_Freq
         << " PSK_Waterfall=" << s.PSK_Waterfall << " PskWaterfallOn=" << s.PskWaterfallOn
-        << " RX_Charset=" << s.RX_Charset << " TX_Charset=" << s.TX_Charset
-        << " Sound_Device=\"" << s.Sound_Device << "\" Log_File=\"" << s.Log_File
-        << "\" Default_Macros=\"" << s.Default_Macros << "\" Update_Check=" << s.Update_Check
-        << " UtcOffset=" << s.UtcOffset << "}";
+        << " RX_Charset=" << s.RX_Charset << " TX_Charset=" << s.TX_Charset << " Sound_Device=\""
+        << s.Sound_Device << "\" Log_File=\"" << s.Log_File << "\" Default_Macros=\""
+        << s.Default_Macros << "\" Update_Check=" << s.Update_Check << " UtcOffset=" << s.UtcOffset
+        << "}";
     return out;
 }
 

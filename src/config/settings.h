@@ -73,10 +73,10 @@ std::string DefaultBackupFile(const std::string& logFile);
 
 // What the start defaults depend on.
 struct StartContext {
-    std::string DataFolder;   // with its trailing "/"
-    int SystemCharset = 12;   // the code page detected from the locale
-    std::time_t NowUtc = 0;   // the moment of start
-    double UtcOffset = 0;     // ComputeUtcOffset(NowUtc)
+    std::string DataFolder;  // with its trailing "/"
+    int SystemCharset = 12;  // the code page detected from the locale
+    std::time_t NowUtc = 0;  // the moment of start
+    double UtcOffset = 0;    // ComputeUtcOffset(NowUtc)
 
     static StartContext FromSystem(const std::string& dataFolder, int systemCharset);
 };

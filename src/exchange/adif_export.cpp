@@ -7,6 +7,7 @@
 #include "log/country_data.h"
 #include "log/field_checks.h"
 #include "log/log_file.h"
+#include "platform/text.h"
 #include "platform/atomic_file.h"
 
 namespace exchange {
@@ -23,7 +24,9 @@ std::string_view Part(std::string_view s, std::size_t start1, std::size_t count)
     return s.substr(start1 - 1, count);
 }
 
-std::string_view Trim(std::string_view s) { return logbook::TrimLogText(s); }
+std::string_view Trim(std::string_view s) {
+    return platform::TrimView(s, platform::Blank::Control);
+}
 
 // The keys of the mode table, found by the first three characters of a mode.
 constexpr std::string_view kModeKeys =
@@ -71,12 +74,23 @@ std::optional<AdifMode> MapAdifMode(std::string_view mode) {
     if (at == std::string_view::npos) return std::nullopt;
     const std::string same(mode);
     switch (at + 1) {
-        case 1: case 4: case 7: return AdifMode{"SSB", {}};
+        case 1:
+        case 4:
+        case 7: return AdifMode{"SSB", {}};
         case 10: return AdifMode{"CW", {}};
         case 12: return AdifMode{"RTTY", {}};
         case 15: return AdifMode{same.substr(1), {}};
-        case 16: case 19: case 21: case 26: case 28: case 30: case 33: case 51: case 60: case 63: case 66:
-            return AdifMode{same, {}};
+        case 16:
+        case 19:
+        case 21:
+        case 26:
+        case 28:
+        case 30:
+        case 33:
+        case 51:
+        case 60:
+        case 63:
+        case 66: return AdifMode{same, {}};
         case 23: return AdifMode{"ASCI", {}};
         case 36: return AdifMode{"GTOR", {}};
         case 39: return AdifMode{"HELL", {}};
@@ -101,8 +115,8 @@ std::string AdifTimeOff(std::string_view stamp, std::string_view duration) {
 }
 
 bool IsIotaReference(std::string_view t) {
-    return t.size() == 6 && IsLetter(t[0]) && IsLetter(t[1]) && t[2] == '-' && IsDigit(t[3]) && IsDigit(t[4]) &&
-           IsDigit(t[5]);
+    return t.size() == 6 && IsLetter(t[0]) && IsLetter(t[1]) && t[2] == '-' && IsDigit(t[3]) &&
+           IsDigit(t[4]) && IsDigit(t[5]);
 }
 
 std::optional<std::string> AdifRecordLine(const logbook::TLogItems& r, AdifFieldSet set) {
@@ -149,7 +163,9 @@ std::optional<std::string> AdifRecordLine(const logbook::TLogItems& r, AdifField
 bool IsExcluded(const logbook::TLogItems& r, AdifFieldSet set, const AdifExclusions& exc) {
     if (set != AdifFieldSet::QslCard) return false;
     if (exc.ExcludeContest && !r[f::ExchSent].empty()) return true;
-    if (exc.ExcludeFM && logbook::TextToInt(r[f::Freq], 999000000) > 144000000 && r[f::Mode] == "FM") return true;
+    if (exc.ExcludeFM && logbook::TextToInt(r[f::Freq], 999000000) > 144000000 &&
+        r[f::Mode] == "FM")
+        return true;
     return exc.ExcludeQslSent && !r[f::QslSent].empty();
 }
 
@@ -169,8 +185,8 @@ void AdifExporter::Progress(const std::string& text) {
     if (OnProgress) OnProgress(text);
 }
 
-void AdifExporter::ExportADIF(std::size_t first, std::size_t last, AdifFieldSet set, const AdifExclusions& exc,
-                              const std::string& fileName) {
+void AdifExporter::ExportADIF(std::size_t first, std::size_t last, AdifFieldSet set,
+                              const AdifExclusions& exc, const std::string& fileName) {
     if (busy_) return;
     busy_ = true;
     struct Done {

@@ -65,8 +65,8 @@ public:
     // the file, then stamps the eQSL-sent or QSL-sent date of the written
     // records with one rewrite of the log. A record whose mode has no ADIF
     // name is reported and left out.
-    void ExportADIF(std::size_t first, std::size_t last, AdifFieldSet set, const AdifExclusions& exc,
-                    const std::string& fileName);
+    void ExportADIF(std::size_t first, std::size_t last, AdifFieldSet set,
+                    const AdifExclusions& exc, const std::string& fileName);
     bool Busy() const { return busy_; }
 
     // The progress text (lbExportStatus).

@@ -23,7 +23,9 @@ namespace f = logbook::field;
 // lets the window system draw, which costs far more than a record.
 constexpr std::uint64_t kProgressEveryMs = 100;
 
-std::string_view Trim(std::string_view s) { return logbook::TrimLogText(s); }
+std::string_view Trim(std::string_view s) {
+    return platform::TrimView(s, platform::Blank::Control);
+}
 
 std::string Upper(std::string_view s) {
     std::string out(s);
@@ -132,7 +134,8 @@ ImportedRecord ImportRecord(const AdifRecord& record, std::string_view myCall) {
     r[f::EqslRcvd] = get("EQSL_QSLRDATE");
     r[f::Custom] = get("COMMENT");
 
-    const bool valid = !r[f::QsoDateTime].empty() && !r[f::Freq].empty() && freqIsNumber && !r[f::Mode].empty();
+    const bool valid =
+        !r[f::QsoDateTime].empty() && !r[f::Freq].empty() && freqIsNumber && !r[f::Mode].empty();
     out.Status = valid ? ImportStatus::Ok : ImportStatus::Invalid;
     return out;
 }
@@ -148,7 +151,9 @@ void AdifImporter::Status(const std::string& text) {
     if (OnStatus) OnStatus(text);
 }
 
-void AdifImporter::Error(const std::string& text) { ui_.MessageDlg(text, ui_.Title, ui::MsgType::Error, ui::mbOK); }
+void AdifImporter::Error(const std::string& text) {
+    ui_.MessageDlg(text, ui_.Title, ui::MsgType::Error, ui::mbOK);
+}
 
 void AdifImporter::ImportADIF() {
     if (busy_) return;
@@ -208,7 +213,8 @@ void AdifImporter::ImportFile(const std::string& path) {
         // Taken now, not at the start: a contact logged while the import ran
         // stays. Blank lines at the end would hide the new records on loading.
         logbook::LogList lines = log_.Lines();
-        while (!lines.empty() && logbook::TrimLogText(lines.back()).empty()) lines.pop_back();
+        while (!lines.empty() && platform::TrimView(lines.back(), platform::Blank::Control).empty())
+            lines.pop_back();
         lines.reserve(lines.size() + imported.size());
         lines.insert(lines.end(), std::make_move_iterator(imported.begin()),
                      std::make_move_iterator(imported.end()));

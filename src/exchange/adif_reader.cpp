@@ -38,10 +38,15 @@ std::size_t Utf8CharsEnd(std::string_view text, std::size_t pos, std::size_t n) 
     for (; n > 0; --n) {
         if (pos >= text.size()) return std::string_view::npos;
         const auto c = static_cast<unsigned char>(text[pos]);
-        std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        std::size_t len = c < 0x80             ? 1
+                          : (c & 0xE0) == 0xC0 ? 2
+                          : (c & 0xF0) == 0xE0 ? 3
+                          : (c & 0xF8) == 0xF0 ? 4
+                                               : 0;
         if (len == 0 || pos + len > text.size()) return std::string_view::npos;
         for (std::size_t k = 1; k < len; ++k)
-            if (!IsContinuation(static_cast<unsigned char>(text[pos + k]))) return std::string_view::npos;
+            if (!IsContinuation(static_cast<unsigned char>(text[pos + k])))
+                return std::string_view::npos;
         pos += len;
     }
     return pos;
@@ -94,19 +99,23 @@ private:
         const std::size_t lenStart = ++i;
         while (i < text_.size() && IsDigit(text_[i])) ++i;
         if (i >= text_.size() || (text_[i] != '>' && text_[i] != ':'))
-            return Broken(lt, i < text_.size() && text_[i] == '-' ? "a negative length" : "a tag that is never closed");
+            return Broken(lt, i < text_.size() && text_[i] == '-' ? "a negative length"
+                                                                  : "a tag that is never closed");
         if (i == lenStart) return Broken(lt, "a tag without a length");
         if (i - lenStart > 9) return Broken(lt, "a length that is too big");
         std::size_t length = 0;
-        for (std::size_t k = lenStart; k < i; ++k) length = length * 10 + static_cast<std::size_t>(text_[k] - '0');
+        for (std::size_t k = lenStart; k < i; ++k)
+            length = length * 10 + static_cast<std::size_t>(text_[k] - '0');
         if (text_[i] == ':') {
             ++i;
             while (i < text_.size() && IsNameByte(text_[i])) ++i;
-            if (i >= text_.size() || text_[i] != '>') return Broken(lt, "a tag that is never closed");
+            if (i >= text_.size() || text_[i] != '>')
+                return Broken(lt, "a tag that is never closed");
         }
         const std::size_t valueStart = i + 1;
         if (length > kMaxAdifValueBytes) return Broken(lt, "a length that is too big");
-        if (length > text_.size() - valueStart) return Broken(lt, "a length that reaches past the end of the file");
+        if (length > text_.size() - valueStart)
+            return Broken(lt, "a length that reaches past the end of the file");
         std::size_t valueEnd = valueStart + length;
         // Some programs count the characters of a UTF-8 value instead of its
         // bytes. When the bytes do not end where a tag, a blank or the file
@@ -125,7 +134,8 @@ private:
     }
 
     bool IsBoundary(std::size_t pos) const {
-        return pos >= text_.size() || text_[pos] == '<' || static_cast<unsigned char>(text_[pos]) <= ' ';
+        return pos >= text_.size() || text_[pos] == '<' ||
+               static_cast<unsigned char>(text_[pos]) <= ' ';
     }
 
     bool HasHighBytes(std::size_t from, std::size_t to) const {
@@ -152,13 +162,17 @@ private:
         return text_.size();
     }
 
-    void Fail(std::size_t line, std::string reason) { result_.Error = AdifError{line, std::move(reason)}; }
+    void Fail(std::size_t line, std::string reason) {
+        result_.Error = AdifError{line, std::move(reason)};
+    }
 
     // The line (from 1) of a position; positions are asked in rising order.
     std::size_t LineAt(std::size_t pos) {
         for (; line_pos_ < pos; ++line_pos_) {
             const char c = text_[line_pos_];
-            if (c == '\n' || (c == '\r' && (line_pos_ + 1 >= text_.size() || text_[line_pos_ + 1] != '\n'))) ++line_;
+            if (c == '\n' ||
+                (c == '\r' && (line_pos_ + 1 >= text_.size() || text_[line_pos_ + 1] != '\n')))
+                ++line_;
         }
         return line_;
     }

@@ -21,10 +21,24 @@ std::string_view Part(std::string_view s, std::size_t start1, std::size_t count)
 
 // The Cabrillo mode codes, found by the position of the whole mode.
 constexpr std::string_view kCabrilloModes =
-    "SSBCWRTTYBPSK31BPSK63FMAMUSBLSBASCIIATVCLOFAXGTORHELLHFSKJT44MFSK8MFSK16MTTYMT63PACPAC2PAC3PCWPKTPSK125"
+    "SSBCWRTTYBPSK31BPSK63FMAMUSBLSBASCIIATVCLOFAXGTORHELLHFSKJT44MFSK8MFSK16MTTYMT63PACPAC2PAC3PCW"
+    "PKTPSK125"
     "PSK125FQ15Q15X25SSTVTHRBTOR";
 
-enum class Value { Band, Mode, Date, Time, OwnCall, RstSent, ExchSent, Call, RstRcvd, ExchRcvd, Grid, Grid4 };
+enum class Value {
+    Band,
+    Mode,
+    Date,
+    Time,
+    OwnCall,
+    RstSent,
+    ExchSent,
+    Call,
+    RstRcvd,
+    ExchRcvd,
+    Grid,
+    Grid4
+};
 
 struct Placeholder {
     std::string_view Run;
@@ -113,9 +127,9 @@ std::string CabrilloBandCode(std::string_view hz) {
         long long from, to;
         const char* code;
     };
-    static constexpr Range kRanges[] = {{50000, 54000, "50"},     {70000, 71000, "70"},
-                                        {144000, 148000, "144"},  {222000, 225000, "222"},
-                                        {420000, 450000, "432"},  {1240000, 1300000, "1.2G"}};
+    static constexpr Range kRanges[] = {{50000, 54000, "50"},    {70000, 71000, "70"},
+                                        {144000, 148000, "144"}, {222000, 225000, "222"},
+                                        {420000, 450000, "432"}, {1240000, 1300000, "1.2G"}};
     for (const Range& r : kRanges)
         if (khz >= r.from && khz <= r.to) return r.code;
     return {};
@@ -125,7 +139,10 @@ std::string CabrilloModeCode(std::string_view mode) {
     if (mode.empty()) return "RY";
     const std::size_t at = kCabrilloModes.find(mode);
     switch (at == std::string_view::npos ? 0 : at + 1) {
-        case 1: case 24: case 26: case 29: return "PH";
+        case 1:
+        case 24:
+        case 26:
+        case 29: return "PH";
         case 4: return "CW";
         case 22: return "FM";
         default: return "RY";
@@ -137,13 +154,14 @@ std::string ExpandQsoLine(std::string_view templateLine, const logbook::TLogItem
     for (const Placeholder& p : kPlaceholders) {
         const std::size_t at = line.find(p.Run);
         if (at == std::string::npos) continue;
-        line.replace(at, p.Run.size(), FillPlaceholder(ValueOf(p.What, items), p.Run.size(), p.How));
+        line.replace(at, p.Run.size(),
+                     FillPlaceholder(ValueOf(p.What, items), p.Run.size(), p.How));
     }
     return line;
 }
 
-CabrilloResult BuildCabrillo(const std::vector<std::string>& templateLines, const logbook::LogList& lines,
-                             std::size_t first, std::size_t last) {
+CabrilloResult BuildCabrillo(const std::vector<std::string>& templateLines,
+                             const logbook::LogList& lines, std::size_t first, std::size_t last) {
     CabrilloResult out;
     const std::size_t records = logbook::LoadedRecordCount(lines);
     for (std::size_t n = 0; n < templateLines.size(); ++n) {
@@ -165,8 +183,9 @@ CabrilloResult BuildCabrillo(const std::vector<std::string>& templateLines, cons
     return out;
 }
 
-void ExportCabrillo(ui::Application& ui, const LogStore& log, const std::vector<std::string>& templateLines,
-                    std::size_t first, std::size_t last, const std::string& fileName) {
+void ExportCabrillo(ui::Application& ui, const LogStore& log,
+                    const std::vector<std::string>& templateLines, std::size_t first,
+                    std::size_t last, const std::string& fileName) {
     const CabrilloResult result = BuildCabrillo(templateLines, log.Lines(), first, last);
     // What was built before a bad template line is kept, as the line's
     // message says where it stopped.
@@ -176,8 +195,8 @@ void ExportCabrillo(ui::Application& ui, const LogStore& log, const std::vector<
         return;
     }
     if (result.InvalidLine)
-        ui.MessageDlg(fmt::sprintf("Invalid line in template: line %d", *result.InvalidLine), "Export",
-                      ui::MsgType::Warning, ui::mbOK);
+        ui.MessageDlg(fmt::sprintf("Invalid line in template: line %d", *result.InvalidLine),
+                      "Export", ui::MsgType::Warning, ui::mbOK);
 }
 
 }  // namespace exchange

@@ -42,12 +42,13 @@ struct CabrilloResult {
 // The whole output for records first to last of lines (both included).
 // Building stops at END-OF-LOG, or at a line without ':' with what was
 // built before it.
-CabrilloResult BuildCabrillo(const std::vector<std::string>& templateLines, const logbook::LogList& lines,
-                             std::size_t first, std::size_t last);
+CabrilloResult BuildCabrillo(const std::vector<std::string>& templateLines,
+                             const logbook::LogList& lines, std::size_t first, std::size_t last);
 
 // Builds the output and writes it to the file; reports a bad template line
 // and a failed write.
-void ExportCabrillo(ui::Application& ui, const LogStore& log, const std::vector<std::string>& templateLines,
-                    std::size_t first, std::size_t last, const std::string& fileName);
+void ExportCabrillo(ui::Application& ui, const LogStore& log,
+                    const std::vector<std::string>& templateLines, std::size_t first,
+                    std::size_t last, const std::string& fileName);
 
 }  // namespace exchange

@@ -33,7 +33,8 @@ std::vector<std::string> Lines(const std::string& text) {
         }
         out.push_back(text.substr(start, end - start));
         // CR LF is one break.
-        start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+        start =
+            end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
     }
     return out;
 }
@@ -68,7 +69,8 @@ std::string URLEncode(std::string_view text) {
         const unsigned char c = static_cast<unsigned char>(ch);
         if (c == ' ') {
             out += '+';
-        } else if (std::isalnum(c) || std::string_view("!$'()*-.@_").find(ch) != std::string_view::npos) {
+        } else if (std::isalnum(c) ||
+                   std::string_view("!$'()*-.@_").find(ch) != std::string_view::npos) {
             out += ch;
         } else {
             out += '%';
@@ -113,7 +115,8 @@ std::string EqslAnswer(const std::string& body) {
     return Trimmed(line);
 }
 
-EqslOutcome SendEQSL(platform::HttpClient& http, const EqslAccount& account, const EqslContact& contact) {
+EqslOutcome SendEQSL(platform::HttpClient& http, const EqslAccount& account,
+                     const EqslContact& contact) {
     EqslOutcome out;
     try {
         const platform::HttpResponse r = http.Get(EqslRequestUrl(account, contact));
@@ -133,10 +136,13 @@ EqslOutcome SendEQSL(platform::HttpClient& http, const EqslAccount& account, con
     return out;
 }
 
-std::string EqslQuestion(const std::string& call) { return "Send eQSL for contact with " + call + " ?"; }
+std::string EqslQuestion(const std::string& call) {
+    return "Send eQSL for contact with " + call + " ?";
+}
 
-bool ShouldSendEQSL(int choice, bool contestMode, const std::string& call, const std::string& freqMHz,
-                    const std::string& mode, const logbook::LogList& log,
+bool ShouldSendEQSL(int choice, bool contestMode, const std::string& call,
+                    const std::string& freqMHz, const std::string& mode,
+                    const logbook::LogList& log,
                     const std::function<bool(const std::string&)>& ask) {
     switch (static_cast<AutoEqsl>(choice)) {
         case AutoEqsl::No: return false;
@@ -148,7 +154,8 @@ bool ShouldSendEQSL(int choice, bool contestMode, const std::string& call, const
             for (size_t i = log.size(); i-- > 0;) {
                 const logbook::TLogItems r = logbook::SplitLogLine(log[i]);
                 if (r[logbook::field::Call] == call && r[logbook::field::Mode] == mode &&
-                    !r[logbook::field::EqslSent].empty() && logbook::BandOfFreq(r[logbook::field::Freq]) == band)
+                    !r[logbook::field::EqslSent].empty() &&
+                    logbook::BandOfFreq(r[logbook::field::Freq]) == band)
                     return ask(EqslQuestion(call));
             }
             return true;
@@ -163,7 +170,8 @@ int LastRecordOfCall(const logbook::LogList& log, const std::string& call) {
     return -1;
 }
 
-EqslUploader::EqslUploader(ui::Application& ui) : ui_(ui), alive_(std::make_shared<std::atomic<bool>>(true)) {}
+EqslUploader::EqslUploader(ui::Application& ui)
+    : ui_(ui), alive_(std::make_shared<std::atomic<bool>>(true)) {}
 
 EqslUploader::~EqslUploader() {
     alive_->store(false);
@@ -205,18 +213,19 @@ void EqslUploader::Launch(const EqslAccount& account, const EqslContact& contact
     ++running_;
     const platform::HttpOptions options = Options;
     auto finished = std::make_shared<std::atomic<bool>>(false);
-    std::thread t([this, alive = alive_, finished, account, contact, options, done = std::move(done)] {
-        platform::HttpClient http(options);
-        EqslOutcome outcome = SendEQSL(http, account, contact);
-        --running_;
-        finished->store(true);
-        if (!alive->load()) return;
-        // Handed over without waiting, so closing the program never waits for
-        // the main thread while it joins these threads.
-        ui_.QueueAsync([alive, outcome = std::move(outcome), done] {
-            if (alive->load()) done(outcome);
+    std::thread t(
+        [this, alive = alive_, finished, account, contact, options, done = std::move(done)] {
+            platform::HttpClient http(options);
+            EqslOutcome outcome = SendEQSL(http, account, contact);
+            --running_;
+            finished->store(true);
+            if (!alive->load()) return;
+            // Handed over without waiting, so closing the program never waits for
+            // the main thread while it joins these threads.
+            ui_.QueueAsync([alive, outcome = std::move(outcome), done] {
+                if (alive->load()) done(outcome);
+            });
         });
-    });
     jobs_.push_back(Job{std::move(t), std::move(finished)});
 }
 

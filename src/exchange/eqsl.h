@@ -59,7 +59,8 @@ struct EqslOutcome {
 };
 
 // Sends the contact and reads the reply; safe on any thread (nothing shown).
-EqslOutcome SendEQSL(platform::HttpClient& http, const EqslAccount& account, const EqslContact& contact);
+EqslOutcome SendEQSL(platform::HttpClient& http, const EqslAccount& account,
+                     const EqslContact& contact);
 
 // The choice of the Auto_eQSL setting.
 enum class AutoEqsl { No = 0, Yes = 1, Ask = 2, Smart = 3 };
@@ -67,8 +68,9 @@ enum class AutoEqsl { No = 0, Yes = 1, Ask = 2, Smart = 3 };
 // Whether a contact just saved is sent. ask puts the question and gives the
 // answer; the "Smart" choice asks only when the log already has this call
 // eQSL-sent on the same band and mode.
-bool ShouldSendEQSL(int choice, bool contestMode, const std::string& call, const std::string& freqMHz,
-                    const std::string& mode, const logbook::LogList& log,
+bool ShouldSendEQSL(int choice, bool contestMode, const std::string& call,
+                    const std::string& freqMHz, const std::string& mode,
+                    const logbook::LogList& log,
                     const std::function<bool(const std::string& question)>& ask);
 
 // The question of the "Ask" choice.

@@ -7,9 +7,7 @@
 namespace exchange {
 
 TfrmExport::TfrmExport(ui::Application& app, LogStore& log, std::function<std::string()> myCall)
-    : ui::Form(app, "frmExport", "Export selected records"),
-      log_(log),
-      my_call_(std::move(myCall)),
+    : ui::Form(app, "frmExport", "Export selected records"), log_(log), my_call_(std::move(myCall)),
       exporter_(app, log) {
     BorderStyle = ui::BorderStyle::Dialog;
     const ui::ScreenInfo screen = app.Screen();
@@ -42,7 +40,8 @@ TfrmExport::TfrmExport(ui::Application& app, LogStore& log, std::function<std::s
     ADIFExportDialog.Filter = "ADIF log files (*.adi)|*.adi";
     ADIFExportDialog.DefaultExt = ".adi";
     OpenTemplateDialog.Title = "Open Cabrillo template";
-    OpenTemplateDialog.Filter = "Text files (*.txt)|*.txt|Cabrillo log files (*.cbr)|*.cbr|All files (*.*)|*.*";
+    OpenTemplateDialog.Filter =
+        "Text files (*.txt)|*.txt|Cabrillo log files (*.cbr)|*.cbr|All files (*.*)|*.*";
     OpenTemplateDialog.OverwritePrompt = false;
     CabrilloExportDialog.Title = "Export to";
     CabrilloExportDialog.Filter = "Cabrillo log files (*.cbr)|*.cbr";
@@ -73,7 +72,8 @@ void TfrmExport::btnExportADIFClick() {
     ui::FileDialog dlg = ADIFExportDialog;
     if (!App().SaveDialog(dlg)) return;
     const int item = rgADIFExport.ItemIndex();
-    const AdifFieldSet set = item >= 0 && item <= 3 ? static_cast<AdifFieldSet>(item) : AdifFieldSet::All;
+    const AdifFieldSet set =
+        item >= 0 && item <= 3 ? static_cast<AdifFieldSet>(item) : AdifFieldSet::All;
     AdifExclusions exc;
     exc.ExcludeContest = cbExcContest.Checked();
     exc.ExcludeFM = cbExcFM.Checked();
@@ -87,7 +87,8 @@ void TfrmExport::btnLoadTemplateClick() {
     OpenTemplateDialog.FileName = dlg.FileName;
     std::string text;
     if (!platform::ReadFile(dlg.FileName, text)) {
-        App().MessageDlg("Cannot read the template " + dlg.FileName, App().Title, ui::MsgType::Error, ui::mbOK);
+        App().MessageDlg("Cannot read the template " + dlg.FileName, App().Title,
+                         ui::MsgType::Error, ui::mbOK);
         return;
     }
     mmTemplate.SetLines(logbook::SplitFileLines(text));

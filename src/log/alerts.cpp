@@ -52,7 +52,8 @@ void ClearFlags(NewFlags& f, std::uint8_t keys, bool sameCq, bool sameItu) {
     if (sameItu) f.ItuZone = false;
 }
 
-Scan Begin(const CheckInput& in, std::string_view call, std::string_view band, std::string_view mode) {
+Scan Begin(const CheckInput& in, std::string_view call, std::string_view band,
+           std::string_view mode) {
     Scan s;
     const bool loaded = in.Countries && in.Countries->CountryDataLoaded();
     if (loaded) s.Info = LookupCountry(*in.Countries, call);
@@ -103,11 +104,13 @@ void TakeMatch(const CheckInput& in, Scan& s, std::size_t record, std::string_vi
     }
 }
 
-void AppendLine(std::string& out, bool alert, bool isNew, const char* what, const std::string& where) {
+void AppendLine(std::string& out, bool alert, bool isNew, const char* what,
+                const std::string& where) {
     if (alert && isNew) out += fmt::sprintf("New %s%s. ", what, where);
 }
 
-std::string BuildAlerts(const CheckSettings& cs, const Scan& s, std::string_view band, std::string_view mode) {
+std::string BuildAlerts(const CheckSettings& cs, const Scan& s, std::string_view band,
+                        std::string_view mode) {
     std::string out;
     const std::string onBand = fmt::sprintf(" on %s", std::string(band));
     const std::string onBandMode = fmt::sprintf(" on %s %s", std::string(band), std::string(mode));
@@ -142,7 +145,8 @@ std::string BuildAlerts(const CheckSettings& cs, const Scan& s, std::string_view
     return out;
 }
 
-CheckCallResult Finish(const CheckInput& in, Scan& s, std::string_view band, std::string_view mode) {
+CheckCallResult Finish(const CheckInput& in, Scan& s, std::string_view band,
+                       std::string_view mode) {
     if (s.Pos.Latitude != 0) {
         CountryInfo shown;
         if (s.Info.Found) shown = s.Info;
@@ -229,13 +233,15 @@ CheckCallResult CheckCallPlain(const CheckInput& in, std::string_view call, std:
         if (cs.Contest_mode && items[field::QsoDateTime] < cs.ContestStart) break;
         const std::string recordBand = BandOfFreq(items[field::Freq]);
         const std::string& recordMode = items[field::Mode];
-        if (!s.Matched && IsMatch(cs, items[field::Call] == call, recordBand == band, recordMode == mode))
+        if (!s.Matched &&
+            IsMatch(cs, items[field::Call] == call, recordBand == band, recordMode == mode))
             TakeMatch(in, s, i, recordBand, recordMode, items[field::QsoDateTime]);
         if (!s.NewChecks) continue;
         const std::optional<CountryCacheEntry> cache = in.Index.CountryOf(i);
         if (!cache) continue;
         const std::uint8_t k = CompareKeys(cache->CountryKeys, s);
-        const bool sameCq = cache->CqZone == s.Info.CqZone, sameItu = cache->ItuZone == s.Info.ItuZone;
+        const bool sameCq = cache->CqZone == s.Info.CqZone,
+                   sameItu = cache->ItuZone == s.Info.ItuZone;
         ClearFlags(s.A, k, sameCq, sameItu);
         if (recordBand != band) continue;
         ClearFlags(s.B, k, sameCq, sameItu);

@@ -16,12 +16,12 @@ namespace logbook {
 // The contest settings the check reads.
 struct CheckSettings {
     bool Contest_mode = false;
-    int Duplicate_check = 0;  // 0 once only, 1 once per band, 2 once per band and mode
-    std::string ContestStart; // yyyymmddhhnnss
-    bool Alert_0 = false;     // new CQ zone
-    bool Alert_1 = false;     // new ITU zone
-    bool Alert_2 = false;     // new country
-    bool Alert_3 = false;     // new prefix
+    int Duplicate_check = 0;   // 0 once only, 1 once per band, 2 once per band and mode
+    std::string ContestStart;  // yyyymmddhhnnss
+    bool Alert_0 = false;      // new CQ zone
+    bool Alert_1 = false;      // new ITU zone
+    bool Alert_2 = false;      // new country
+    bool Alert_3 = false;      // new prefix
 };
 
 struct CheckCallResult {
@@ -36,8 +36,8 @@ struct CheckCallResult {
 // What the check reads of the logbook.
 struct CheckInput {
     const LogList& Lines;
-    const LogIndex& Index;           // one entry per line
-    const CountryData* Countries;    // may be null
+    const LogIndex& Index;         // one entry per line
+    const CountryData* Countries;  // may be null
     LatLon Own;
     const CheckSettings& Settings;
 };

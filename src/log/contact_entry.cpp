@@ -1,4 +1,5 @@
 #include "log/contact_entry.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,13 +22,6 @@ constexpr int kStatusTicks = 15;
 
 char32_t UpperAscii(char32_t ch) { return ch >= 'a' && ch <= 'z' ? ch - 32 : ch; }
 bool IsLowerAscii(char32_t ch) { return ch >= 'a' && ch <= 'z'; }
-
-std::size_t Utf8Length(std::string_view s) {
-    std::size_t n = 0;
-    for (const char c : s)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
 
 // Days since 1970-01-01 of a civil date (proleptic Gregorian).
 long long DaysFromCivil(long long y, unsigned m, unsigned d) {
@@ -54,26 +48,30 @@ std::tm UtcTm(DateTime t) {
 }
 
 std::string DateMessage() {
-    return fmt::sprintf("Date format invalid. Use format YYYY%cMM%cDD", kDateSeparator, kDateSeparator);
+    return fmt::sprintf("Date format invalid. Use format YYYY%cMM%cDD", kDateSeparator,
+                        kDateSeparator);
 }
-std::string TimeMessage() { return fmt::sprintf("Time format invalid. Use format HH%cMM", kTimeSeparator); }
+std::string TimeMessage() {
+    return fmt::sprintf("Time format invalid. Use format HH%cMM", kTimeSeparator);
+}
 std::string FreqMessage() {
-    return fmt::sprintf("Frequency format invalid. Use format 9%c999 (MHz)", platform::kDecimalSeparator);
+    return fmt::sprintf("Frequency format invalid. Use format 9%c999 (MHz)",
+                        platform::kDecimalSeparator);
 }
 
 }  // namespace
 
 const std::vector<std::string>& EntryModes() {
     static const std::vector<std::string> modes = {
-        "SSB",     "CW",      "RTTY",    "BPSK31",   "BPSK63",   "FM",      "AM",     "USB",
-        "LSB",     "AMTORFEC", "ASCII",  "ATV",      "BPSK",     "CHIP128", "CLO",    "CONTESTI",
-        "DOMINO",  "DOMINOF", "FAX",     "FMHELL",   "FSK31",    "GTOR",    "HELL",   "HELL80",
-        "HFSK",    "JT44",    "JT65",    "JT6M",     "MFSK4",    "MFSK8",   "MFSK11", "MFSK16",
-        "MFSK22",  "MFSK31",  "MFSK32",  "MFSK64",   "MTTY",     "MT63",    "OLIVIA", "OPERA",
-        "PAC",     "PAC2",    "PAC3",    "PAX",      "PAX2",     "PCW",     "PKT",    "PSK",
-        "PSK31",   "PSK63",   "PSK63F",  "PSK125",   "PSK250",   "PSKAM50", "PSKFEC31", "PSKHELL",
-        "Q15",     "QPSK31",  "QPSK63",  "QPSK125",  "QPSK250",  "ROS",     "RTTYM",  "SSTV",
-        "THOR",    "THRB",    "THRBX",   "TOR",      "V4",       "VOI"};
+        "SSB",    "CW",       "RTTY",   "BPSK31",  "BPSK63",  "FM",      "AM",       "USB",
+        "LSB",    "AMTORFEC", "ASCII",  "ATV",     "BPSK",    "CHIP128", "CLO",      "CONTESTI",
+        "DOMINO", "DOMINOF",  "FAX",    "FMHELL",  "FSK31",   "GTOR",    "HELL",     "HELL80",
+        "HFSK",   "JT44",     "JT65",   "JT6M",    "MFSK4",   "MFSK8",   "MFSK11",   "MFSK16",
+        "MFSK22", "MFSK31",   "MFSK32", "MFSK64",  "MTTY",    "MT63",    "OLIVIA",   "OPERA",
+        "PAC",    "PAC2",     "PAC3",   "PAX",     "PAX2",    "PCW",     "PKT",      "PSK",
+        "PSK31",  "PSK63",    "PSK63F", "PSK125",  "PSK250",  "PSKAM50", "PSKFEC31", "PSKHELL",
+        "Q15",    "QPSK31",   "QPSK63", "QPSK125", "QPSK250", "ROS",     "RTTYM",    "SSTV",
+        "THOR",   "THRB",     "THRBX",  "TOR",     "V4",      "VOI"};
     return modes;
 }
 
@@ -92,7 +90,8 @@ DateTime EntryDateTime(std::string_view date, int minutes) {
 }
 
 DateTime MakeDateTime(int year, int month, int day, int minutes) {
-    const long long days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+    const long long days =
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
     return static_cast<double>(days) + kUnixEpochDays + minutes / 1440.0;
 }
 
@@ -134,7 +133,8 @@ TLogItems EntryRecord(const EntryValues& v, const std::string& myCall, long long
     TLogItems r;
     r[field::OwnCall] = myCall;
     r[field::Call] = CleanField(v.Call);
-    r[field::QsoDateTime] = StripChar(kDateSeparator, v.Date) + StripChar(kTimeSeparator, v.Time) + "00";
+    r[field::QsoDateTime] =
+        StripChar(kDateSeparator, v.Date) + StripChar(kTimeSeparator, v.Time) + "00";
     r[field::Duration] = std::to_string(durationSeconds);
     r[field::Freq] = EntryFreqHz(v.Freq);
     r[field::RxFreq] = "0";
@@ -151,11 +151,12 @@ TLogItems EntryRecord(const EntryValues& v, const std::string& myCall, long long
     return r;
 }
 
-ContactEntry::ContactEntry(ui::Application& ui, config::ConfigStore& config, const config::Settings& settings,
-                           const radio::LinkState& link, const radio::RadioState& radio, ui::StatusLine& status,
-                           Logbook& log, const LatLon& ownPosition, EntryView view)
-    : ui_(ui), config_(config), settings_(settings), link_(link), radio_(radio), status_(status), log_(log),
-      own_(ownPosition), view_(view) {}
+ContactEntry::ContactEntry(ui::Application& ui, config::ConfigStore& config,
+                           const config::Settings& settings, const radio::LinkState& link,
+                           const radio::RadioState& radio, ui::StatusLine& status, Logbook& log,
+                           const LatLon& ownPosition, EntryView view)
+    : ui_(ui), config_(config), settings_(settings), link_(link), radio_(radio), status_(status),
+      log_(log), own_(ownPosition), view_(view) {}
 
 void ContactEntry::SetUpControls() {
     auto& f = view_;
@@ -191,7 +192,8 @@ void ContactEntry::FillFreqAndMode() {
         const double logKHz = ExternalModemLogKHz ? ExternalModemLogKHz() : 0;
         if (logKHz > 0) khz = logKHz;
     }
-    f.edFreq.SetText(std::string(TrimLogText(fmt::sprintf("%11.3f", static_cast<double>(khz / 1000)))));
+    f.edFreq.SetText(std::string(platform::TrimView(
+        fmt::sprintf("%11.3f", static_cast<double>(khz / 1000)), platform::Blank::Control)));
     if (f.cbMode.ItemIndex() < 0) f.cbMode.SetText(f.lbMode.Caption());
     ui_.Delay(20);
 }
@@ -232,7 +234,7 @@ void ContactEntry::NewContact() {
     auto& f = view_;
     if (QsoInProgress && !f.edCall.Text().empty()) {
         if (ui_.MessageDlg("Abandon contact with " + f.edCall.Text() + "?", ui_.Title,
-                               ui::MsgType::Confirmation, ui::mbYesNo) != ui::ModalResult::Yes)
+                           ui::MsgType::Confirmation, ui::mbYesNo) != ui::ModalResult::Yes)
             return;
     }
     for (ui::Edit* e : {&f.edDate, &f.edTime, &f.edFreq, &f.edCall}) e->SetText("");
@@ -253,11 +255,18 @@ void ContactEntry::NewContact() {
     if (settings_.Contest_mode) f.edCall.SetFocus();
 }
 
-void ContactEntry::SaveContact() {
-    // A save runs event processing while it waits; a second one meanwhile
-    // would add the same contact twice.
-    if (SavingRecord) return;
-    auto& f = view_;
+std::optional<std::string> EntryError(const EntryValues& v) {
+    if (!IsValidDate(v.Date)) return DateMessage();
+    if (!IsValidTime(v.Time)) return TimeMessage();
+    if (!IsValidCall(v.Call)) return "Callsign invalid";
+    if (!platform::IsValidFreq(v.Freq, 5)) return FreqMessage();
+    if (!IsValidReport(v.RstSent, v.Mode)) return "RSTS invalid";
+    if (!IsValidReport(v.RstRcvd, v.Mode)) return "RSTR invalid";
+    return std::nullopt;
+}
+
+EntryValues ContactEntry::ReadEntry() const {
+    const EntryView& f = view_;
     EntryValues v;
     v.Date = f.edDate.Text();
     v.Time = f.edTime.Text();
@@ -272,46 +281,54 @@ void ContactEntry::SaveContact() {
     v.Qth = f.edQTH.Text();
     v.Grid = f.edGrid.Text();
     v.Notes = f.edNotes.Text();
+    return v;
+}
 
-    if (!IsValidDate(v.Date))
-        return ErrorBox(DateMessage());
-    if (!IsValidTime(v.Time))
-        return ErrorBox(TimeMessage());
-    if (!IsValidCall(v.Call)) return ErrorBox("Callsign invalid");
-    if (!platform::IsValidFreq(v.Freq, 5))
-        return ErrorBox(FreqMessage());
-    if (!IsValidReport(v.RstSent, v.Mode)) return ErrorBox("RSTS invalid");
-    if (!IsValidReport(v.RstRcvd, v.Mode)) return ErrorBox("RSTR invalid");
-
-    Logbook& log = log_;
-    ui::StringGrid& grid = log.Grid();
+void ContactEntry::SaveContact() {
+    // A save runs event processing while it waits; a second one meanwhile
+    // would add the same contact twice.
+    if (SavingRecord) return;
+    const EntryValues v = ReadEntry();
+    if (const std::optional<std::string> error = EntryError(v)) return ErrorBox(*error);
     SavingRecord = true;
-    const int n = static_cast<int>(log.RecordCount()) + 1;
+    const std::optional<SavedContact> saved = WriteContact(v);
+    SavingRecord = false;
+    if (!saved) return;
+    OnContactSaved(*saved);
+
+    NewContact();
+    if (settings_.Contest_mode && settings_.Increment_exchange) {
+        if (auto next = NextSerial(view_.edExchs.Text())) view_.edExchs.SetText(*next);
+    }
+}
+
+std::optional<SavedContact> ContactEntry::WriteContact(const EntryValues& v) {
+    ui::StringGrid& grid = log_.Grid();
+    const int n = static_cast<int>(log_.RecordCount()) + 1;
     grid.SetRowCount(n + 1);
     status_.Show(fmt::sprintf("Adding record %d.", n));
     ui_.Delay(50);
-    grid.SetRow(n, {v.Date, v.Time, v.Freq, v.Mode, CleanField(v.Call), CleanField(v.RstSent + " " + v.ExchSent),
-                    CleanField(v.RstRcvd + " " + v.ExchRcvd), CleanField(v.Name), CleanField(v.Qth),
-                    CleanField(v.Notes)});
+    grid.SetRow(n,
+                {v.Date, v.Time, v.Freq, v.Mode, CleanField(v.Call),
+                 CleanField(v.RstSent + " " + v.ExchSent), CleanField(v.RstRcvd + " " + v.ExchRcvd),
+                 CleanField(v.Name), CleanField(v.Qth), CleanField(v.Notes)});
     ui_.Delay(50);
 
     std::string qrb;
     if (v.Grid.size() == 6 && IsValidLocator(v.Grid)) {
         const LatLon pos = LocatorToLatLon(v.Grid);
         if (pos.Latitude != 0 && pos.Longitude != 0) {
-            const PathResult path =
-                GreatCircle(false, own_, pos);
+            const PathResult path = GreatCircle(false, own_, pos);
             qrb = QrbText(path.DistanceKm);
         }
     }
     const TLogItems record =
         EntryRecord(v, settings_.My_Call, DurationSeconds(QsoStartedAt, QsoEndedAt), qrb);
-    if (!log.AddRecord(JoinLogItems(record)).ok) {
+    if (!log_.AddRecord(JoinLogItems(record)).ok) {
         // The message has been shown and the record is not in the log; the
         // entry keeps it for another Save.
         grid.SetRowCount(n);
-        SavingRecord = false;
-        return;
+        return std::nullopt;
     }
 
     status_.Show("QSO saved to log.", kStatusTicks);
@@ -320,21 +337,15 @@ void ContactEntry::SaveContact() {
     if (grid.RowCount() > 4) grid.SetTopRow(grid.RowCount() - 3);
     QsoInProgress = false;
     ui_.Delay(50);
-    SavingRecord = false;
 
     SavedContact saved;
     saved.Call = record[field::Call];
-    saved.FreqMHz = std::string(TrimLogText(v.Freq));
+    saved.FreqMHz = std::string(platform::TrimView(v.Freq, platform::Blank::Control));
     saved.FreqHz = record[field::Freq];
     saved.Mode = v.Mode;
     saved.RstSent = v.RstSent;
     saved.QsoStartedAt = QsoStartedAt;
-    OnContactSaved(saved);
-
-    NewContact();
-    if (settings_.Contest_mode && settings_.Increment_exchange) {
-        if (auto next = NextSerial(f.edExchs.Text())) f.edExchs.SetText(*next);
-    }
+    return saved;
 }
 
 void ContactEntry::UpdateSaveButton() {
@@ -346,7 +357,8 @@ void ContactEntry::UpdateSaveButton() {
     f.btnLogSave.SetEnabled(ready);
 }
 
-void ContactEntry::CheckWorkedBefore(const std::string& call, const std::string& band, const std::string& mode) {
+void ContactEntry::CheckWorkedBefore(const std::string& call, const std::string& band,
+                                     const std::string& mode) {
     if (call == LastCheckedCall) return;
     LastCheckedCall = call;
     const config::Settings& s = settings_;
@@ -358,11 +370,13 @@ void ContactEntry::CheckWorkedBefore(const std::string& call, const std::string&
     cs.Alert_1 = s.Alert_1;
     cs.Alert_2 = s.Alert_2;
     cs.Alert_3 = s.Alert_3;
-    const CheckCallResult r =
-        log_.CheckCall(call, band, mode, own_, cs);
-    status_.Show(std::string(TrimLogText(r.CountryText + "  " + std::string(TrimLogText(r.AlertText)) + "  " +
-                                            r.WorkedText)),
-                    kStatusTicks);
+    const CheckCallResult r = log_.CheckCall(call, band, mode, own_, cs);
+    status_.Show(std::string(platform::TrimView(
+                     r.CountryText + "  " +
+                         std::string(platform::TrimView(r.AlertText, platform::Blank::Control)) +
+                         "  " + r.WorkedText,
+                     platform::Blank::Control)),
+                 kStatusTicks);
     auto& f = view_;
     if (!r.WorkedText.empty()) {
         f.edName.SetText(r.PrevName);
@@ -382,7 +396,7 @@ void ContactEntry::CheckWorkedBefore(const std::string& call, const std::string&
 void ContactEntry::edCallKeyPress(char32_t& ch) {
     ch = UpperAscii(ch);
     auto& f = view_;
-    if (Utf8Length(f.edCall.Text()) >= 3) {
+    if (platform::Utf8Length(f.edCall.Text()) >= 3) {
         f.txLookup.SetVisible(true);
         f.txLookup2.SetVisible(true);
     }
@@ -399,7 +413,7 @@ void ContactEntry::edQTHKeyPress(char32_t& ch) {
 }
 
 void ContactEntry::edGridKeyPress(char32_t& ch) {
-    if (IsLowerAscii(ch) && Utf8Length(view_.edGrid.Text()) < 2) ch = UpperAscii(ch);
+    if (IsLowerAscii(ch) && platform::Utf8Length(view_.edGrid.Text()) < 2) ch = UpperAscii(ch);
 }
 
 void ContactEntry::edDateExit() {
@@ -421,7 +435,8 @@ void ContactEntry::edTimeExit() {
     }
     const std::string& d = f.edDate.Text();
     if (!IsValidDate(d)) return;
-    const int minutes = static_cast<int>(TextToInt(t.substr(0, 2), 0) * 60 + TextToInt(t.substr(3, 2), 0));
+    const int minutes =
+        static_cast<int>(TextToInt(t.substr(0, 2), 0) * 60 + TextToInt(t.substr(3, 2), 0));
     QsoStartedAt = EntryDateTime(d, minutes);
     QsoEndedAt = QsoStartedAt;
 }
@@ -441,8 +456,7 @@ void ContactEntry::edFreqExit() {
 void ContactEntry::edGridExit() {
     const std::string& g = view_.edGrid.Text();
     if (g.size() != 6 || !IsValidLocator(g)) return;
-    const PathResult path =
-        GreatCircle(false, own_, LocatorToLatLon(g));
+    const PathResult path = GreatCircle(false, own_, LocatorToLatLon(g));
     status_.Show(QrbQtfText(path.DistanceKm, path.BearingDeg), kStatusTicks);
 }
 
@@ -460,7 +474,8 @@ void ContactEntry::edCallExit() {
     f.txLookup2.SetVisible(true);
     const std::string freq = f.edFreq.Text();
     const std::string mode = f.cbMode.Text();
-    if (!freq.empty() && !mode.empty()) CheckWorkedBefore(call, BandOfFreq(EntryFreqHz(freq)), mode);
+    if (!freq.empty() && !mode.empty())
+        CheckWorkedBefore(call, BandOfFreq(EntryFreqHz(freq)), mode);
 }
 
 void ContactEntry::ModeClassChanged(radio::ModeClass to) {
@@ -473,7 +488,9 @@ void ContactEntry::ModeClassChanged(radio::ModeClass to) {
     }
 }
 
-void ContactEntry::ModeShown(const std::string& name) { view_.cbMode.SetItemIndex(view_.cbMode.IndexOf(name)); }
+void ContactEntry::ModeShown(const std::string& name) {
+    view_.cbMode.SetItemIndex(view_.cbMode.IndexOf(name));
+}
 
 void ContactEntry::SignalReport(int bars) {
     ui::Edit& sent = view_.edRSTs;
@@ -489,7 +506,8 @@ void ContactEntry::SignalReport(int bars) {
 
 void ContactEntry::RestoreContestExchange() {
     if (settings_.Contest_mode)
-        view_.edExchs.SetText(config_.ConfigGetString(config::kSettingsSection, "Contest_exchange", ""));
+        view_.edExchs.SetText(
+            config_.ConfigGetString(config::kSettingsSection, "Contest_exchange", ""));
 }
 
 void ContactEntry::StoreContestExchange() {

@@ -49,6 +49,11 @@ struct EntryValues {
     std::string Name, Qth, Grid, Notes;
 };
 
+// What is wrong with an entry that Save must refuse (the message for the
+// operator), checked in the order the fields are read; nothing when it may
+// be saved.
+std::optional<std::string> EntryError(const EntryValues& v);
+
 // The record line of a contact saved from the entry. qrb is the distance
 // text (empty when the locator gives none).
 TLogItems EntryRecord(const EntryValues& v, const std::string& myCall, long long durationSeconds,
@@ -58,9 +63,9 @@ std::string EntryFreqHz(std::string_view mhzText);
 
 // What the eQSL upload gets of a contact that was just saved.
 struct SavedContact {
-    std::string Call;      // cleaned
-    std::string FreqMHz;   // the entry's text, trimmed
-    std::string FreqHz;    // as in the record
+    std::string Call;     // cleaned
+    std::string FreqMHz;  // the entry's text, trimmed
+    std::string FreqHz;   // as in the record
     std::string Mode;
     std::string RstSent;
     DateTime QsoStartedAt = 0;
@@ -73,8 +78,8 @@ public:
     // ownPosition: the station's latitude and longitude (west positive), set
     // once the country data is loaded.
     ContactEntry(ui::Application& ui, config::ConfigStore& config, const config::Settings& settings,
-                 const radio::LinkState& link, const radio::RadioState& radio, ui::StatusLine& status,
-                 Logbook& log, const LatLon& ownPosition, EntryView view);
+                 const radio::LinkState& link, const radio::RadioState& radio,
+                 ui::StatusLine& status, Logbook& log, const LatLon& ownPosition, EntryView view);
 
     // With another modem in use (fldigi) the frequency includes its audio
     // carrier (Hz, 0 or less when unknown). Unset: no other modem.
@@ -106,11 +111,13 @@ public:
     void StartContact();
     void EndContact();
     void NewContact();
+    // Reads the entry, checks it, then writes it to the log and the grid.
     void SaveContact();
     void FillFreqAndMode();
     // Enables Save when every field it needs holds text.
     void UpdateSaveButton();
-    void CheckWorkedBefore(const std::string& call, const std::string& band, const std::string& mode);
+    void CheckWorkedBefore(const std::string& call, const std::string& band,
+                           const std::string& mode);
 
     // Field events.
     void edCallKeyPress(char32_t& ch);
@@ -137,6 +144,10 @@ public:
 
 private:
     void ShowEntryTime(DateTime t);
+    EntryValues ReadEntry() const;
+    // Adds the checked entry to the grid and the log; nothing when the log
+    // could not be written (its message has been shown).
+    std::optional<SavedContact> WriteContact(const EntryValues& v);
     void ErrorBox(const std::string& text);
     void FocusLater(ui::Control& c);
     ui::Application& ui_;

@@ -33,7 +33,8 @@ CountryInfo ParseHeader(std::string_view line) {
     CountryInfo info;
     info.Found = true;
     info.Country = std::string(line.substr(0, line.find(':')));
-    std::string_view rest = line.size() > kNameColumns ? line.substr(kNameColumns) : std::string_view{};
+    std::string_view rest =
+        line.size() > kNameColumns ? line.substr(kNameColumns) : std::string_view{};
     std::array<std::string_view, 5> fields{};
     for (std::size_t i = 0; i < fields.size() && !rest.empty(); ++i) {
         const std::size_t colon = rest.find(':');
@@ -93,9 +94,9 @@ std::string Read(const std::filesystem::path& path) {
 }  // namespace
 
 std::string ToString(const CountryInfo& i) {
-    return fmt::format("{{Found={} Prefix='{}' Country='{}' Continent='{}' CQ='{}' ITU='{}' Lat={} Lon={}}}",
-                       i.Found, i.Prefix, i.Country, i.Continent, i.CqZone, i.ItuZone, i.Latitude,
-                       i.Longitude);
+    return fmt::format(
+        "{{Found={} Prefix='{}' Country='{}' Continent='{}' CQ='{}' ITU='{}' Lat={} Lon={}}}",
+        i.Found, i.Prefix, i.Country, i.Continent, i.CqZone, i.ItuZone, i.Latitude, i.Longitude);
 }
 
 void PrintTo(const CountryInfo& info, std::ostream* os) { *os << ToString(info); }
@@ -200,7 +201,9 @@ std::optional<long long> BandLowerEdgeHz(std::string_view label) {
         if (name.size() != label.size()) continue;
         bool same = true;
         for (std::size_t i = 0; i < name.size() && same; ++i) {
-            const char c = label[i] >= 'A' && label[i] <= 'Z' ? static_cast<char>(label[i] - 'A' + 'a') : label[i];
+            const char c = label[i] >= 'A' && label[i] <= 'Z'
+                               ? static_cast<char>(label[i] - 'A' + 'a')
+                               : label[i];
             same = c == name[i];
         }
         if (same) return std::llround(band.FromMHz * 1000000);

@@ -22,13 +22,13 @@ namespace logbook {
 
 struct CountryInfo {
     bool Found = false;
-    std::string Prefix;     // the call's prefix, e.g. "DL1" for DL1ABC
+    std::string Prefix;  // the call's prefix, e.g. "DL1" for DL1ABC
     std::string Country;
     std::string Continent;  // "EU", "NA", ...
     std::string CqZone;
     std::string ItuZone;
-    double Latitude = 0;    // degrees, north positive; 0 when the file's number does not parse
-    double Longitude = 0;   // degrees, WEST positive; 0 when the file's number does not parse
+    double Latitude = 0;   // degrees, north positive; 0 when the file's number does not parse
+    double Longitude = 0;  // degrees, WEST positive; 0 when the file's number does not parse
 
     bool operator==(const CountryInfo&) const = default;
 };
@@ -55,7 +55,9 @@ public:
 private:
     struct TokenHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
     };
     std::vector<std::string> lines_;
     std::vector<CountryInfo> headers_;  // parsed once, in file order

@@ -52,12 +52,9 @@ PathResult GreatCircle(bool longPath, double lat1, double lon1, double lat2, dou
     double bearing = 0;
     if (d != 0) {
         const double t = (std::sin(lat2) - std::sin(lat1) * cosd) / (std::cos(lat1) * std::sin(d));
-        if (t >= 1)
-            bearing = 0;
-        else if (t <= -1)
-            bearing = pi;
-        else
-            bearing = std::acos(t);
+        if (t >= 1) bearing = 0;
+        else if (t <= -1) bearing = pi;
+        else bearing = std::acos(t);
         if (std::sin(lon1 - lon2) < 0) bearing = 2 * pi - bearing;  // station 2 lies to the west
     }
     if (longPath) {

@@ -88,7 +88,8 @@ BackupTarget ParseBackupTarget(const std::string& target) {
     return t;
 }
 
-UploadResult FtpUpload(const FtpTarget& target, const std::string& localFile, const UploadTimeouts& timeouts) {
+UploadResult FtpUpload(const FtpTarget& target, const std::string& localFile,
+                       const UploadTimeouts& timeouts) {
     UploadResult r;
     std::unique_ptr<std::FILE, FileClose> file(std::fopen(localFile.c_str(), "rb"));
     if (!file) {
@@ -135,7 +136,8 @@ UploadResult FtpUpload(const FtpTarget& target, const std::string& localFile, co
     return r;
 }
 
-void BackupLog(Logbook& log, bool backupLog, const std::string& target, const UploadTimeouts& timeouts) {
+void BackupLog(Logbook& log, bool backupLog, const std::string& target,
+               const UploadTimeouts& timeouts) {
     if (!backupLog || !log.LogChanged) return;
     ui::Application& ui = log.UI();
     log.SetStatusText("Backing up log data...");

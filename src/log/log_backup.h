@@ -39,8 +39,8 @@ struct UploadResult {
 
 struct UploadTimeouts {
     long ConnectSeconds = 15;
-    long ResponseSeconds = 20;   // each reply of the server
-    long LowSpeedSeconds = 30;   // slower than 1 byte/s this long ends it
+    long ResponseSeconds = 20;  // each reply of the server
+    long LowSpeedSeconds = 30;  // slower than 1 byte/s this long ends it
     long TotalSeconds = 300;
 };
 

@@ -1,4 +1,5 @@
 #include "log/log_entry_queue.h"
+#include "platform/text.h"
 
 #include <cerrno>
 #include <cmath>
@@ -44,9 +45,14 @@ std::string AsUtf8(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
         const auto b = static_cast<unsigned char>(s[i]);
-        std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        std::size_t len = b < 0x80         ? 1
+                          : (b >> 5) == 6  ? 2
+                          : (b >> 4) == 14 ? 3
+                          : (b >> 3) == 30 ? 4
+                                           : 0;
         bool ok = len > 0 && i + len <= s.size();
-        for (std::size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+        for (std::size_t k = 1; ok && k < len; ++k)
+            ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
         if (ok && len > 1) {
             // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
             const auto b1 = static_cast<unsigned char>(s[i + 1]);
@@ -94,7 +100,7 @@ std::optional<int> ParseTime(std::string_view v) {
 
 // A name or QTH: the first character upper case, up to 31 more lower case.
 std::optional<std::string> NameValue(const std::string& v) {
-    if (Utf8Chars(v) <= 1) return std::nullopt;
+    if (platform::Utf8Length(v) <= 1) return std::nullopt;
     return NameValueOf(Utf8Upper(v), Utf8Lower(v));
 }
 
@@ -123,7 +129,8 @@ bool MessageQueue::Open(key_t key) {
     }
     if ((ds.msg_perm.mode & 0777) != 0600) {
         // Left open by another program: nobody else may hand us contacts.
-        ds.msg_perm.mode = static_cast<decltype(ds.msg_perm.mode)>((ds.msg_perm.mode & ~0777u) | 0600u);
+        ds.msg_perm.mode =
+            static_cast<decltype(ds.msg_perm.mode)>((ds.msg_perm.mode & ~0777u) | 0600u);
         if (::msgctl(id, IPC_SET, &ds) != 0) {
             error_ = std::string("cannot restrict the message queue: ") + std::strerror(errno);
             return false;
@@ -165,9 +172,11 @@ bool RemoveQueue(key_t key) {
 LogEntryFields ParseLogEntryMessage(std::string_view text) {
     static constexpr std::string_view kKeys = "DATENDTIMECALLMHZMODETXRXNAMEQTHLOCATORNOTES";
     LogEntryFields f;
-    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+        text = text.substr(0, nul);
     std::size_t start = 0;
-    for (std::size_t end = text.find('\1'); end != std::string_view::npos; end = text.find('\1', start)) {
+    for (std::size_t end = text.find('\1'); end != std::string_view::npos;
+         end = text.find('\1', start)) {
         const std::string_view item = text.substr(start, end - start);
         start = end + 1;
         const std::size_t colon = item.find(':');
@@ -201,7 +210,7 @@ LogEntryFields ParseLogEntryMessage(std::string_view text) {
                 if (auto n = NameValue(value)) f.Qth = *n;
                 break;
             case 33:
-                if (Utf8Chars(value) >= 4)
+                if (platform::Utf8Length(value) >= 4)
                     f.Locator = GridValueOf(Utf8Upper(value), Utf8Lower(value));
                 break;
             case 40: f.Notes = value; break;
@@ -250,15 +259,18 @@ void LogEntryQueue::Apply(const LogEntryFields& in) {
     };
     if (in.StartMinutes && *in.StartMinutes != 0 && !f.edTime.Text().empty()) {
         entry.QsoStartedAt = onEntryDate(*in.StartMinutes);
-        f.edTime.SetText(fmt::sprintf("%.2d%c%.2d", *in.StartMinutes / 60, kTimeSeparator, *in.StartMinutes % 60));
+        f.edTime.SetText(fmt::sprintf("%.2d%c%.2d", *in.StartMinutes / 60, kTimeSeparator,
+                                      *in.StartMinutes % 60));
     }
     if (in.EndMinutes && *in.EndMinutes != 0) entry.QsoEndedAt = onEntryDate(*in.EndMinutes);
     if (in.Call) f.edCall.SetText(*in.Call);
     if (in.Mhz && platform::IsValidFreq(*in.Mhz, 5)) {
-        if (const std::optional<double> v = platform::TextToFloat(*in.Mhz)) f.edFreq.SetText(fmt::sprintf("%5.3f", *v));
+        if (const std::optional<double> v = platform::TextToFloat(*in.Mhz))
+            f.edFreq.SetText(fmt::sprintf("%5.3f", *v));
     }
     if (in.Mode) {
-        const std::string mode = !in.Mode->empty() && in.Mode->front() == 'P' ? "B" + *in.Mode : *in.Mode;
+        const std::string mode =
+            !in.Mode->empty() && in.Mode->front() == 'P' ? "B" + *in.Mode : *in.Mode;
         f.cbMode.SetText(mode);
     }
     if (in.Tx) f.edRSTs.SetText(*in.Tx);

@@ -1,4 +1,5 @@
 #include "log/log_file.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,7 +24,9 @@ platform::WriteResult Failed(std::string error) {
     return r;
 }
 
-bool IsBlankLine(std::string_view line) { return TrimLogText(line).empty(); }
+bool IsBlankLine(std::string_view line) {
+    return platform::TrimView(line, platform::Blank::Control).empty();
+}
 
 // Field k of a line without splitting the others.
 std::string_view FieldOf(std::string_view line, std::size_t k) {
@@ -141,7 +144,8 @@ platform::WriteResult AppendLogLine(const std::string& path, std::string_view li
     }
     if (!ok) {
         // Take back whatever part of the line reached the file.
-        if (::ftruncate(fd, oldSize) != 0) { /* the error below is what matters */ }
+        if (::ftruncate(fd, oldSize) != 0) { /* the error below is what matters */
+        }
         ::close(fd);
         return Failed(Failure("appending to", path, err));
     }

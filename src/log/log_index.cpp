@@ -56,7 +56,8 @@ LogIndex::Entry LogIndex::MakeEntry(const TLogItems& items, const CountryData* c
             CachedCountry c;
             c.Keys = keys_.Intern(CountryKeysOf(info));
             c.CqZone = texts_.Intern(info.Found ? std::string_view(info.CqZone) : kUnknownCqZone);
-            c.ItuZone = texts_.Intern(info.Found ? std::string_view(info.ItuZone) : kUnknownItuZone);
+            c.ItuZone =
+                texts_.Intern(info.Found ? std::string_view(info.ItuZone) : kUnknownItuZone);
             it = by_call_.emplace(e.Call, c).first;
         }
         e.Keys = it->second.Keys;

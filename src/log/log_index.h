@@ -31,7 +31,9 @@ public:
 private:
     struct Hash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
     };
     std::deque<std::string> texts_;  // stable addresses: At() views stay valid
     std::unordered_map<std::string, Id, Hash, std::equal_to<>> ids_;
@@ -54,15 +56,15 @@ class LogIndex {
 public:
     // One entry per log line, in line order.
     struct Entry {
-        std::string Stamp;           // field 2
-        StringPool::Id Call = 0;     // field 1
-        StringPool::Id Band = 0;     // BandOfFreq(field 6)
-        StringPool::Id Mode = 0;     // field 9
-        StringPool::Id Keys = 0;     // the country cache, when HasCountry
+        std::string Stamp;        // field 2
+        StringPool::Id Call = 0;  // field 1
+        StringPool::Id Band = 0;  // BandOfFreq(field 6)
+        StringPool::Id Mode = 0;  // field 9
+        StringPool::Id Keys = 0;  // the country cache, when HasCountry
         StringPool::Id CqZone = 0;
         StringPool::Id ItuZone = 0;
-        bool Loaded = false;         // a record shown in the grid
-        bool HasCountry = false;     // a country cache entry was made
+        bool Loaded = false;      // a record shown in the grid
+        bool HasCountry = false;  // a country cache entry was made
     };
 
     void Clear();

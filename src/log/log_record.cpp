@@ -1,4 +1,5 @@
 #include "log/log_record.h"
+#include "platform/text.h"
 
 namespace logbook {
 
@@ -46,13 +47,6 @@ std::string JoinLogItems(const TLogItems& items) {
     return line;
 }
 
-std::string_view TrimLogText(std::string_view text) {
-    std::size_t b = 0, e = text.size();
-    while (b < e && IsBlank(text[b])) ++b;
-    while (e > b && IsBlank(text[e - 1])) --e;
-    return text.substr(b, e - b);
-}
-
 std::string StripChar(char ch, std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -68,15 +62,18 @@ std::string CleanField(std::string_view text) {
     for (const char c : text) {
         if (c != ';' && c != '<' && c != '>') out.push_back(c);
     }
-    return std::string(TrimLogText(out));
+    return std::string(platform::TrimView(out, platform::Blank::Control));
 }
 
 std::string FormatLogDate(std::string_view stamp) {
     if (stamp.empty()) return {};
     std::string out;
     out.reserve(10);
-    out.append(Part(stamp, 1, 4)).append("-").append(Part(stamp, 5, 2)).append("-").append(
-        Part(stamp, 7, 2));
+    out.append(Part(stamp, 1, 4))
+        .append("-")
+        .append(Part(stamp, 5, 2))
+        .append("-")
+        .append(Part(stamp, 7, 2));
     return out;
 }
 
@@ -107,7 +104,7 @@ LogGridRow LogGridRowOf(const TLogItems& items) {
         std::string s;
         s.reserve(items[a].size() + 1 + items[b].size());
         s.append(items[a]).append(" ").append(items[b]);
-        return std::string(TrimLogText(s));
+        return std::string(platform::TrimView(s, platform::Blank::Control));
     };
     return {
         FormatLogDate(items[field::QsoDateTime]),

@@ -60,9 +60,6 @@ std::string CleanField(std::string_view text);
 // Removes every occurrence of ch.
 std::string StripChar(char ch, std::string_view text);
 
-// White space as the log sees it: every byte up to and including ' '.
-std::string_view TrimLogText(std::string_view text);
-
 // "yyyy-mm-dd" from the stamp's first 8 characters; empty for an empty stamp.
 std::string FormatLogDate(std::string_view stamp);
 
@@ -82,7 +79,7 @@ inline constexpr std::size_t kLogGridColumns = 10;
 inline constexpr std::array<std::string_view, kLogGridColumns> kLogGridHeaders = {
     "Date", "Time", "Freq", "Mode", "Call", "RSTS", "RSTR", "Name", "QTH", "Notes"};
 inline constexpr std::array<int, kLogGridColumns> kLogGridColumnWidths = {76, 48, 53, 50, 75,
-                                                                         48, 47, 68, 73, 282};
+                                                                          48, 47, 68, 73, 282};
 inline constexpr int kLogGridRowHeight = 18;
 
 using LogGridRow = std::array<std::string, kLogGridColumns>;

@@ -68,9 +68,10 @@ std::optional<std::size_t> FindCall(const LogList& lines, const LogIndex& index,
     return std::nullopt;
 }
 
-LogWindow::LogWindow(ui::Application& ui, Logbook& log, ui::StatusLine& status,
-                     ui::PopupMenu& menu, TfrmEditRec& editor, TfrmStats& stats)
-    : ui_(ui), log_(log), status_(status), grid_(log.Grid()), menu_(menu), editor_(editor), stats_(stats) {
+LogWindow::LogWindow(ui::Application& ui, Logbook& log, ui::StatusLine& status, ui::PopupMenu& menu,
+                     TfrmEditRec& editor, TfrmStats& stats)
+    : ui_(ui), log_(log), status_(status), grid_(log.Grid()), menu_(menu), editor_(editor),
+      stats_(stats) {
     grid_.RangeSelect = true;
     BuildMenu();
     editor_.OpenUrl = [this](const std::string& url) {

@@ -1,4 +1,5 @@
 #include "log/logbook.h"
+#include "platform/text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -75,7 +76,8 @@ bool Logbook::FileUnchanged() const {
     if (!file_.Known) return false;
     struct stat st {};
     if (::stat(log_file_name_.c_str(), &st) != 0) return false;
-    const long long mtime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    const long long mtime =
+        static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     return st.st_dev == file_.Dev && st.st_ino == file_.Ino && st.st_size == file_.Size &&
            mtime == file_.MtimeNs;
 }
@@ -87,15 +89,16 @@ void Logbook::LoadLog() {
     std::string text;
     if (!platform::ReadFile(log_file_name_, text)) {
         const int err = errno;
-        ui_.MessageDlg("Cannot read the log file " + log_file_name_ + ": " + std::strerror(err), ui_.Title,
-                       ui::MsgType::Error, ui::mbOK);
+        ui_.MessageDlg("Cannot read the log file " + log_file_name_ + ": " + std::strerror(err),
+                       ui_.Title, ui::MsgType::Error, ui::mbOK);
         return;
     }
     lines_ = SplitFileLines(text);
     index_.Clear();
     // The file holds exactly what writing the list would give: appending a
     // record then keeps it that way.
-    const bool asWritten = text.find('\r') == std::string::npos && (text.empty() || text.back() == '\n');
+    const bool asWritten =
+        text.find('\r') == std::string::npos && (text.empty() || text.back() == '\n');
     if (asWritten) RememberFile();
     else file_ = {};
 
@@ -114,7 +117,7 @@ void Logbook::LoadLog() {
     std::size_t i = 0;
     std::uint64_t lastProgress = 0;
     bool shownAny = false;
-    for (; i < count && !TrimLogText(lines_[i]).empty(); ++i) {
+    for (; i < count && !platform::TrimView(lines_[i], platform::Blank::Control).empty(); ++i) {
         const TLogItems items = SplitLogLine(lines_[i]);
         if ((i + 1) % 10 == 0) {
             const std::uint64_t now = ui_.TickCount();
@@ -154,10 +157,13 @@ platform::WriteResult Logbook::AddRecord(const std::string& line) {
     // lines at the end would not be shown at the next start. They go, and
     // the file is rewritten without them.
     std::size_t blanks = 0;
-    while (blanks < lines_.size() && TrimLogText(lines_[lines_.size() - 1 - blanks]).empty()) ++blanks;
+    while (blanks < lines_.size() &&
+           platform::TrimView(lines_[lines_.size() - 1 - blanks], platform::Blank::Control).empty())
+        ++blanks;
     if (blanks > 0) {
         const int firstRow = static_cast<int>(lines_.size() - blanks) + 1;
-        for (std::size_t k = 0; k < blanks && firstRow < grid_.RowCount(); ++k) grid_.DeleteRow(firstRow);
+        for (std::size_t k = 0; k < blanks && firstRow < grid_.RowCount(); ++k)
+            grid_.DeleteRow(firstRow);
         lines_.resize(lines_.size() - blanks);
         for (std::size_t k = 0; k < blanks; ++k) index_.RemoveLast();
         file_ = {};
@@ -218,8 +224,9 @@ void Logbook::SortLog() {
     LoadLog();
 }
 
-CheckCallResult Logbook::CheckCall(std::string_view call, std::string_view band, std::string_view mode,
-                                   LatLon own, const CheckSettings& settings) const {
+CheckCallResult Logbook::CheckCall(std::string_view call, std::string_view band,
+                                   std::string_view mode, LatLon own,
+                                   const CheckSettings& settings) const {
     const CheckInput in{lines_, index_, Countries, own, settings};
     return logbook::CheckCall(in, call, band, mode);
 }

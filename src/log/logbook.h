@@ -93,7 +93,7 @@ private:
 
     void SetStatus(const std::string& text);
     void ShowWriteError(const platform::WriteResult& r);
-    void RememberFile();      // the file now holds exactly the list
+    void RememberFile();  // the file now holds exactly the list
     bool FileUnchanged() const;
 
     ui::Application& ui_;

@@ -1,4 +1,5 @@
 #include "log/received_words.h"
+#include "platform/text.h"
 
 #include <glib.h>
 
@@ -101,7 +102,7 @@ bool ParseKeyword(std::string_view keyword, std::string_view altKeyword, std::st
     if (!CutThrough(t, keyword) && !CutThrough(t, altKeyword)) return false;
     if (!skipWord.empty() && !CutThrough(t, skipWord)) CutThrough(t, altSkipWord);
 
-    t = TrimText(t);
+    t = platform::Trim(t, platform::Blank::Control);
     const std::size_t space = t.find(' ');
     // The word must be at least three long and not the window's last word.
     if (space == std::string::npos || space < 3) return false;
@@ -115,13 +116,9 @@ bool ParseKeyword(std::string_view keyword, std::string_view altKeyword, std::st
 std::string Utf8Upper(std::string_view text) { return Utf8Case(text, true); }
 std::string Utf8Lower(std::string_view text) { return Utf8Case(text, false); }
 
-std::size_t Utf8Chars(std::string_view text) {
-    if (!ValidUtf8(text)) return text.size();
-    return static_cast<std::size_t>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size())));
-}
-
 std::string Utf8Sub(std::string_view text, std::size_t from, std::size_t count) {
-    if (!ValidUtf8(text)) return std::string(from < text.size() ? text.substr(from, count) : std::string_view());
+    if (!ValidUtf8(text))
+        return std::string(from < text.size() ? text.substr(from, count) : std::string_view());
     std::size_t i = 0, ch = 0;
     while (i < text.size() && ch < from) {
         i += SequenceAt(text, i);
@@ -134,7 +131,7 @@ std::string Utf8Sub(std::string_view text, std::size_t from, std::size_t count) 
 
 std::string CapitaliseWords(std::string_view text) {
     const std::string lower = Utf8Lower(text);
-    const std::size_t n = Utf8Chars(lower);
+    const std::size_t n = platform::Utf8Length(lower);
     std::string out;
     out.reserve(lower.size());
     const bool valid = ValidUtf8(lower);
@@ -149,13 +146,6 @@ std::string CapitaliseWords(std::string_view text) {
         i += len;
     }
     return out;
-}
-
-std::string TrimText(std::string_view text) {
-    std::size_t a = 0, b = text.size();
-    while (a < b && static_cast<unsigned char>(text[a]) <= ' ') ++a;
-    while (b > a && static_cast<unsigned char>(text[b - 1]) <= ' ') --b;
-    return std::string(text.substr(a, b - a));
 }
 
 bool HasDigit(std::string_view text) {
@@ -200,7 +190,8 @@ std::string NameValueOf(std::string_view upper, std::string_view lower) {
 
 std::string QthValueOf(std::string_view text) {
     std::string s = CapitaliseWords(text);
-    for (std::size_t p = s.find("Nr "); p != std::string::npos; p = s.find("Nr ", p + 3)) s[p] = 'n';
+    for (std::size_t p = s.find("Nr "); p != std::string::npos; p = s.find("Nr ", p + 3))
+        s[p] = 'n';
     return s;
 }
 
@@ -217,11 +208,11 @@ std::string WordAtCaret(std::string_view text, int caret) {
     while (a > 0 && IsWordChar(text[a - 1])) --a;
     std::size_t b = a;
     while (b < text.size() && IsWordChar(text[b])) ++b;
-    return TrimText(text.substr(a, b - a));
+    return platform::Trim(text.substr(a, b - a), platform::Blank::Control);
 }
 
 std::string MenuSelection(std::string_view selection) {
-    std::string s = TrimText(selection);
+    std::string s = platform::Trim(selection, platform::Blank::Control);
     auto isAlnumAt = [&](std::size_t i, std::size_t len) {
         const std::string_view c(s.data() + i, len);
         if (len == 1) return g_ascii_isalnum(c[0]) != 0;

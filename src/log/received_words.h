@@ -41,10 +41,6 @@ std::string Utf8Upper(std::string_view text);
 std::string Utf8Lower(std::string_view text);
 // count characters of UTF-8 text from character `from` (both 0-based).
 std::string Utf8Sub(std::string_view text, std::size_t from, std::size_t count);
-std::size_t Utf8Chars(std::string_view text);
-
-// Removes spaces and control characters at both ends.
-std::string TrimText(std::string_view text);
 
 bool HasDigit(std::string_view text);
 // A letter 'A'-'Z' once upper-cased.

@@ -87,7 +87,8 @@ TLogItems EditedRecord(const TLogItems& original, const EditorFields& shown, con
         if (const auto d = DurationBetween(e.Time, e.TimeEnded))
             r[field::Duration] = std::to_string(*d);
     }
-    if (e.Freq != shown.Freq) r[field::Freq] = StripChar(platform::kDecimalSeparator, e.Freq) + "000";
+    if (e.Freq != shown.Freq)
+        r[field::Freq] = StripChar(platform::kDecimalSeparator, e.Freq) + "000";
     if (!e.Mode.empty()) r[field::Mode] = e.Mode;
     r[field::Call] = CleanField(e.Call);
     r[field::RstSent] = e.RSTs;

@@ -9,6 +9,7 @@
 #include "log/bands.h"
 #include "log/field_checks.h"
 #include "log/log_record.h"
+#include "platform/text.h"
 
 namespace logbook {
 
@@ -38,46 +39,47 @@ Extra ExtraOf(ExtraType type, const TLogItems& r, const CountryInfo& c, std::siz
     const bool sameCountry = c.Country == own.Country.Country;
     const bool sameContinent = c.Continent == own.Country.Continent;
     switch (type) {
-    case ExtraType::None: break;
-    case ExtraType::CqwwDxPoints:
-        if (sameCountry) x.Points = 0;
-        else if (!sameContinent) x.Points = 3;
-        else if (own.Country.Continent == "NA") x.Points = 2;
-        else x.Points = 1;
-        x.Item = std::to_string(x.Points);
-        break;
-    case ExtraType::CqwwDxMultipliers:
-    case ExtraType::ZonesReceived: x.Item = ZoneText(r[field::ExchRcvd]); break;
-    case ExtraType::CqwwWpxPoints: {
-        const bool low = band < 7;  // below 20 m
-        if (sameCountry) x.Points = 1;
-        else if (sameContinent) x.Points = low ? 2 : 1;
-        else x.Points = low ? 6 : 3;
-        x.Item = std::to_string(x.Points);
-        break;
-    }
-    case ExtraType::CqwwWpxMultipliers: x.Item = c.Prefix; break;
-    case ExtraType::IaruHfPoints: {
-        const std::string zone = ZoneText(
-            TrimLogText(std::string_view(r[field::ExchRcvd])
-                            .substr(0, std::min<std::size_t>(2, r[field::ExchRcvd].size()))));
-        if (zone == own.ItuZone) x.Points = 1;
-        else if (sameContinent) x.Points = 3;
-        else x.Points = 5;
-        x.Item = std::to_string(x.Points);
-        break;
-    }
-    case ExtraType::UniqueExchanges: x.Item = UpperAscii(r[field::ExchRcvd]); break;
-    case ExtraType::SumOfQrbs:
-    case ExtraType::GreatestQrb: {
-        const std::string& grid = r[field::Grid];
-        if (grid.size() == 6 && IsValidLocator(grid)) {
-            const PathResult p = GreatCircle(false, ownPos, LocatorToLatLon(grid));
-            x.Points = static_cast<long long>(std::trunc(p.DistanceKm));
-            x.Item = r[field::Call];
+        case ExtraType::None: break;
+        case ExtraType::CqwwDxPoints:
+            if (sameCountry) x.Points = 0;
+            else if (!sameContinent) x.Points = 3;
+            else if (own.Country.Continent == "NA") x.Points = 2;
+            else x.Points = 1;
+            x.Item = std::to_string(x.Points);
+            break;
+        case ExtraType::CqwwDxMultipliers:
+        case ExtraType::ZonesReceived: x.Item = ZoneText(r[field::ExchRcvd]); break;
+        case ExtraType::CqwwWpxPoints: {
+            const bool low = band < 7;  // below 20 m
+            if (sameCountry) x.Points = 1;
+            else if (sameContinent) x.Points = low ? 2 : 1;
+            else x.Points = low ? 6 : 3;
+            x.Item = std::to_string(x.Points);
+            break;
         }
-        break;
-    }
+        case ExtraType::CqwwWpxMultipliers: x.Item = c.Prefix; break;
+        case ExtraType::IaruHfPoints: {
+            const std::string zone = ZoneText(platform::TrimView(
+                std::string_view(r[field::ExchRcvd])
+                    .substr(0, std::min<std::size_t>(2, r[field::ExchRcvd].size())),
+                platform::Blank::Control));
+            if (zone == own.ItuZone) x.Points = 1;
+            else if (sameContinent) x.Points = 3;
+            else x.Points = 5;
+            x.Item = std::to_string(x.Points);
+            break;
+        }
+        case ExtraType::UniqueExchanges: x.Item = UpperAscii(r[field::ExchRcvd]); break;
+        case ExtraType::SumOfQrbs:
+        case ExtraType::GreatestQrb: {
+            const std::string& grid = r[field::Grid];
+            if (grid.size() == 6 && IsValidLocator(grid)) {
+                const PathResult p = GreatCircle(false, ownPos, LocatorToLatLon(grid));
+                x.Points = static_cast<long long>(std::trunc(p.DistanceKm));
+                x.Item = r[field::Call];
+            }
+            break;
+        }
     }
     return x;
 }
@@ -85,15 +87,15 @@ Extra ExtraOf(ExtraType type, const TLogItems& r, const CountryInfo& c, std::siz
 bool Passes(StatsFilter filter, const std::string& value, const TLogItems& r, const CountryInfo& c,
             const Extra& x) {
     switch (filter) {
-    case StatsFilter::None: return true;
-    case StatsFilter::Call: return r[field::Call] == value;
-    case StatsFilter::Mode: return r[field::Mode] == value;
-    case StatsFilter::Prefix: return c.Prefix == value;
-    case StatsFilter::Grid: return r[field::Grid].substr(0, 4) == value;
-    case StatsFilter::Country: return UpperAscii(c.Country) == value;
-    case StatsFilter::Continent: return c.Continent == value;
-    case StatsFilter::Extra: return x.Item == value;
-    case StatsFilter::QslReceived: return !r[field::QslRcvd].empty();
+        case StatsFilter::None: return true;
+        case StatsFilter::Call: return r[field::Call] == value;
+        case StatsFilter::Mode: return r[field::Mode] == value;
+        case StatsFilter::Prefix: return c.Prefix == value;
+        case StatsFilter::Grid: return r[field::Grid].substr(0, 4) == value;
+        case StatsFilter::Country: return UpperAscii(c.Country) == value;
+        case StatsFilter::Continent: return c.Continent == value;
+        case StatsFilter::Extra: return x.Item == value;
+        case StatsFilter::QslReceived: return !r[field::QslRcvd].empty();
     }
     return true;
 }
@@ -104,56 +106,57 @@ void Accumulate(ExtraType type, const Extra& x, const CountryInfo& c, std::size_
     StatsList& totalList = total.Lists[6];
     const std::string label = StatsBandLabel(b);
     switch (type) {
-    case ExtraType::None: break;
-    case ExtraType::CqwwDxPoints:
-    case ExtraType::CqwwWpxPoints:
-    case ExtraType::IaruHfPoints:
-    case ExtraType::SumOfQrbs:
-        band.Sum += x.Points;
-        total.Sum += x.Points;
-        break;
-    case ExtraType::CqwwDxMultipliers:
-        bandList.AddUnique(c.Country);
-        totalList.AddUnique(fmt::sprintf("%s (%s)", c.Country, label));
-        if (!x.Item.empty()) {
-            bandList.AddUnique(x.Item);
-            totalList.AddUnique(fmt::sprintf("%s (%s)", x.Item, label));
-        }
-        break;
-    case ExtraType::CqwwWpxMultipliers: totalList.AddUnique(x.Item); break;
-    case ExtraType::ZonesReceived:
-        if (!x.Item.empty()) {
-            bandList.AddUnique(x.Item);
-            totalList.AddUnique(fmt::sprintf("%s (%s)", x.Item, label));
-        }
-        break;
-    case ExtraType::UniqueExchanges:
-        if (!x.Item.empty()) {
-            bandList.AddUnique(x.Item);
-            totalList.AddUnique(x.Item);
-        }
-        break;
-    case ExtraType::GreatestQrb:
-        if (!x.Item.empty()) {
-            band.Sum = std::max(band.Sum, x.Points);
-            bandList.AddUnique(fmt::sprintf("%5d km %s", x.Points, x.Item));
-            total.Sum = std::max(total.Sum, x.Points);
-            totalList.AddUnique(fmt::sprintf("%5d km %s (%s)", x.Points, x.Item, label));
-        }
-        break;
+        case ExtraType::None: break;
+        case ExtraType::CqwwDxPoints:
+        case ExtraType::CqwwWpxPoints:
+        case ExtraType::IaruHfPoints:
+        case ExtraType::SumOfQrbs:
+            band.Sum += x.Points;
+            total.Sum += x.Points;
+            break;
+        case ExtraType::CqwwDxMultipliers:
+            bandList.AddUnique(c.Country);
+            totalList.AddUnique(fmt::sprintf("%s (%s)", c.Country, label));
+            if (!x.Item.empty()) {
+                bandList.AddUnique(x.Item);
+                totalList.AddUnique(fmt::sprintf("%s (%s)", x.Item, label));
+            }
+            break;
+        case ExtraType::CqwwWpxMultipliers: totalList.AddUnique(x.Item); break;
+        case ExtraType::ZonesReceived:
+            if (!x.Item.empty()) {
+                bandList.AddUnique(x.Item);
+                totalList.AddUnique(fmt::sprintf("%s (%s)", x.Item, label));
+            }
+            break;
+        case ExtraType::UniqueExchanges:
+            if (!x.Item.empty()) {
+                bandList.AddUnique(x.Item);
+                totalList.AddUnique(x.Item);
+            }
+            break;
+        case ExtraType::GreatestQrb:
+            if (!x.Item.empty()) {
+                band.Sum = std::max(band.Sum, x.Points);
+                bandList.AddUnique(fmt::sprintf("%5d km %s", x.Points, x.Item));
+                total.Sum = std::max(total.Sum, x.Points);
+                totalList.AddUnique(fmt::sprintf("%5d km %s (%s)", x.Points, x.Item, label));
+            }
+            break;
     }
 }
 
 std::string ExtraCell(ExtraType type, const StatsBand& band) {
     switch (type) {
-    case ExtraType::None: return {};
-    case ExtraType::CqwwDxPoints:
-    case ExtraType::CqwwWpxPoints:
-    case ExtraType::IaruHfPoints:
-    case ExtraType::SumOfQrbs: return std::to_string(band.Sum);
-    case ExtraType::GreatestQrb:
-        return band.Sum > 0 ? std::to_string(band.Sum) + " km" : std::string();
-    default: return band.Lists[6].Empty() ? std::string() : std::to_string(band.Lists[6].Size());
+        case ExtraType::None: return {};
+        case ExtraType::CqwwDxPoints:
+        case ExtraType::CqwwWpxPoints:
+        case ExtraType::IaruHfPoints:
+        case ExtraType::SumOfQrbs: return std::to_string(band.Sum);
+        case ExtraType::GreatestQrb:
+            return band.Sum > 0 ? std::to_string(band.Sum) + " km" : std::string();
+        default:
+            return band.Lists[6].Empty() ? std::string() : std::to_string(band.Lists[6].Size());
     }
 }
 
@@ -165,7 +168,8 @@ public:
         for (char& c : scratch_)
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
         auto it = ids_.find(scratch_);
-        if (it == ids_.end()) it = ids_.emplace(scratch_, static_cast<std::uint32_t>(ids_.size())).first;
+        if (it == ids_.end())
+            it = ids_.emplace(scratch_, static_cast<std::uint32_t>(ids_.size())).first;
         return it->second;
     }
 

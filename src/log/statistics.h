@@ -65,8 +65,8 @@ public:
 private:
     std::vector<std::string> items_;
     std::unordered_set<std::string> keys_;  // the items upper-cased
-    std::string scratch_;                   // the key being looked up, without a new string each time
-    std::vector<bool> seen_;                // by number, for the numbered texts
+    std::string scratch_;     // the key being looked up, without a new string each time
+    std::vector<bool> seen_;  // by number, for the numbered texts
 };
 
 struct StatsBand {

@@ -13,16 +13,15 @@ namespace platform {
 namespace {
 
 constexpr std::array<std::string_view, kCodePageCount> kCaptions = {
-    "ASCII (7 bit)",      "CP866 (Cyrillic)",      "CP874 (Thai)",
-    "CP1250 (E. Europe)", "CP1251 (Cyrillic)",     "CP1252 (US, W. Europe)",
-    "CP1253 (Greek)",     "CP1254 (Turkish)",      "CP1255 (Hebrew)",
-    "CP1256 (Arabic)",    "CP1257 (Baltic)",       "CP1258 (Vietnamese)",
+    "ASCII (7 bit)",         "CP866 (Cyrillic)",       "CP874 (Thai)",    "CP1250 (E. Europe)",
+    "CP1251 (Cyrillic)",     "CP1252 (US, W. Europe)", "CP1253 (Greek)",  "CP1254 (Turkish)",
+    "CP1255 (Hebrew)",       "CP1256 (Arabic)",        "CP1257 (Baltic)", "CP1258 (Vietnamese)",
     "ISO-8859-1 (European)", "KOI8 (Cyrillic)",
 };
 
 // iconv's names of pages 1..13; page 0 needs no mapping.
 constexpr std::array<const char*, kCodePageCount> kIconvNames = {
-    nullptr,  "CP866",  "CP874",  "CP1250", "CP1251",     "CP1252", "CP1253",
+    nullptr,  "CP866",  "CP874",  "CP1250", "CP1251", "CP1252",     "CP1253",
     "CP1254", "CP1255", "CP1256", "CP1257", "CP1258", "ISO-8859-1", "KOI8-R",
 };
 

@@ -25,11 +25,10 @@ struct BaudEntry {
 };
 
 constexpr BaudEntry kBauds[] = {
-    {50, B50},         {75, B75},         {110, B110},       {134, B134},
-    {150, B150},       {200, B200},       {300, B300},       {600, B600},
-    {1200, B1200},     {1800, B1800},     {2400, B2400},     {4800, B4800},
-    {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
-    {115200, B115200}, {230400, B230400}, {460800, B460800}, {500000, B500000},
+    {50, B50},         {75, B75},         {110, B110},         {134, B134},       {150, B150},
+    {200, B200},       {300, B300},       {600, B600},         {1200, B1200},     {1800, B1800},
+    {2400, B2400},     {4800, B4800},     {9600, B9600},       {19200, B19200},   {38400, B38400},
+    {57600, B57600},   {115200, B115200}, {230400, B230400},   {460800, B460800}, {500000, B500000},
     {576000, B576000}, {921600, B921600}, {1000000, B1000000},
 };
 
@@ -99,8 +98,8 @@ bool SerialPort::Configure(int baud) {
 
 void SerialPort::Fail(const std::string& doing, int err) {
     failed_ = true;
-    lastError_ = doing + " " + device_ + ": " +
-                 (err != 0 ? std::strerror(err) : "the device has gone away");
+    lastError_ =
+        doing + " " + device_ + ": " + (err != 0 ? std::strerror(err) : "the device has gone away");
 }
 
 std::string SerialPort::ReadAvailable() {
@@ -235,8 +234,8 @@ bool UartAnswers(const std::string& device) {
     return answers;
 }
 
-std::vector<std::string> ListSerialPorts(const std::string& devRoot,
-                                         const std::function<bool(const std::string&)>& uartAnswers) {
+std::vector<std::string> ListSerialPorts(
+    const std::string& devRoot, const std::function<bool(const std::string&)>& uartAnswers) {
     std::vector<std::string> found;
     auto scan = [&](const std::string& dir, const std::vector<std::string>& prefixes) {
         DIR* d = ::opendir(dir.c_str());
@@ -250,7 +249,7 @@ std::vector<std::string> ListSerialPorts(const std::string& devRoot,
             }
             if (!match) continue;
             std::string path = dir + "/" + n;
-            struct stat st{};
+            struct stat st {};
             if (::stat(path.c_str(), &st) != 0) continue;
             // The kernel makes every ttyS line it could have; only those with a
             // UART behind them are ports.

@@ -56,8 +56,9 @@ bool UartAnswers(const std::string& device);
 // in natural order, so ttyS2 comes before ttyS10. A ttyS device is listed
 // only when uartAnswers says so, so that a machine without serial hardware
 // does not offer its 32 empty lines.
-std::vector<std::string> ListSerialPorts(const std::string& devRoot = "/dev",
-                                         const std::function<bool(const std::string&)>& uartAnswers = UartAnswers);
+std::vector<std::string> ListSerialPorts(
+    const std::string& devRoot = "/dev",
+    const std::function<bool(const std::string&)>& uartAnswers = UartAnswers);
 
 // Natural order of names: runs of digits compare by their value.
 bool NaturalLess(const std::string& a, const std::string& b);

@@ -13,7 +13,9 @@ namespace platform {
 
 namespace {
 
-std::string ErrorText(const std::string& doing, int err) { return doing + ": " + std::strerror(err); }
+std::string ErrorText(const std::string& doing, int err) {
+    return doing + ": " + std::strerror(err);
+}
 
 std::string PeerName(const sockaddr_storage& addr) {
     char host[INET6_ADDRSTRLEN] = "?";
@@ -139,7 +141,8 @@ std::unique_ptr<TcpConnection> TcpListener::Accept() {
     if (fd_ < 0) return nullptr;
     sockaddr_storage addr{};
     socklen_t len = sizeof addr;
-    const int fd = ::accept4(fd_, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    const int fd =
+        ::accept4(fd_, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED)
             lastError_ = ErrorText("accepting a connection", errno);

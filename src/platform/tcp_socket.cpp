@@ -29,7 +29,9 @@ long long MsLeft(Clock::time_point deadline) {
 }
 
 struct AddrInfoDeleter {
-    void operator()(addrinfo* ai) const { if (ai) freeaddrinfo(ai); }
+    void operator()(addrinfo* ai) const {
+        if (ai) freeaddrinfo(ai);
+    }
 };
 using AddrList = std::unique_ptr<addrinfo, AddrInfoDeleter>;
 
@@ -41,7 +43,9 @@ struct Lookup {
     bool done = false;
     int rc = 0;
     addrinfo* result = nullptr;
-    ~Lookup() { if (result) freeaddrinfo(result); }
+    ~Lookup() {
+        if (result) freeaddrinfo(result);
+    }
 };
 
 addrinfo Hints(int flags) {
@@ -113,8 +117,8 @@ bool TcpSocket::Connect(const std::string& host, const std::string& port, unsign
 
     int lastErr = ECONNREFUSED;
     for (addrinfo* ai = addrs.get(); ai != nullptr; ai = ai->ai_next) {
-        const int fd = socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                              ai->ai_protocol);
+        const int fd =
+            socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
         if (fd < 0) {
             lastErr = errno;
             continue;
@@ -129,7 +133,8 @@ bool TcpSocket::Connect(const std::string& host, const std::string& port, unsign
         for (;;) {
             pollfd p{fd, POLLOUT, 0};
             const long long left = MsLeft(deadline);
-            const int n = poll(&p, 1, static_cast<int>(std::max(0LL, std::min<long long>(left, kSliceMs))));
+            const int n =
+                poll(&p, 1, static_cast<int>(std::max(0LL, std::min<long long>(left, kSliceMs))));
             if (n > 0) {
                 int soErr = 0;
                 socklen_t len = sizeof soErr;

@@ -2,12 +2,21 @@
 
 #include <charconv>
 #include <cmath>
+#include <glib.h>
 
 namespace platform {
 
+std::size_t Utf8Length(std::string_view text) {
+    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
+        return text.size();
+    std::size_t n = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
 std::optional<double> TextToFloat(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    text = TrimView(text, Blank::SpaceOrTab);
     // from_chars takes a '-' but no '+'; a '+' must be followed by the number.
     if (text.starts_with('+')) {
         text.remove_prefix(1);

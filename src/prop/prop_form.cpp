@@ -16,8 +16,10 @@ std::string SunPictureFile(const std::string& shippedFiles, int index) {
     return shippedFiles + "prop/sun" + std::to_string(index) + ".png";
 }
 
-TfrmProp::TfrmProp(ui::Application& ui, ui::Timer& updateTimer, const Propagation& data, std::string shippedFiles)
-    : ui::Form(ui, "frmProp", "Propagation Data"), timer_(updateTimer), data_(data), shipped_(std::move(shippedFiles)) {
+TfrmProp::TfrmProp(ui::Application& ui, ui::Timer& updateTimer, const Propagation& data,
+                   std::string shippedFiles)
+    : ui::Form(ui, "frmProp", "Propagation Data"), timer_(updateTimer), data_(data),
+      shipped_(std::move(shippedFiles)) {
     BorderStyle = ui::BorderStyle::Dialog;
     SetBounds(0, 0, kClientWidth, 240);
     struct Row {
@@ -25,9 +27,10 @@ TfrmProp::TfrmProp(ui::Application& ui, ui::Timer& updateTimer, const Propagatio
         ui::Label* value;
         int top;
     };
-    for (const Row& r : {Row{&Label1, &lbDate, 16}, Row{&Label2, &lbSSN, 32}, Row{&Label3, &lbSF, 48},
-                         Row{&Label4, &lbA, 64}, Row{&Label5, &lbK, 80}, Row{&Label8, &lbLF, 128},
-                         Row{&Label9, &lbMF, 144}, Row{&Label10, &lbHF, 160}}) {
+    for (const Row& r :
+         {Row{&Label1, &lbDate, 16}, Row{&Label2, &lbSSN, 32}, Row{&Label3, &lbSF, 48},
+          Row{&Label4, &lbA, 64}, Row{&Label5, &lbK, 80}, Row{&Label8, &lbLF, 128},
+          Row{&Label9, &lbMF, 144}, Row{&Label10, &lbHF, 160}}) {
         r.caption->SetTop(r.top);
         r.value->SetBounds(kValueLeft, r.top, 120, 16);
     }
@@ -70,14 +73,17 @@ void TfrmProp::ShowPropagation() {
     lbDate.SetCaption(f[Date]);
     lbSSN.SetCaption(f[Sunspots]);
     lbSF.SetCaption(f[SolarFlux]);
-    const auto withoutTrend = [](const std::string& s) { return s.empty() ? s : s.substr(0, s.size() - 1); };
+    const auto withoutTrend = [](const std::string& s) {
+        return s.empty() ? s : s.substr(0, s.size() - 1);
+    };
     lbA.SetCaption(withoutTrend(f[AIndex]));
     bmpA.PictureName = TrendPictureFile(shipped_, TrendPicture(f[AIndex]));
     bmpA.Invalidate();
     lbK.SetCaption(withoutTrend(f[KIndex]));
     bmpK.PictureName = TrendPictureFile(shipped_, TrendPicture(f[KIndex]));
     bmpK.Invalidate();
-    for (auto [label, pos] : {std::pair{&lbLF, LowBand}, std::pair{&lbMF, MidBand}, std::pair{&lbHF, HighBand}}) {
+    for (auto [label, pos] :
+         {std::pair{&lbLF, LowBand}, std::pair{&lbMF, MidBand}, std::pair{&lbHF, HighBand}}) {
         const BandCondition c = BandConditionOf(f[pos]);
         label->SetCaption(c.Name);
         ui::Font font = label->GetFont();

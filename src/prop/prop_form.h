@@ -19,7 +19,8 @@ class TfrmProp : public ui::Form {
 public:
     // canFetch: whether the operator's call and radio allow fetching;
     // hostSet: whether a service host is set.
-    TfrmProp(ui::Application& ui, ui::Timer& updateTimer, const Propagation& data, std::string shippedFiles);
+    TfrmProp(ui::Application& ui, ui::Timer& updateTimer, const Propagation& data,
+             std::string shippedFiles);
 
     ui::Label Label1{*this, "Label1", "Propagation Forecast for:"};
     ui::Label lbDate{*this, "lbDate", "n/a"};
@@ -41,7 +42,8 @@ public:
     ui::Label Label10{*this, "Label10", "HF (20 - 30MHz):"};
     ui::Label lbHF{*this, "lbHF", "n/a"};
     ui::Label lbForecast{*this, "lbForecast"};
-    ui::CheckBox cbEnableUpdates{*this, "cbEnableUpdates", "Enable propagation updates and version check"};
+    ui::CheckBox cbEnableUpdates{*this, "cbEnableUpdates",
+                                 "Enable propagation updates and version check"};
     ui::Button btnOK{*this, "btnOK", "OK"};
 
     // Set before showing: what the show step's enabling rule depends on.

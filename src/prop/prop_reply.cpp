@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
-
 namespace prop {
 
 namespace {
 
 constexpr std::uint32_t Rgb(int r, int g, int b) {
-    return static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(b);
+    return static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 |
+           static_cast<std::uint32_t>(b);
 }
 
 }  // namespace
@@ -19,7 +19,8 @@ std::string PropUrlEncode(std::string_view text) {
     std::string out;
     for (char ch : text) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        if (c <= 32 || c >= 127 || std::string_view("\"%<>[]\\^_`{|}~").find(ch) != std::string_view::npos) {
+        if (c <= 32 || c >= 127 ||
+            std::string_view("\"%<>[]\\^_`{|}~").find(ch) != std::string_view::npos) {
             out += '%';
             out += kHex[c >> 4];
             out += kHex[c & 15];
@@ -68,7 +69,8 @@ int SplitReply(const std::string& body, PropFields& fields) {
     for (; filled < 12; ++filled) {
         const size_t bar = text.find('|', start);
         if (bar == std::string::npos) break;
-        fields[static_cast<size_t>(filled)] = StripTags(std::string_view(text).substr(start, bar - start));
+        fields[static_cast<size_t>(filled)] =
+            StripTags(std::string_view(text).substr(start, bar - start));
         start = bar + 1;
     }
     return filled;
@@ -82,15 +84,15 @@ int TrendPicture(std::string_view text) {
 }
 
 bool IsNewerVersion(std::string_view reported, std::string_view current) {
-    return std::lexicographical_compare(current.begin(), current.end(), reported.begin(), reported.end(),
-                                        [](char a, char b) {
-                                            return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
-                                        });
+    return std::lexicographical_compare(
+        current.begin(), current.end(), reported.begin(), reported.end(), [](char a, char b) {
+            return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
+        });
 }
 
 std::string PropHint(const PropFields& f) {
-    return "SSN: " + f[Sunspots] + " SF: " + f[SolarFlux] + " A: " + f[AIndex] + " K: " + f[KIndex] +
-           " Condx: " + f[Condition];
+    return "SSN: " + f[Sunspots] + " SF: " + f[SolarFlux] + " A: " + f[AIndex] +
+           " K: " + f[KIndex] + " Condx: " + f[Condition];
 }
 
 int ConditionPicture(std::string_view condition) {
@@ -113,7 +115,8 @@ bool ForecastColour(std::string_view condition, std::uint32_t& rgb) {
 }
 
 BandCondition BandConditionOf(std::string_view field) {
-    static const char* const kNames[] = {"Excellent", "Good", "Normal", "Fair", "Poor", "Very poor"};
+    static const char* const kNames[] = {"Excellent", "Good", "Normal",
+                                         "Fair",      "Poor", "Very poor"};
     static const std::uint32_t kColours[] = {Rgb(0, 255, 0), Rgb(0, 255, 0), Rgb(0, 128, 0),
                                              Rgb(0, 128, 0), Rgb(0, 0, 0),   Rgb(0, 0, 0)};
     bool number = !field.empty();

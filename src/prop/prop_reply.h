@@ -11,8 +11,17 @@ namespace prop {
 
 // Positions of the reply's fields.
 enum Field : std::size_t {
-    Version = 0, Date = 2, Sunspots = 3, SolarFlux = 4, AIndex = 5, KIndex = 6,
-    HighBand = 7, MidBand = 8, LowBand = 9, Condition = 10, Forecast = 11,
+    Version = 0,
+    Date = 2,
+    Sunspots = 3,
+    SolarFlux = 4,
+    AIndex = 5,
+    KIndex = 6,
+    HighBand = 7,
+    MidBand = 8,
+    LowBand = 9,
+    Condition = 10,
+    Forecast = 11,
 };
 using PropFields = std::array<std::string, 12>;
 

@@ -4,7 +4,9 @@
 
 namespace prop {
 
-bool CanFetch(const PropRequest& r) { return !r.Call.empty() && !r.Rig.empty() && r.Call != kUnsetCall; }
+bool CanFetch(const PropRequest& r) {
+    return !r.Call.empty() && !r.Rig.empty() && r.Call != kUnsetCall;
+}
 
 Propagation::Propagation(ui::Application& ui, ui::Timer& updateTimer)
     : ui_(ui), timer_(updateTimer), alive_(std::make_shared<std::atomic<bool>>(true)) {
@@ -47,7 +49,8 @@ void Propagation::Update_TimerTimer() {
         // never shows half a reply.
         ui_.QueueAsync([this, alive, got, n] {
             if (!alive->load()) return;
-            for (int i = 0; i < n; ++i) fields_[static_cast<size_t>(i)] = got[static_cast<size_t>(i)];
+            for (int i = 0; i < n; ++i)
+                fields_[static_cast<size_t>(i)] = got[static_cast<size_t>(i)];
             if (OnDone) OnDone();
         });
     });

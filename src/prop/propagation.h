@@ -25,7 +25,7 @@ inline constexpr const char* kUnsetCall = "MYCALL";
 struct PropRequest {
     std::string Host;  // the service's host (and port); empty: never fetch
     std::string Call;
-    std::string Rig;   // the radio model's text
+    std::string Rig;  // the radio model's text
 };
 
 // Whether the operator's set-up allows fetching (a call other than the

@@ -35,20 +35,20 @@ const BandRow kBandTable[] = {
 Column TableColumn(int modeCode) {
     switch (modeCode) {
         case 0: return kCaption;
-        case 3: case 7: return kCW;
-        case 6: case 9: case 16: case 19: return kDigital;
-        case 4: case 14: return kFM;
-        case 11: case 12: return kQrpSsb;
-        case 13: case 17: return kQrpCw;
+        case 3:
+        case 7: return kCW;
+        case 6:
+        case 9:
+        case 16:
+        case 19: return kDigital;
+        case 4:
+        case 14: return kFM;
+        case 11:
+        case 12: return kQrpSsb;
+        case 13:
+        case 17: return kQrpCw;
         default: return kDefault;  // voice, AM, negative and unknown codes
     }
-}
-
-std::string Trim(const std::string& s) {
-    const size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return {};
-    const size_t b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
 }
 
 std::string Upper(std::string s) {
@@ -67,7 +67,8 @@ std::string CutToHzDigits(std::string padded) {
 }
 
 bool AllDigits(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 struct ModeItem {
@@ -111,13 +112,22 @@ std::string DefaultBandValue(int button, int modeCode) {
 
 std::string BandColumn(int modeCode) {
     switch (modeCode) {
-        case 1: case 2: return "Phone";
-        case 3: case 7: return "CW";
-        case 4: case 14: return "FM";
-        case 5: case 15: return "AM";
-        case 6: case 9: case 16: case 19: return "Digital";
-        case 11: case 12: return "QRP-SSB";
-        case 13: case 17: return "QRP-CW";
+        case 1:
+        case 2: return "Phone";
+        case 3:
+        case 7: return "CW";
+        case 4:
+        case 14: return "FM";
+        case 5:
+        case 15: return "AM";
+        case 6:
+        case 9:
+        case 16:
+        case 19: return "Digital";
+        case 11:
+        case 12: return "QRP-SSB";
+        case 13:
+        case 17: return "QRP-CW";
         default: return "Default";
     }
 }
@@ -135,12 +145,15 @@ bool IsTunableFreq(const std::string& mhz) {
     // Only digits and the point reach the radio: anything else would change
     // what the "FA" command says.
     if (std::count(mhz.begin(), mhz.end(), '.') != 1) return false;
-    if (!std::all_of(mhz.begin(), mhz.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); }))
+    if (!std::all_of(mhz.begin(), mhz.end(),
+                     [](char c) { return c == '.' || (c >= '0' && c <= '9'); }))
         return false;
     return platform::IsValidFreq(mhz, 3);
 }
 
-std::string FrequencyDigits(const std::string& mhz) { return CutToHzDigits("00000" + mhz + "000000"); }
+std::string FrequencyDigits(const std::string& mhz) {
+    return CutToHzDigits("00000" + mhz + "000000");
+}
 
 double FreqLabelStep(int width, int height, int x, int y) {
     const int w = width / 8;
@@ -183,9 +196,9 @@ void BuildModesMenu(ui::PopupMenu& menu, std::function<void(const std::string&)>
     for (const ModeItem& m : kModeItems) {
         ui::MenuItem& parent = m.parent ? *menu.Find(m.parent) : menu.Root();
         ui::MenuItem& item = parent.Add(m.name, m.caption);
-        const bool hasChildren = std::any_of(std::begin(kModeItems), std::end(kModeItems), [&](const ModeItem& o) {
-            return o.parent && std::string(o.parent) == m.name;
-        });
+        const bool hasChildren = std::any_of(
+            std::begin(kModeItems), std::end(kModeItems),
+            [&](const ModeItem& o) { return o.parent && std::string(o.parent) == m.name; });
         if (!hasChildren) {
             const std::string caption = m.caption;
             item.OnClick = [onChoose, caption] { onChoose(caption); };
@@ -201,12 +214,13 @@ void BandControl::SendIfConnected(const std::string& commands) {
     if (link_.Connected) radio_link_.SendCommand(commands);
 }
 
-void BandControl::TuneRadio(const std::string& frequency, int modeType, const std::string& extraCommands) {
+void BandControl::TuneRadio(const std::string& frequency, int modeType,
+                            const std::string& extraCommands) {
     RadioState& r = radio_;
     LinkState& link = link_;
     RadioLink& radio = radio_link_;
     const int subMode = r.DataSubMode;
-    const std::string freq = Trim(frequency);
+    const std::string freq = platform::Trim(frequency, platform::Blank::SpaceOrTab);
 
     int mode = 0;
     if (modeType == 1) mode = platform::TextToFloat(freq).value_or(0) < 10.0 ? 1 : 2;
@@ -219,7 +233,8 @@ void BandControl::TuneRadio(const std::string& frequency, int modeType, const st
         ui_.Delay(200);
         radio.SendCommand("FA" + FrequencyDigits(freq) + ";");
         ui_.Delay(500);
-        if (mode > 0 && Upper(extraCommands).find("MD") == std::string::npos) commands = fmt::format("MD{};", mode);
+        if (mode > 0 && Upper(extraCommands).find("MD") == std::string::npos)
+            commands = fmt::format("MD{};", mode);
     }
     commands += extraCommands;
     if (!commands.empty()) radio.SendCommand(commands);
@@ -267,7 +282,8 @@ void BandControl::UpdateBandModeButtons() {
     for (int n = 1; n <= kBandButtonCount; ++n) {
         ui::Button& b = f.Band(n);
         if (b.Name().size() != 6) continue;
-        b.SetCaption(config_.ConfigGetAttribute(kBandSection, b.Name(), "Caption", DefaultBandValue(n, 0)));
+        b.SetCaption(
+            config_.ConfigGetAttribute(kBandSection, b.Name(), "Caption", DefaultBandValue(n, 0)));
         b.SetEnabled(connected || fldigi);
     }
     f.btnLSB.SetEnabled(connected);
@@ -282,7 +298,8 @@ void BandControl::UpdateBandModeButtons() {
         f.btnCWR.SetEnabled(connected);
         f.btnAM.SetEnabled(false);
         f.btnFM.SetEnabled(false);
-        for (const char* name : {"mnuRTTY", "mnuBPSK", "mnuBPSK31", "mnuBPSK63", "mnuBPSK125"}) show(name, fldigi);
+        for (const char* name : {"mnuRTTY", "mnuBPSK", "mnuBPSK31", "mnuBPSK63", "mnuBPSK125"})
+            show(name, fldigi);
     } else if (IsK3Family(s.RadioModel)) {
         f.btnCWR.SetEnabled(connected);
         f.btnAM.SetEnabled(connected);
@@ -293,7 +310,8 @@ void BandControl::UpdateBandModeButtons() {
         show("mnuBPSK63", fldigi);
         show("mnuBPSK125", fldigi);
     }
-    for (const char* name : {"mnuBPSK63F", "mnuBPSK250", "mnuBPSK500", "mnuQPSK", "mnuMFSK", "mnuOlivia"})
+    for (const char* name :
+         {"mnuBPSK63F", "mnuBPSK250", "mnuBPSK500", "mnuQPSK", "mnuMFSK", "mnuOlivia"})
         show(name, fldigi);
 }
 

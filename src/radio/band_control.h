@@ -78,8 +78,8 @@ public:
     BandControl(ui::Application& ui, config::ConfigStore& config, const config::Settings& settings,
                 LinkState& link, RadioState& radio, ui::StatusLine& status, RadioLink& radioLink,
                 const Modems& modems, BandView view)
-        : ui_(ui), config_(config), settings_(settings), link_(link), radio_(radio), status_(status),
-          radio_link_(radioLink), modems_(modems), view_(view) {}
+        : ui_(ui), config_(config), settings_(settings), link_(link), radio_(radio),
+          status_(status), radio_link_(radioLink), modems_(modems), view_(view) {}
 
     // True while the trace window holds polling off (its check box); a tune
     // then leaves polling off. Unset: never.

@@ -3,12 +3,14 @@
 #include "radio/band_control.h"
 
 TfrmBand::TfrmBand(ui::Application& ui, config::ConfigStore& config)
-    : ui::Form(ui, "frmBand", "Edit Band"),
-      fields_{{&edDefault, "Default", 1}, {&edCW, "CW", 3},       {&edDigital, "Digital", 6},
-              {&edFM, "FM", 4},           {&edAM, "AM", 5},       {&edQRPSSB, "QRP-SSB", 11},
-              {&edQRPCW, "QRP-CW", 13}},
-      ui_(ui),
-      config_(config) {
+    : ui::Form(ui, "frmBand", "Edit Band"), fields_{{&edDefault, "Default", 1},
+                                                    {&edCW, "CW", 3},
+                                                    {&edDigital, "Digital", 6},
+                                                    {&edFM, "FM", 4},
+                                                    {&edAM, "AM", 5},
+                                                    {&edQRPSSB, "QRP-SSB", 11},
+                                                    {&edQRPCW, "QRP-CW", 13}},
+      ui_(ui), config_(config) {
     BorderStyle = ui::BorderStyle::Dialog;
     SetBounds(200, 150, 268, 350);
     lbCaption.SetBounds(12, 14, 100, 18);
@@ -48,14 +50,16 @@ void TfrmBand::FillFields(const std::string& buttonName) {
     using radio::kBandSection;
     const int n = radio::BandButtonNumber(buttonName);
     btnDefaultClick();
-    edCaption.SetText(config_.ConfigGetAttribute(kBandSection, buttonName, "Caption", DefaultBandValue(n, 0)));
+    edCaption.SetText(
+        config_.ConfigGetAttribute(kBandSection, buttonName, "Caption", DefaultBandValue(n, 0)));
     const std::string builtInDefault = DefaultBandValue(n, 1);
-    edDefault.SetText(config_.ConfigGetAttribute(kBandSection, buttonName, "Default", builtInDefault));
+    edDefault.SetText(
+        config_.ConfigGetAttribute(kBandSection, buttonName, "Default", builtInDefault));
     // An empty column field means "the same as Default".
     for (const FreqField& f : fields_) {
         if (f.edit == &edDefault) continue;
         const std::string v = config_.ConfigGetAttribute(kBandSection, buttonName, f.attribute,
-                                                            DefaultBandValue(n, f.modeCode));
+                                                         DefaultBandValue(n, f.modeCode));
         if (v != builtInDefault) f.edit->SetText(v);
     }
     edExtra.SetText(config_.ConfigGetAttribute(kBandSection, buttonName, "Extra", ""));
@@ -69,7 +73,8 @@ void TfrmBand::SaveFields(const std::string& buttonName) {
         return;
     }
     config_.ConfigSetAttribute(kBandSection, buttonName, "Caption", edCaption.Text());
-    for (const FreqField& f : fields_) config_.ConfigSetAttribute(kBandSection, buttonName, f.attribute, f.edit->Text());
+    for (const FreqField& f : fields_)
+        config_.ConfigSetAttribute(kBandSection, buttonName, f.attribute, f.edit->Text());
     config_.ConfigSetAttribute(kBandSection, buttonName, "Extra", edExtra.Text());
 }
 

@@ -1,19 +1,12 @@
 #include "radio/display_presenter.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <fmt/format.h>
 
 namespace radio {
 
-namespace {
-
-std::string TrimSpaces(const std::string& s) {
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string FrontPanelStatus(const FrontPanel& fp, const RadioState& s, Model model,
                              const std::string& antennaName) {
@@ -39,17 +32,20 @@ std::string FrontPanelStatus(const FrontPanel& fp, const RadioState& s, Model mo
         if (bit(fp.F, 0) || bit(fp.F, 1)) t += "NTCH on    ";
     }
     if (inRange) t += fmt::format("PWR {}w    ", s.PowerWatts);
-    if (s.ModeClass == ModeClass::CW && s.CwSpeedWpm > 0) t += fmt::format("SPD {}wpm    ", s.CwSpeedWpm);
-    return TrimSpaces(t);
+    if (s.ModeClass == ModeClass::CW && s.CwSpeedWpm > 0)
+        t += fmt::format("SPD {}wpm    ", s.CwSpeedWpm);
+    return platform::Trim(t, platform::Blank::Space);
 }
 
 void DisplayPresenter::Attach(RadioEvents& e) {
     e.OnConnected.Subscribe([this] { ShowConnected(); });
     e.OnTransmitChanged.Subscribe([this](bool tx, bool) { ShowTransmit(tx); });
     e.OnRitChanged.Subscribe([this] { v_.lbRIT.SetCaption(radio_.RitOn == 1 ? "RIT" : ""); });
-    e.OnXitChanged.Subscribe(
-        [this] { v_.lbRIT.SetCaption(radio_.XitOn == 1 ? "XIT" : (radio_.RitOn == 1 ? "RIT" : "")); });
-    e.OnSplitChanged.Subscribe([this] { v_.lbSplit.SetCaption(radio_.SplitOn == 1 ? "SPLIT" : ""); });
+    e.OnXitChanged.Subscribe([this] {
+        v_.lbRIT.SetCaption(radio_.XitOn == 1 ? "XIT" : (radio_.RitOn == 1 ? "RIT" : ""));
+    });
+    e.OnSplitChanged.Subscribe(
+        [this] { v_.lbSplit.SetCaption(radio_.SplitOn == 1 ? "SPLIT" : ""); });
     e.OnFrequencyChanged.Subscribe([this](const std::string& shown) {
         const size_t cut = shown.size() >= 3 ? shown.size() - 3 : 0;
         v_.lbFreq.SetCaption(shown.substr(0, cut));
@@ -85,7 +81,8 @@ void DisplayPresenter::ShowNotConnected(bool externalModem) {
 }
 
 void DisplayPresenter::ShowConnected() {
-    v_.Window.SetCaption(fmt::format("Tarvo - connected to {}\u00b4s {}", settings_.My_Call, settings_.Radio));
+    v_.Window.SetCaption(
+        fmt::format("Tarvo - connected to {}\u00b4s {}", settings_.My_Call, settings_.Radio));
     v_.btnConnect.SetCaption("Disconnect");
     status_.Show("Connected");
     v_.btnSettings.SetEnabled(false);
@@ -101,10 +98,11 @@ void DisplayPresenter::ShowTransmit(bool tx) {
 void DisplayPresenter::ShowFrontPanel(const FrontPanel& fp) {
     if (fp.ShowsFrequency) {
         const std::string& antenna = settings_.AntennaNames[static_cast<size_t>(radio_.Antenna)];
-        if (status_.Hold() < 1) status_.Show(FrontPanelStatus(fp, radio_, settings_.RadioModel, antenna));
+        if (status_.Hold() < 1)
+            status_.Show(FrontPanelStatus(fp, radio_, settings_.RadioModel, antenna));
         status_.SetHold(15);
     } else {
-        status_.Show(TrimSpaces(radio_.RadioDisplayText), 4);
+        status_.Show(platform::Trim(radio_.RadioDisplayText, platform::Blank::Space), 4);
     }
 }
 

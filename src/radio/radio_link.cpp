@@ -8,18 +8,18 @@
 
 namespace radio {
 
-RadioLink::RadioLink(ui::Application& ui, config::ConfigStore& config, const config::Settings& settings,
-                     LinkState& link, RadioState& radio, ui::StatusLine& status,
-                     std::unique_ptr<platform::SerialPort> port, std::function<std::string()> portName)
-    : ui_(ui),
-      config_(config),
-      settings_(settings),
-      link_(link),
-      radio_(radio),
-      status_(status),
+RadioLink::RadioLink(ui::Application& ui, config::ConfigStore& config,
+                     const config::Settings& settings, LinkState& link, RadioState& radio,
+                     ui::StatusLine& status, std::unique_ptr<platform::SerialPort> port,
+                     std::function<std::string()> portName)
+    : ui_(ui), config_(config), settings_(settings), link_(link), radio_(radio), status_(status),
       port_(port ? std::move(port) : std::make_unique<platform::SerialPort>()),
-      port_name_(std::move(portName)),
-      parser_(radio, link, settings) {}
+      port_name_(std::move(portName)), parser_(radio, link, settings) {
+    parser_.Events.OnReplyDropped.Subscribe(
+        [this](const std::string& reply, const std::string& why) {
+            if (link_.TraceOn) OnTrace("!! reply dropped: " + reply + ": " + why);
+        });
+}
 
 RadioLink::~RadioLink() = default;
 
@@ -27,8 +27,11 @@ bool RadioLink::PortOpen() const { return port_ && port_->IsOpen(); }
 
 void RadioLink::WriteBatch(const std::string& batch) {
     if (batch.size() <= 2) return;
-    if (PortOpen()) port_->Write(batch);
-    if (link_.TraceOn) OnTrace("-> " + batch);
+    const bool open = PortOpen();
+    if (open) port_->Write(batch);
+    if (!link_.TraceOn) return;
+    OnTrace("-> " + batch);
+    if (open && port_->Failed()) OnTrace("!! " + port_->LastError());
 }
 
 void RadioLink::SendCommand(const std::string& commands) {
@@ -69,8 +72,8 @@ void RadioLink::ResetRadioState() {
     r = RadioState{};
     r.DataSubMode = subMode;
     r.Transmitting = true;
-    r.PowerWatts = config::PowerWattsOf(config_.ConfigGetString(config::kSettingsSection, "Power",
-                                                                  config::defaults::Power));
+    r.PowerWatts = config::PowerWattsOf(
+        config_.ConfigGetString(config::kSettingsSection, "Power", config::defaults::Power));
     OnRadioStateReset();
     link_.KnobStep = 2;
     status_.SetHold(ui::StatusLine::kHoldForever);
@@ -80,23 +83,32 @@ void RadioLink::ConnectRadio() {
     link_.Disconnecting = false;
     status_.Show("Connecting...");
     ui_.ProcessMessages();
-    link_.TraceOn = config_.ConfigGetBoolean(config::kSettingsSection, "Comm_Trace", config::defaults::Comm_Trace);
+    link_.TraceOn = config_.ConfigGetBoolean(config::kSettingsSection, "Comm_Trace",
+                                             config::defaults::Comm_Trace);
     link_.PollingDisabled = false;
 
     // A port whose device went away is opened afresh (a re-plugged adapter).
     if (port_->IsOpen() && port_->Failed()) port_->Close();
     if (!port_->IsOpen()) {
-        const std::string name = port_name_ ? port_name_() : std::string(config::defaults::Com_Port);
+        const std::string name =
+            port_name_ ? port_name_() : std::string(config::defaults::Com_Port);
         if (!port_->Open(platform::DeviceForComPort(name))) {
+            // The port's own reason goes to the trace, beside the message.
+            if (link_.TraceOn) {
+                OnTraceStarted();
+                OnTrace("!! " + port_->LastError());
+            }
             ui_.MessageDlg("Cannot open serial port", "Error", ui::MsgType::Error, ui::mbOK);
             return;
         }
     }
-    port_->Configure(config_.ConfigGetInteger(config::kSettingsSection, "Speed", config::defaults::Speed));
+    const bool configured = port_->Configure(
+        config_.ConfigGetInteger(config::kSettingsSection, "Speed", config::defaults::Speed));
 
     if (link_.TraceOn) {
         OnTraceStarted();
         ui_.Delay(10);
+        if (!configured) OnTrace("!! " + port_->LastError());
     }
     SendCommand("PS;");
     ResetRadioState();
@@ -110,10 +122,9 @@ void RadioLink::RadioAnswered() {
     std::string cmd = InitString(settings_.RadioModel);
     if (IsK3Family(settings_.RadioModel)) {
         if (settings_.Use_K3_DSP)
-            radio_.DataSubMode =
-                config_.ConfigGetInteger(config::kSettingsSection, "Last_DMode", config::defaults::Last_DMode);
-        else if (settings_.Use_Soundcard)
-            radio_.DataSubMode = 0;
+            radio_.DataSubMode = config_.ConfigGetInteger(config::kSettingsSection, "Last_DMode",
+                                                          config::defaults::Last_DMode);
+        else if (settings_.Use_Soundcard) radio_.DataSubMode = 0;
         cmd += fmt::format("DT{};", radio_.DataSubMode);
     }
     SendCommand(cmd);
@@ -156,6 +167,7 @@ void RadioLink::ReceiveStep() {
         // handed over what came before, so the link is let go now.
         if (link_.Disconnecting) return;
         const std::string reason = port_->LastError();
+        if (link_.TraceOn) OnTrace("!! " + reason);
         DisconnectRadio();
         status_.Show("Lost connection to the radio: " + reason);
         return;

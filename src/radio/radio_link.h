@@ -17,7 +17,9 @@
 #include "ui/event.h"
 #include "ui/status_line.h"
 
-namespace platform { class SerialPort; }
+namespace platform {
+class SerialPort;
+}
 
 namespace radio {
 

@@ -15,9 +15,14 @@ enum class ModeClass { None = 0, Voice = 1, CW = 2, Data = 3 };
 // Mode class of a radio mode number (the "MD" and "IF" mode digit).
 inline ModeClass ModeClassOf(int mode) {
     switch (mode) {
-        case 1: case 2: case 4: case 5: return ModeClass::Voice;
-        case 3: case 7: return ModeClass::CW;
-        case 6: case 9: return ModeClass::Data;
+        case 1:
+        case 2:
+        case 4:
+        case 5: return ModeClass::Voice;
+        case 3:
+        case 7: return ModeClass::CW;
+        case 6:
+        case 9: return ModeClass::Data;
         default: return ModeClass::None;
     }
 }

@@ -34,7 +34,9 @@ std::string RadioModem::EndBytes(ModeClass mc) const {
 }
 
 void RadioModem::Abort(ModeClass mc) {
-    if (Sends(mc)) link_.SendCommand(mc == ModeClass::CW ? std::string("KY @;RX;") : std::string("KY \x03;RX;"));
+    if (Sends(mc))
+        link_.SendCommand(mc == ModeClass::CW ? std::string("KY @;RX;")
+                                              : std::string("KY \x03;RX;"));
     else if (link_state_.Connected) link_.SendCommand("RX;");
 }
 

@@ -12,11 +12,14 @@ namespace radio {
 
 class RadioModem : public Modem {
 public:
-    RadioModem(RadioLink& link, const LinkState& linkState, RadioState& radio, const config::Settings& settings)
+    RadioModem(RadioLink& link, const LinkState& linkState, RadioState& radio,
+               const config::Settings& settings)
         : link_(link), link_state_(linkState), radio_(radio), settings_(settings) {}
 
     bool Ready() const override { return link_state_.Connected && !link_state_.Disconnecting; }
-    bool Sends(ModeClass mc) const override { return RadioSends(settings_.RadioModel, mc, settings_.Use_K3_DSP); }
+    bool Sends(ModeClass mc) const override {
+        return RadioSends(settings_.RadioModel, mc, settings_.Use_K3_DSP);
+    }
     // In data without the radio's modem the radio is keyed for the audio of
     // the operator's modem program.
     void StartTransmit(ModeClass mc) override;

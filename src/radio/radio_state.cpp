@@ -17,8 +17,8 @@ std::ostream& operator<<(std::ostream& os, const RadioState& s) {
               << " RadioMode=" << s.RadioMode << " ModeClass=" << static_cast<int>(s.ModeClass)
               << " DataSubMode=" << s.DataSubMode << " PowerWatts=" << s.PowerWatts
               << " Wpm=" << s.CwSpeedWpm << " Antenna=" << s.Antenna << " Agc=" << s.AgcIndex
-              << " Meter=" << s.MeterBars << "/" << s.MeterWidth
-              << " Buffer=" << s.RadioBufferState << " Display=\"" << s.RadioDisplayText << "\"}";
+              << " Meter=" << s.MeterBars << "/" << s.MeterWidth << " Buffer=" << s.RadioBufferState
+              << " Display=\"" << s.RadioDisplayText << "\"}";
 }
 
 }  // namespace radio

@@ -1,23 +1,16 @@
 #include "radio/reply_parser.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cctype>
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
-
 namespace radio {
 
 namespace {
 
 const char kCodes[] = "PSIFBGKYTQPCDBDSGTDTKSTB";
-
-std::string Trim(const std::string& s) {
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
 
 char Substitute(char c) {
     switch (c) {
@@ -102,7 +95,8 @@ bool DecodeFrontPanel(const std::string& reply, Model model, FrontPanel& out) {
     if (pointAt) {
         bool digits = true;
         for (int i = pointAt; i <= 7; ++i) {
-            const char c = static_cast<char>(static_cast<unsigned char>(reply[static_cast<size_t>(i) + 1]) & 0x7F);
+            const char c = static_cast<char>(
+                static_cast<unsigned char>(reply[static_cast<size_t>(i) + 1]) & 0x7F);
             const bool ok = (c >= '0' && c <= '9') || c == '@' || (model == Model::K2 && c == ' ');
             if (!ok) digits = false;
         }
@@ -142,7 +136,8 @@ void ReplyParser::ParseReplies() {
     // the end, so a long burst costs no repeated moves of what remains.
     size_t pos = 0;
     for (;;) {
-        const bool counted = RadioDecodes(settings_.RadioModel, radio_.ModeClass, settings_.Use_K3_DSP);
+        const bool counted =
+            RadioDecodes(settings_.RadioModel, radio_.ModeClass, settings_.Use_K3_DSP);
         const size_t len = FrameLength(std::string_view(buf).substr(pos), counted);
         if (len == 0) break;
         const std::string reply = buf.substr(pos, len - 1);
@@ -150,8 +145,9 @@ void ReplyParser::ParseReplies() {
         if (reply.size() >= 2) {
             try {
                 Handle(reply);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
                 // A reply that cannot be handled is dropped; the link goes on.
+                Events.OnReplyDropped(reply, e.what());
             }
         }
         if (reply.empty()) break;
@@ -219,8 +215,9 @@ void ReplyParser::HandleIF(const std::string& r) {
         if (r.size() >= 19 && r[18] == '-') s.RitOffsetKHz = -s.RitOffsetKHz;
     }
 
-    const std::string shown =
-        Trim(fmt::sprintf("%11.6f", static_cast<double>((s.FrequencyKHz + s.RitOffsetKHz) / 1000)));
+    const std::string shown = platform::Trim(
+        fmt::sprintf("%11.6f", static_cast<double>((s.FrequencyKHz + s.RitOffsetKHz) / 1000)),
+        platform::Blank::Space);
     if (shown != s.DisplayedFrequency) {
         s.DisplayedFrequency = shown;
         Events.OnFrequencyChanged(shown);
@@ -299,7 +296,8 @@ void ReplyParser::HandleDT(const std::string& r) {
     RadioState& s = radio_;
     s.DataSubMode = DigitAt(r, 3, 0);
     if (s.ModeClass != ModeClass::Data) return;
-    if (s.DataSubMode == 2 || s.DataSubMode == 3) Events.OnModeNameChanged(s.DataSubMode == 2 ? "RTTY" : "BPSK31");
+    if (s.DataSubMode == 2 || s.DataSubMode == 3)
+        Events.OnModeNameChanged(s.DataSubMode == 2 ? "RTTY" : "BPSK31");
 }
 
 void ReplyParser::HandleKS(const std::string& r) { radio_.CwSpeedWpm = NumberAt(r, 3, 5, 0); }

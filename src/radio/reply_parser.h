@@ -30,7 +30,7 @@ int ReplyCode(const std::string& reply);
 
 // The front panel of a "DS" reply.
 struct FrontPanel {
-    std::string Text;       // the display with substitutions and decimal points
+    std::string Text;  // the display with substitutions and decimal points
     bool ShowsFrequency = false;
     unsigned char A = 0, F = 0;  // annunciator and flag bytes
 };
@@ -68,6 +68,8 @@ struct RadioEvents {
     ui::Event<const FrontPanel&> OnFrontPanel;
     // "TB": text the radio decoded (in CW only while receiving).
     ui::Event<const std::string&> OnReceivedText;
+    // A reply whose handling failed was dropped, with the reason.
+    ui::Event<const std::string& /*reply*/, const std::string& /*why*/> OnReplyDropped;
 };
 
 class ReplyParser {

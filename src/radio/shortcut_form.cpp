@@ -1,6 +1,5 @@
 #include "radio/shortcut_form.h"
 
-
 bool ShortcutOkAllowed(const std::string& name, const std::string& command) {
     return (!name.empty() && command.empty()) || (!command.empty() && command.back() == ';');
 }
@@ -20,7 +19,9 @@ TfrmShortcut::TfrmShortcut(ui::Application& ui) : ui::Form(ui, "frmShortcut", "S
     edName.OnKeyUp = [this](ui::Key&, ui::ShiftState) { UpdateOkButton(); };
 }
 
-void TfrmShortcut::UpdateOkButton() { btnOK.SetEnabled(ShortcutOkAllowed(edName.Text(), edCommand.Text())); }
+void TfrmShortcut::UpdateOkButton() {
+    btnOK.SetEnabled(ShortcutOkAllowed(edName.Text(), edCommand.Text()));
+}
 
 bool TfrmShortcut::Execute(std::string& name, std::string& command) {
     edName.SetText(name);

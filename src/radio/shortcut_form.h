@@ -6,8 +6,6 @@
 #include "ui/controls.h"
 #include "ui/form.h"
 
-
-
 // Whether OK may be pressed: a name with no command, or a command that ends with ";".
 bool ShortcutOkAllowed(const std::string& name, const std::string& command);
 

@@ -1,4 +1,5 @@
 #include "radio/shortcuts.h"
+#include "platform/text.h"
 
 #include <fmt/printf.h>
 
@@ -11,13 +12,6 @@ namespace radio {
 
 namespace {
 
-std::string Trim(const std::string& s) {
-    const size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return {};
-    const size_t b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
-}
-
 const char kFileFilter[] = "Shortcut files (*.shortcuts)|*.shortcuts|All files|*";
 
 struct MenuEntry {
@@ -25,11 +19,16 @@ struct MenuEntry {
     const char* caption;
 };
 const MenuEntry kMenu[] = {
-    {"mnuAddShortcut", "Add Shortcut"},         {"mnuInsertShortcut", "Insert Shortcut"},
-    {"mnuEditShortcut", "Edit Shortcut"},       {"mnuDeleteShortcut", "Delete Shortcut"},
-    {"mnuShortcutsSep1", "-"},                  {"mnuExecuteShortcut", "Execute Shortcut"},
-    {"mnuShortcutsSep2", "-"},                  {"mnuLoadShortcuts", "Load shortcuts"},
-    {"mnuImportShortcuts", "Import shortcuts"}, {"mnuExportShortcuts", "Export shortcuts"},
+    {"mnuAddShortcut", "Add Shortcut"},
+    {"mnuInsertShortcut", "Insert Shortcut"},
+    {"mnuEditShortcut", "Edit Shortcut"},
+    {"mnuDeleteShortcut", "Delete Shortcut"},
+    {"mnuShortcutsSep1", "-"},
+    {"mnuExecuteShortcut", "Execute Shortcut"},
+    {"mnuShortcutsSep2", "-"},
+    {"mnuLoadShortcuts", "Load shortcuts"},
+    {"mnuImportShortcuts", "Import shortcuts"},
+    {"mnuExportShortcuts", "Export shortcuts"},
 };
 
 }  // namespace
@@ -105,7 +104,8 @@ void ShortcutList::ClearShortcuts() {
 }
 
 bool ShortcutList::Save() {
-    const platform::WriteResult r = platform::WriteFileAtomically(file_name_, ShortcutFileText(lines_));
+    const platform::WriteResult r =
+        platform::WriteFileAtomically(file_name_, ShortcutFileText(lines_));
     if (!r.ok) ui_.ErrorBox(r.error);
     return r.ok;
 }
@@ -123,12 +123,14 @@ void ShortcutList::AddShortcut(bool insert) {
     const int s = lb.ItemIndex();
     std::string name, command;
     if (link_.Connected) {
-        name = Trim(fmt::sprintf("%s (%5.3f MHz)", f.edCall.Text(), static_cast<double>(radio_.FrequencyKHz / 1000)));
+        name = platform::Trim(fmt::sprintf("%s (%5.3f MHz)", f.edCall.Text(),
+                                           static_cast<double>(radio_.FrequencyKHz / 1000)),
+                              platform::Blank::SpaceOrTab);
         command = fmt::sprintf("FA%s;MD%d;", radio_.FrequencyText, radio_.RadioMode);
     }
     if (!EditDialog || !EditDialog(name, command)) return;
-    name = Trim(name);
-    command = Trim(command);
+    name = platform::Trim(name, platform::Blank::SpaceOrTab);
+    command = platform::Trim(command, platform::Blank::SpaceOrTab);
     if (name.empty()) return;
     const std::string line = name + "|" + command;
     if (insert && !lines_.empty() && s >= 0 && s < static_cast<int>(lines_.size())) {
@@ -153,8 +155,8 @@ void ShortcutList::EditShortcut() {
     std::string name = p.HasCommand ? p.Name : line;
     std::string command = p.HasCommand ? p.Command : line;
     if (!EditDialog || !EditDialog(name, command)) return;
-    name = Trim(name);
-    command = Trim(command);
+    name = platform::Trim(name, platform::Blank::SpaceOrTab);
+    command = platform::Trim(command, platform::Blank::SpaceOrTab);
     if (name.empty()) return;
     lb.SetItem(i, name);
     line = command.empty() ? name : name + "|" + command;
@@ -173,7 +175,8 @@ void ShortcutList::DeleteShortcut() {
 void ShortcutList::LoadShortcutsFromFile() {
     ui::FileDialog dlg;
     dlg.Title = "Load shortcuts from file";
-    dlg.InitialDir = data_folder_.empty() ? data_folder_ : data_folder_.substr(0, data_folder_.size() - 1);
+    dlg.InitialDir =
+        data_folder_.empty() ? data_folder_ : data_folder_.substr(0, data_folder_.size() - 1);
     dlg.Filter = kFileFilter;
     if (!ui_.OpenDialog(dlg)) return;
     // The loaded set becomes the program's set.
@@ -199,14 +202,16 @@ void ShortcutList::ExportShortcuts() {
     if (lines_.empty()) return;
     std::vector<std::string> chosen;
     const int i = view_.lbShortcuts.ItemIndex();
-    if (i >= 0 && i < static_cast<int>(lines_.size())) chosen.push_back(lines_[static_cast<size_t>(i)]);
+    if (i >= 0 && i < static_cast<int>(lines_.size()))
+        chosen.push_back(lines_[static_cast<size_t>(i)]);
     if (chosen.empty()) return;
     ui::FileDialog dlg;
     dlg.Title = "Export selected shortcuts to";
     dlg.DefaultExt = ".shortcuts";
     dlg.Filter = kFileFilter;
     if (!ui_.SaveDialog(dlg)) return;
-    const platform::WriteResult r = platform::WriteFileAtomically(dlg.FileName, ShortcutFileText(chosen));
+    const platform::WriteResult r =
+        platform::WriteFileAtomically(dlg.FileName, ShortcutFileText(chosen));
     if (!r.ok) ui_.ErrorBox(r.error);
 }
 

@@ -43,10 +43,11 @@ public:
     // fileName: the shortcut file of this configuration; dataFolder (with its
     // "/") is where the import and load dialogs start. Both are decided at
     // start, after the list is made.
-    ShortcutList(ui::Application& ui, const LinkState& link, const RadioState& radio, RadioLink& radioLink,
-                 ShortcutView view, const std::string& fileName, const std::string& dataFolder)
-        : ui_(ui), link_(link), radio_(radio), radio_link_(radioLink), view_(view), file_name_(fileName),
-          data_folder_(dataFolder) {}
+    ShortcutList(ui::Application& ui, const LinkState& link, const RadioState& radio,
+                 RadioLink& radioLink, ShortcutView view, const std::string& fileName,
+                 const std::string& dataFolder)
+        : ui_(ui), link_(link), radio_(radio), radio_link_(radioLink), view_(view),
+          file_name_(fileName), data_folder_(dataFolder) {}
 
     // The dialog that edits a shortcut's name and commands; false when cancelled.
     std::function<bool(std::string& name, std::string& command)> EditDialog;

@@ -24,7 +24,8 @@ std::string TraceEscape(const std::string& bytes) {
 }
 
 TfrmTrace::TfrmTrace(ui::Application& ui, radio::RadioLink& link, radio::LinkState& linkState)
-    : ui::Form(ui, "frmTrace", "Communications Trace"), ui_(ui), link_(link), link_state_(linkState) {
+    : ui::Form(ui, "frmTrace", "Communications Trace"), ui_(ui), link_(link),
+      link_state_(linkState) {
     BorderStyle = ui::BorderStyle::Dialog;
     SetBounds(100, 100, 560, 400);
     lbTrace.SetBounds(8, 8, 544, 340);
@@ -76,7 +77,9 @@ void TfrmTrace::edTestCmdKeyPress(char32_t& ch) {
     link_.SendCommand(cmd);
 }
 
-void TfrmTrace::cbDisablePollingClick() { link_state_.PollingDisabled = cbDisablePolling.Checked(); }
+void TfrmTrace::cbDisablePollingClick() {
+    link_state_.PollingDisabled = cbDisablePolling.Checked();
+}
 
 void TfrmTrace::cbSaveClick() {
     ui::FileDialog dlg;

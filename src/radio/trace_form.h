@@ -10,7 +10,9 @@
 #include "ui/controls.h"
 #include "ui/form.h"
 
-namespace radio { class RadioLink; }
+namespace radio {
+class RadioLink;
+}
 
 // A received or sent text as the trace shows it: control and non-ASCII bytes spelled out.
 std::string TraceEscape(const std::string& bytes);

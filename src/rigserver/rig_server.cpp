@@ -52,8 +52,9 @@ void RigServer::Drop(Client& c) {
 
 bool RigServer::TakeRadioChange() {
     const std::uint64_t now = timer_.Owner().App().TickCount();
-    tokens_ = std::min<double>(kRadioChangesPerSecond,
-                               tokens_ + static_cast<double>(now - lastRefill_) * kRadioChangesPerSecond / 1000.0);
+    tokens_ =
+        std::min<double>(kRadioChangesPerSecond, tokens_ + static_cast<double>(now - lastRefill_) *
+                                                               kRadioChangesPerSecond / 1000.0);
     lastRefill_ = now;
     if (tokens_ < 1) return false;
     tokens_ -= 1;

@@ -16,11 +16,11 @@ struct Def {
 };
 
 constexpr Def kCommands[] = {
-    {'f', "get_freq", false},      {'F', "set_freq", true},       {'m', "get_mode", false},
-    {'M', "set_mode", true},       {'v', "get_vfo", false},       {'V', "set_vfo", true},
-    {'s', "get_split_vfo", false}, {'S', "set_split_vfo", true},  {'t', "get_ptt", false},
-    {'T', "set_ptt", true},        {'l', "get_level", false},     {'_', "get_info", false},
-    {'q', "quit", false},          {'Q', "quit", false},          {0, "chk_vfo", false},
+    {'f', "get_freq", false},      {'F', "set_freq", true},      {'m', "get_mode", false},
+    {'M', "set_mode", true},       {'v', "get_vfo", false},      {'V', "set_vfo", true},
+    {'s', "get_split_vfo", false}, {'S', "set_split_vfo", true}, {'t', "get_ptt", false},
+    {'T', "set_ptt", true},        {'l', "get_level", false},    {'_', "get_info", false},
+    {'q', "quit", false},          {'Q', "quit", false},         {0, "chk_vfo", false},
     {0, "dump_state", false},      {0, "get_powerstat", false},
 };
 
@@ -92,10 +92,11 @@ struct ModeCommand {
 };
 
 constexpr ModeCommand kModes[] = {
-    {"LSB", "MD1;", "MD1;"},          {"USB", "MD2;", "MD2;"},         {"CW", "MD3;", "MD3;"},
-    {"CWR", "MD7;", "MD7;"},          {"FM", "MD4;", ""},              {"AM", "MD5;", ""},
-    {"RTTY", "MD6;DT2;", "MD6;"},     {"RTTYR", "MD9;DT2;", "MD9;"},   {"PKTUSB", "MD6;DT0;", ""},
-    {"PKTLSB", "MD9;DT0;", ""},
+    {"LSB", "MD1;", "MD1;"},      {"USB", "MD2;", "MD2;"},
+    {"CW", "MD3;", "MD3;"},       {"CWR", "MD7;", "MD7;"},
+    {"FM", "MD4;", ""},           {"AM", "MD5;", ""},
+    {"RTTY", "MD6;DT2;", "MD6;"}, {"RTTYR", "MD9;DT2;", "MD9;"},
+    {"PKTUSB", "MD6;DT0;", ""},   {"PKTLSB", "MD9;DT0;", ""},
 };
 
 Answer SetMode(const Command& cmd, Rig& rig) {
@@ -134,12 +135,14 @@ Answer SetFreq(const Command& cmd, Rig& rig, const Session& session) {
         return Error(kInvalid);
     if (!rig.Connected()) return Error(kIoError);
     // "FA" is the receive VFO's command on this link, "FB" the other one's.
-    rig.Send(fmt::format("{}{:011d};", OnReceiveVfo(session, rig.State()) ? "FA" : "FB", std::llround(hz)));
+    rig.Send(fmt::format("{}{:011d};", OnReceiveVfo(session, rig.State()) ? "FA" : "FB",
+                         std::llround(hz)));
     return {};
 }
 
 Answer SetPtt(const Command& cmd, Rig& rig, Session& session) {
-    if (cmd.Args.size() != 1 || cmd.Args[0].size() != 1 || cmd.Args[0][0] < '0' || cmd.Args[0][0] > '3')
+    if (cmd.Args.size() != 1 || cmd.Args[0].size() != 1 || cmd.Args[0][0] < '0' ||
+        cmd.Args[0][0] > '3')
         return Error(kInvalid);
     if (!rig.Connected()) return Error(kIoError);
     // The program's own text goes out through the same transmitter: a key or
@@ -210,7 +213,8 @@ std::string DumpState(int model) {
     s += "vfo_ops=0x0\nptt_type=0x1\ntargetable_vfo=0x0\nhas_set_vfo=1\nhas_get_vfo=1\n";
     s += "has_set_freq=1\nhas_get_freq=1\nhas_set_conf=0\nhas_get_conf=0\nhas_power2mW=0\n";
     s += "has_mW2power=0\ntimeout=0\n";
-    s += fmt::format("rig_model={}\nrigctld_version=Tarvo {}\ndone\n", HamlibModel(model), TARVO_VERSION);
+    s += fmt::format("rig_model={}\nrigctld_version=Tarvo {}\ndone\n", HamlibModel(model),
+                     TARVO_VERSION);
     return s;
 }
 
@@ -227,7 +231,9 @@ Answer Run(const Command& cmd, Rig& rig, Session& session) {
         a.Raw = DumpState(rig.Model());
         return a;
     }
-    if (n == "get_info") return Value("Info", fmt::format("{} through Tarvo {}", ModelName(rig.Model()), TARVO_VERSION));
+    if (n == "get_info")
+        return Value("Info",
+                     fmt::format("{} through Tarvo {}", ModelName(rig.Model()), TARVO_VERSION));
     if (n == "get_powerstat") return Value("Power Status", rig.Connected() ? "1" : "0");
     if (n == "quit") {
         session.Quit = true;
@@ -331,7 +337,8 @@ std::string ModeName(int model, int radioMode, int dataSubMode) {
         case 9:
             // The K2's data mode is its RTTY; the K3 family's sub-modes 1 and 2
             // are RTTY through audio or FSK, 0 and 3 audio data and PSK.
-            if (!K3Family(model) || dataSubMode == 1 || dataSubMode == 2) return reverse ? "RTTYR" : "RTTY";
+            if (!K3Family(model) || dataSubMode == 1 || dataSubMode == 2)
+                return reverse ? "RTTYR" : "RTTY";
             return reverse ? "PKTLSB" : "PKTUSB";
         default: return "";
     }
@@ -355,7 +362,8 @@ std::string Execute(const Command& cmd, Rig& rig, Session& session) {
     out += sep;
     if (!a.Raw.empty()) out += a.Raw;
     if (a.Code == kOk)
-        for (const auto& v : a.Values) out += (v.first.empty() ? "" : v.first + ": ") + v.second + sep;
+        for (const auto& v : a.Values)
+            out += (v.first.empty() ? "" : v.first + ": ") + v.second + sep;
     out += fmt::format("RPRT {}\n", a.Code);
     return out;
 }

@@ -38,9 +38,9 @@ public:
 
 // One line as the client sent it, taken apart.
 struct Command {
-    std::string Name;               // the long name: "get_freq", "dump_state", ...
+    std::string Name;  // the long name: "get_freq", "dump_state", ...
     std::vector<std::string> Args;
-    char Separator = 0;             // 0: plain answers; else the extended mode's separator
+    char Separator = 0;  // 0: plain answers; else the extended mode's separator
     bool Known = false;
 };
 

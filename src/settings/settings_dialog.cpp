@@ -39,7 +39,9 @@ void TfrmSettings::Fill() {
     auto str = [&](std::string_view key, const std::string& def) {
         return store_.ConfigGetString(S, key, def);
     };
-    auto flag = [&](std::string_view key, bool def) { return store_.ConfigGetBoolean(S, key, def); };
+    auto flag = [&](std::string_view key, bool def) {
+        return store_.ConfigGetBoolean(S, key, def);
+    };
 
     edMyCall.SetText(v.My_Call);
     edLogFile.SetText(v.Log_File);
@@ -66,10 +68,10 @@ void TfrmSettings::Fill() {
     // the mode fills in the present moment.
     cbContest.SetChecked(v.Contest_mode);
     const std::time_t now = NowUtc();
-    edContestStartDate.SetText(
-        v.Contest_mode ? str("Contest_start_date", ContestDateText(now)) : "");
-    edContestStartTime.SetText(
-        v.Contest_mode ? str("Contest_start_time", ContestTimeText(now)) : "");
+    edContestStartDate.SetText(v.Contest_mode ? str("Contest_start_date", ContestDateText(now))
+                                              : "");
+    edContestStartTime.SetText(v.Contest_mode ? str("Contest_start_time", ContestTimeText(now))
+                                              : "");
     rgDuplicates.SetItemIndex(v.Duplicate_check);
     cbIncExch.SetChecked(v.Increment_exchange);
     const bool alerts[] = {v.Alert_0, v.Alert_1, v.Alert_2, v.Alert_3};
@@ -112,8 +114,7 @@ void TfrmSettings::Fill() {
     for (const KeyBox& b : key_boxes_) {
         if (b.control->GetKind() == ui::Kind::CheckBox)
             static_cast<ui::CheckBox*>(b.control)->SetChecked(flag(b.key, b.def == "True"));
-        else
-            static_cast<ui::Edit*>(b.control)->SetText(str(b.key, b.def));
+        else static_cast<ui::Edit*>(b.control)->SetText(str(b.key, b.def));
     }
 }
 
@@ -124,7 +125,9 @@ void TfrmSettings::StoreAndApply() {
         store_.ConfigSetString(S, key, value);
     };
     auto setNum = [&](std::string_view key, int value) { store_.ConfigSetInteger(S, key, value); };
-    auto setFlag = [&](std::string_view key, bool value) { store_.ConfigSetBoolean(S, key, value); };
+    auto setFlag = [&](std::string_view key, bool value) {
+        store_.ConfigSetBoolean(S, key, value);
+    };
 
     v.My_Call = UpperCall(edMyCall.Text());
     setStr("My_Call", v.My_Call);
@@ -254,8 +257,7 @@ void TfrmSettings::StoreAndApply() {
     for (const KeyBox& b : key_boxes_) {
         if (b.control->GetKind() == ui::Kind::CheckBox)
             setFlag(b.key, static_cast<ui::CheckBox*>(b.control)->Checked());
-        else
-            setStr(b.key, static_cast<ui::Edit*>(b.control)->Text());
+        else setStr(b.key, static_cast<ui::Edit*>(b.control)->Text());
     }
 
     OnSettingsChanged(v);

@@ -35,7 +35,8 @@ std::vector<std::string> Texts(const auto& list) { return {list.begin(), list.en
 
 }  // namespace
 
-TfrmSettings::TfrmSettings(ui::Application& ui, config::ConfigStore& store, std::string clusterListFile)
+TfrmSettings::TfrmSettings(ui::Application& ui, config::ConfigStore& store,
+                           std::string clusterListFile)
     : ui::Form(ui, "frmSettings", "Settings"), store_(store),
       cluster_list_file_(std::move(clusterListFile)) {
     for (size_t i = 0; i < cbAlert.size(); ++i)
@@ -77,14 +78,15 @@ TfrmSettings::TfrmSettings(ui::Application& ui, config::ConfigStore& store, std:
     cbEncoding.SetHint("Character encoding for typed text and macros");
 
     // Settings of later additions: one line each.
-    edEQSLURL = &AddKeyEdit(gbEQSL, "edEQSLURL", "eQSL service:", "eQSL_URL",
-                            exchange::kDefaultEqslUrl);
+    edEQSLURL =
+        &AddKeyEdit(gbEQSL, "edEQSLURL", "eQSL service:", "eQSL_URL", exchange::kDefaultEqslUrl);
     cbRigServer = &AddKeyCheckBox(gbRadio, "cbRigServer", "Serve the radio to other programs",
                                   "Rig_Server", config::defaults::Rig_Server);
     edRigServerPort = &AddKeyEdit(gbRadio, "edRigServerPort", "Server port:", "Rig_Server_Port",
                                   std::to_string(config::defaults::Rig_Server_Port), 64);
-    edRigServerAddress = &AddKeyEdit(gbRadio, "edRigServerAddress", "Server address:",
-                                     "Rig_Server_Address", config::defaults::Rig_Server_Address, 140);
+    edRigServerAddress =
+        &AddKeyEdit(gbRadio, "edRigServerAddress", "Server address:", "Rig_Server_Address",
+                    config::defaults::Rig_Server_Address, 140);
     edUpdateHost = &AddKeyEdit(gbPropagation, "edUpdateHost", "Update host:", "Update_Host",
                                defaults::Update_Host);
 
@@ -103,8 +105,8 @@ void TfrmSettings::PlaceControls() {
     btnCancel.SetBounds(636, 344, 76, 28);
     btnCancel.ModalRes = ui::ModalResult::Cancel;
 
-    for (ui::GroupBox* g : {&gbLog, &gbRadio, &gbContest, &gbEQSL, &gbSoundcard, &gbDXCluster,
-                            &gbFldigi, &gbLookups})
+    for (ui::GroupBox* g :
+         {&gbLog, &gbRadio, &gbContest, &gbEQSL, &gbSoundcard, &gbDXCluster, &gbFldigi, &gbLookups})
         g->SetBounds(8, 8, 680, 280);
 
     // Logging
@@ -283,9 +285,9 @@ void TfrmSettings::cbBackupLogChange() {
 
 void TfrmSettings::cbContestClick() {
     const bool on = cbContest.Checked();
-    for (ui::Control* c : std::initializer_list<ui::Control*>{
-             &lbContestStart, &edContestStartDate, &edContestStartTime, &rgDuplicates, &cgAlerts,
-             &cbIncExch})
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&lbContestStart, &edContestStartDate,
+                                                              &edContestStartTime, &rgDuplicates,
+                                                              &cgAlerts, &cbIncExch})
         c->SetEnabled(on);
     if (on && edContestStartDate.Text().empty()) {
         const std::time_t now = NowUtc();

@@ -163,11 +163,11 @@ public:
 
     // Settings kept under a key of their own, each a box on the next free row
     // of its group (see AddKeyEdit).
-    ui::Edit* edEQSLURL = nullptr;       // eQSL_URL
-    ui::CheckBox* cbRigServer = nullptr; // Rig_Server
-    ui::Edit* edRigServerPort = nullptr; // Rig_Server_Port
+    ui::Edit* edEQSLURL = nullptr;           // eQSL_URL
+    ui::CheckBox* cbRigServer = nullptr;     // Rig_Server
+    ui::Edit* edRigServerPort = nullptr;     // Rig_Server_Port
     ui::Edit* edRigServerAddress = nullptr;  // Rig_Server_Address
-    ui::Edit* edUpdateHost = nullptr;    // Update_Host
+    ui::Edit* edUpdateHost = nullptr;        // Update_Host
 
     // A labelled edit box (width pixels wide) on the next free row of
     // group, loaded from key (def when it is missing) when the dialog opens

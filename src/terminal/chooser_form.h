@@ -7,8 +7,6 @@
 #include "ui/controls.h"
 #include "ui/form.h"
 
-
-
 class TfrmChooser : public ui::Form {
 public:
     TfrmChooser(ui::Application& ui, const ui::Form& mainWindow);

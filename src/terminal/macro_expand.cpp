@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <ctime>
 #include <fmt/format.h>
 #include <glib.h>
@@ -55,19 +56,21 @@ private:
         added_ += bytes.size();
     }
     void QueueByte(unsigned char c) { Queue(std::string(1, static_cast<char>(c))); }
-    bool Sendable(unsigned char c) const { return IsSendable(c, c_.Radio.ModeClass, c_.Radio.DataSubMode); }
+    bool Sendable(unsigned char c) const {
+        return IsSendable(c, c_.Radio.ModeClass, c_.Radio.DataSubMode);
+    }
 
     Macros& m_;
     const MacroContext& c_;
     const TerminalView& f_;
     TerminalState& t_;
     const std::string& text_;
-    std::string s_;            // the text in the transmit code page
-    std::string display_;      // what the typing box will show
+    std::string s_;        // the text in the transmit code page
+    std::string display_;  // what the typing box will show
     bool cw_ = false;
     bool abort_ = false, sendNow_ = false, logNow_ = false;
-    int reports_ = 0;          // "%r" codes expanded so far
-    size_t added_ = 0;         // bytes of this expansion at the end of the queue
+    int reports_ = 0;   // "%r" codes expanded so far
+    size_t added_ = 0;  // bytes of this expansion at the end of the queue
 };
 
 void Expansion::Run() {
@@ -88,7 +91,8 @@ void Expansion::Run() {
         if (prosign[i] || (!code && Sendable(c)) || (code && d == ' ')) {
             // A prosign character is the radio's own, whatever the mode's list says.
             QueueByte(c);
-            display_ += platform::CodePageToUtf8(std::string(1, static_cast<char>(c)), t_.TxCharset);
+            display_ +=
+                platform::CodePageToUtf8(std::string(1, static_cast<char>(c)), t_.TxCharset);
             ++i;
         } else if (c == '\r' || c == '\n') {
             QueueByte(cw_ ? ' ' : c);
@@ -127,12 +131,14 @@ size_t Expansion::PercentCode(size_t i) {
     std::string value;  // UTF-8
     switch (code) {
         case 'a':
-            value = c_.Config.ConfigGetString(config::kSettingsSection, c_.Radio.Antenna == 1 ? "Ant_1" : "Ant_2", "");
+            value = c_.Config.ConfigGetString(config::kSettingsSection,
+                                              c_.Radio.Antenna == 1 ? "Ant_1" : "Ant_2", "");
             break;
         case 'c':
             if (f_.edCall.Text().empty()) {
                 std::string answer;
-                if (c_.UI.InputQuery("Enter call", "Type station call below:", answer)) f_.edCall.SetText(answer);
+                if (c_.UI.InputQuery("Enter call", "Type station call below:", answer))
+                    f_.edCall.SetText(answer);
             }
             value = f_.edCall.Text();
             if (value.empty()) abort_ = true;
@@ -145,29 +151,22 @@ size_t Expansion::PercentCode(size_t i) {
             break;
         }
         case 'm':
-        case 'y':
-            value = c_.Settings.My_Call;
-            break;
-        case 'n':
-            value = f_.edName.Text().empty() ? std::string("OM") : f_.edName.Text();
-            break;
-        case 'p':
-            value = std::to_string(c_.Radio.PowerWatts);
-            break;
-        case 'q':
-            value = c_.Settings.Radio;
-            break;
+        case 'y': value = c_.Settings.My_Call; break;
+        case 'n': value = f_.edName.Text().empty() ? std::string("OM") : f_.edName.Text(); break;
+        case 'p': value = std::to_string(c_.Radio.PowerWatts); break;
+        case 'q': value = c_.Settings.Radio; break;
         case 'r':
-            if (f_.edRSTs.Text().empty()) f_.edRSTs.SetText(c_.Radio.ModeClass == radio::ModeClass::Voice ? "59" : "599");
+            if (f_.edRSTs.Text().empty())
+                f_.edRSTs.SetText(c_.Radio.ModeClass == radio::ModeClass::Voice ? "59" : "599");
             value = f_.edRSTs.Text();
             if (cw_ && (c_.Settings.Contest_mode || reports_ > 0)) value = CutNumbers(value);
             ++reports_;
             break;
         case 's':
-            if (const auto other = m_.ExternalModemVersion ? m_.ExternalModemVersion() : std::nullopt)
+            if (const auto other =
+                    m_.ExternalModemVersion ? m_.ExternalModemVersion() : std::nullopt)
                 value = fmt::format("Tarvo v{} by Pellam, Fldigi v{}", TARVO_VERSION, *other);
-            else
-                value = fmt::format("Tarvo v{} by Pellam", TARVO_VERSION);
+            else value = fmt::format("Tarvo v{} by Pellam", TARVO_VERSION);
             break;
         case 'x':
             value = f_.edExchs.Text();
@@ -175,7 +174,8 @@ size_t Expansion::PercentCode(size_t i) {
             break;
         case '?': {
             const size_t close = s_.find('?', i + 2);
-            value = Ask(s_.substr(i + 2, close == std::string::npos ? std::string::npos : close - (i + 2)));
+            value = Ask(
+                s_.substr(i + 2, close == std::string::npos ? std::string::npos : close - (i + 2)));
             next = close == std::string::npos ? s_.size() : close + 1;
             break;
         }
@@ -211,8 +211,10 @@ std::string Expansion::Ask(const std::string& question) {
             const size_t end = question.find('|', from);
             // Only the first eight are offered.
             if (choices.size() < kMaxChoices)
-                choices.push_back(platform::CodePageToUtf8(question.substr(from, end == std::string::npos ? std::string::npos : end - from),
-                                                 t_.TxCharset));
+                choices.push_back(platform::CodePageToUtf8(
+                    question.substr(from,
+                                    end == std::string::npos ? std::string::npos : end - from),
+                    t_.TxCharset));
             if (end == std::string::npos) break;
             from = end + 1;
         }
@@ -234,21 +236,11 @@ size_t Expansion::CaretCode(size_t i) {
             t_.TxQueue.clear();
             added_ = 0;
             break;
-        case 'l':
-            logNow_ = true;
-            break;
-        case 'r':
-            Queue(c_.Tx.EndBytes());
-            break;
-        case 's':
-            c_.Entry.StartContact();
-            break;
-        case 't':
-            sendNow_ = true;
-            break;
-        case 'x':
-            t_.EndQsoAfterSending = true;
-            break;
+        case 'l': logNow_ = true; break;
+        case 'r': Queue(c_.Tx.EndBytes()); break;
+        case 's': c_.Entry.StartContact(); break;
+        case 't': sendNow_ = true; break;
+        case 'x': t_.EndQsoAfterSending = true; break;
         case 'z': {
             size_t digits = 0;
             const int seconds = LeadingNumber(s_, next, digits);
@@ -257,12 +249,10 @@ size_t Expansion::CaretCode(size_t i) {
             m_.RepeatSeconds = seconds;
             break;
         }
-        default:
-            break;
+        default: break;
     }
     return next;
 }
-
 
 void Macros::Expand(const std::string& text) {
     // A copy: the text may be the repeat text that this expansion re-arms.
@@ -270,8 +260,9 @@ void Macros::Expand(const std::string& text) {
     ++ExpansionDepth;
     try {
         Expansion(*this, own).Run();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // An expansion that cannot finish leaves what it queued; the program goes on.
+        std::fprintf(stderr, "tarvo: a macro stopped: %s\n", e.what());
     }
     --ExpansionDepth;
 }

@@ -1,24 +1,36 @@
 #include "terminal/macro_form.h"
-
+#include "platform/text.h"
 
 namespace {
 
-const char* const kHelp[] = {
-    "     Control commands", "", "^c - clear typeahead text", "^l - save QSO to log", "^r - go to receive",
-    "^s - set QSO start time", "^t - start sending now", "^x - set QSO end time", "^zxx - repeat macro in xx secs",
-    "", "     Text expansions", "", "%a - antenna", "%c - contact's call", "%g - greeting (GA, GE ...)",
-    "%m - my call", "%n - contact's name", "%p - power", "%q - radio model", "%r - report sent",
-    "%s - software version", "%x - exchange sent", "%?...? - ask for input"};
-
-std::string Trim(const std::string& s) {
-    const size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
+const char* const kHelp[] = {"     Control commands",
+                             "",
+                             "^c - clear typeahead text",
+                             "^l - save QSO to log",
+                             "^r - go to receive",
+                             "^s - set QSO start time",
+                             "^t - start sending now",
+                             "^x - set QSO end time",
+                             "^zxx - repeat macro in xx secs",
+                             "",
+                             "     Text expansions",
+                             "",
+                             "%a - antenna",
+                             "%c - contact's call",
+                             "%g - greeting (GA, GE ...)",
+                             "%m - my call",
+                             "%n - contact's name",
+                             "%p - power",
+                             "%q - radio model",
+                             "%r - report sent",
+                             "%s - software version",
+                             "%x - exchange sent",
+                             "%?...? - ask for input"};
 
 }  // namespace
 
-TfrmMacro::TfrmMacro(ui::Application& ui, const ui::Form& mainWindow) : ui::Form(ui, "frmMacro", "Edit macro"), main_(mainWindow) {
+TfrmMacro::TfrmMacro(ui::Application& ui, const ui::Form& mainWindow)
+    : ui::Form(ui, "frmMacro", "Edit macro"), main_(mainWindow) {
     BorderStyle = ui::BorderStyle::Dialog;
     SetBounds(0, 0, 540, 280);
     lbCaption.SetBounds(8, 12, 96, 16);
@@ -50,7 +62,8 @@ bool TfrmMacro::EditMacro(std::string& caption, const std::string& functionKey, 
     mmMacro.SetText(text);
     ListBox1.SetItemIndex(-1);
     const ui::Form& m = main_;
-    SetBounds(m.Left() + (m.Width() - Width()) / 2, m.Top() + (m.Height() - Height()) / 2, Width(), Height());
+    SetBounds(m.Left() + (m.Width() - Width()) / 2, m.Top() + (m.Height() - Height()) / 2, Width(),
+              Height());
     if (ShowModal() != ui::ModalResult::Ok) return false;
     caption = edCaption.Text();
     hint = edHint.Text();
@@ -72,7 +85,7 @@ void TfrmMacro::ListBox1Click() {
     if (i < 0 || i >= ListBox1.Count()) return;
     const std::string& entry = ListBox1.Item(i);
     if (entry.size() <= 2) return;
-    const std::string code = Trim(entry.substr(0, 2));
+    const std::string code = platform::Trim(entry.substr(0, 2), platform::Blank::SpaceOrTab);
     if (code.empty()) return;
     // The code goes to the end of the text, as received text is appended.
     if (mmMacro.LineCount() == 0) mmMacro.AddLine("");

@@ -7,8 +7,6 @@
 #include "ui/controls.h"
 #include "ui/form.h"
 
-
-
 class TfrmMacro : public ui::Form {
 public:
     TfrmMacro(ui::Application& ui, const ui::Form& mainWindow);
@@ -28,7 +26,8 @@ public:
 
     // Shows the editor centred on the main window; true when closed with OK,
     // and then the three texts hold what the operator left (line breaks CR LF).
-    bool EditMacro(std::string& caption, const std::string& functionKey, std::string& hint, std::string& text);
+    bool EditMacro(std::string& caption, const std::string& functionKey, std::string& hint,
+                   std::string& text);
 
     // The text of mmMacro with CR LF line breaks.
     std::string MacroText() const;

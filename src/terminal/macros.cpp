@@ -24,7 +24,9 @@ std::string Element(int i) { return fmt::format("Macro{:02}", i); }
 
 // The macro dialogs open in the data folder, named without its trailing "/".
 std::string DialogFolder(const std::string& dataFolder) {
-    return dataFolder.size() > 1 && dataFolder.back() == '/' ? dataFolder.substr(0, dataFolder.size() - 1) : dataFolder;
+    return dataFolder.size() > 1 && dataFolder.back() == '/'
+               ? dataFolder.substr(0, dataFolder.size() - 1)
+               : dataFolder;
 }
 
 }  // namespace
@@ -89,8 +91,10 @@ void Macros::SetBold(int n, bool bold) {
 
 void Macros::RememberForMode(const std::string& file, std::optional<radio::ModeClass> modeClass) {
     const radio::ModeClass mc = modeClass.value_or(c_.Radio.ModeClass);
-    if (mc == radio::ModeClass::Data) c_.Config.ConfigSetString(config::kSettingsSection, "Data_Macros", file);
-    else if (mc == radio::ModeClass::CW) c_.Config.ConfigSetString(config::kSettingsSection, "CW_Macros", file);
+    if (mc == radio::ModeClass::Data)
+        c_.Config.ConfigSetString(config::kSettingsSection, "Data_Macros", file);
+    else if (mc == radio::ModeClass::CW)
+        c_.Config.ConfigSetString(config::kSettingsSection, "CW_Macros", file);
 }
 
 void Macros::LoadMacroSet(const std::string& file, std::optional<radio::ModeClass> modeClass) {
@@ -141,9 +145,11 @@ void Macros::LoadDefaultMacros() {
 void Macros::ModeClassChanged(radio::ModeClass to) {
     // The set chosen for the mode class, else the one on the buttons.
     std::string wanted;
-    if (to == radio::ModeClass::CW) wanted = c_.Config.ConfigGetString(config::kSettingsSection, "CW_Macros", CurrentMacroFile);
+    if (to == radio::ModeClass::CW)
+        wanted = c_.Config.ConfigGetString(config::kSettingsSection, "CW_Macros", CurrentMacroFile);
     else if (to == radio::ModeClass::Data)
-        wanted = c_.Config.ConfigGetString(config::kSettingsSection, "Data_Macros", CurrentMacroFile);
+        wanted =
+            c_.Config.ConfigGetString(config::kSettingsSection, "Data_Macros", CurrentMacroFile);
     SelectMacroSetForMode(to, wanted);
 }
 
@@ -240,10 +246,14 @@ void Macros::TypeAheadKeyUp(ui::Key& key, ui::ShiftState shift) {
     }
     if ((shift & (ui::ssShift | ui::ssAlt | ui::ssCtrl)) != ui::ssCtrl) return;
     const bool cw = c_.Radio.ModeClass == radio::ModeClass::CW;
-    static const struct { ui::Key key; const char* text; bool cwOnly; } kShortcuts[] = {
-        {'A', " AR ", true}, {'B', " BT ", true}, {'C', "%c ", false}, {'G', "%g ", false},
-        {'K', " KN ", true}, {'M', "%m ", false}, {'N', "%n ", false}, {'R', "%r ", false},
-        {'S', " SK ", true}, {'X', "%s ", false}};
+    static const struct {
+        ui::Key key;
+        const char* text;
+        bool cwOnly;
+    } kShortcuts[] = {{'A', " AR ", true}, {'B', " BT ", true}, {'C', "%c ", false},
+                      {'G', "%g ", false}, {'K', " KN ", true}, {'M', "%m ", false},
+                      {'N', "%n ", false}, {'R', "%r ", false}, {'S', " SK ", true},
+                      {'X', "%s ", false}};
     for (const auto& s : kShortcuts) {
         if (s.key != key) continue;
         if (!s.cwOnly || cw) Expand(s.text);

@@ -68,10 +68,12 @@ public:
     explicit Macros(MacroContext context);
 
     // The macro editor (caption, key name, hint, text); false when cancelled.
-    std::function<bool(std::string& caption, const std::string& key, std::string& hint, std::string& text)>
+    std::function<bool(std::string& caption, const std::string& key, std::string& hint,
+                       std::string& text)>
         EditDialog;
     // A choice of two or more answers for "%?question|a|b?"; the answer chosen.
-    std::function<std::string(const std::string& prompt, const std::vector<std::string>& choices)> Choose;
+    std::function<std::string(const std::string& prompt, const std::vector<std::string>& choices)>
+        Choose;
     // The version of another modem program in use for "%s"; unset or empty: none.
     std::function<std::optional<std::string>()> ExternalModemVersion;
 
@@ -88,7 +90,8 @@ public:
 
     // Loads a set; it becomes the set of the mode class given (the current
     // one unless a mode change is under way).
-    void LoadMacroSet(const std::string& file, std::optional<radio::ModeClass> modeClass = std::nullopt);
+    void LoadMacroSet(const std::string& file,
+                      std::optional<radio::ModeClass> modeClass = std::nullopt);
     // False (with a message shown) when the file could not be written.
     bool SaveMacroSet(const std::string& file);
     // At start: the set named by Default_Macros, when it exists.

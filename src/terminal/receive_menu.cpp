@@ -2,6 +2,7 @@
 #include <string>
 
 #include "config/settings.h"
+#include "platform/text.h"
 #include "platform/atomic_file.h"
 #include "platform/code_pages.h"
 #include "terminal/receive_text.h"
@@ -83,7 +84,8 @@ void Receiver::mnuCopyToGridClick() {
 
 void Receiver::mnuAddToNotesClick() {
     ui::Edit& notes = view_.edNotes;
-    notes.SetText(logbook::TrimText(notes.Text() + " " + term_.SelectedWord));
+    notes.SetText(
+        platform::Trim(notes.Text() + " " + term_.SelectedWord, platform::Blank::Control));
 }
 
 void Receiver::mnuOpenURLClick() {
@@ -147,7 +149,8 @@ void Receiver::btnClearRxClick() {
         t.ParseWindow.clear();
         t.RxHoldTicks = 0;
     }
-    if (radio::Modem* x = modems_.ExternalReady(); x && settings_.Use_Fldigi) x->ReceivedTextCleared();
+    if (radio::Modem* x = modems_.ExternalReady(); x && settings_.Use_Fldigi)
+        x->ReceivedTextCleared();
 }
 
 }  // namespace terminal

@@ -1,4 +1,5 @@
 #include "terminal/receive_text.h"
+#include "platform/text.h"
 
 #include <cctype>
 #include <string>
@@ -19,7 +20,8 @@ namespace {
 constexpr std::size_t kWrapBytes = 60;
 
 void RemoveLastCharacter(std::string& line) {
-    while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) line.pop_back();
+    while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80)
+        line.pop_back();
     if (!line.empty()) line.pop_back();
 }
 
@@ -34,7 +36,8 @@ void ToScreen(const ui::Control& control, int& x, int& y) {
 
 }  // namespace
 
-void AppendReceivedText(ui::Memo& box, std::string_view bytes, int codePage, bool& lastWasLineBreak) {
+void AppendReceivedText(ui::Memo& box, std::string_view bytes, int codePage,
+                        bool& lastWasLineBreak) {
     if (bytes.empty()) return;
     const bool hadLine = box.LineCount() > 0;
     if (!hadLine) lastWasLineBreak = false;
@@ -97,7 +100,8 @@ void Receiver::TakeModemText() {
     radio::Modem* x = modems_.ExternalReady();
     if (!x) return;
     const radio::ModeClass mc = radio_.ModeClass;
-    if (mc == radio::ModeClass::CW || mc == radio::ModeClass::Data) term_.RxPending += x->TakeReceivedText();
+    if (mc == radio::ModeClass::CW || mc == radio::ModeClass::Data)
+        term_.RxPending += x->TakeReceivedText();
 }
 
 void Receiver::RadioText(const std::string& text) {
@@ -120,7 +124,8 @@ void Receiver::Reset() {
 
 void Receiver::ReleaseReceiveText() {
     TerminalState& t = term_;
-    if (t.RxPending.size() > kRxPendingMaxBytes) t.RxPending.erase(0, t.RxPending.size() - kRxPendingMaxBytes);
+    if (t.RxPending.size() > kRxPendingMaxBytes)
+        t.RxPending.erase(0, t.RxPending.size() - kRxPendingMaxBytes);
     if (t.RxHoldTicks > 0) {
         --t.RxHoldTicks;
         return;
@@ -162,15 +167,16 @@ void Receiver::AutoParse(std::string_view bytes) {
         if (f.edQTH.Text().empty() && logbook::ParseKeyword("QTH", "", "IS", "NR", w, v, false))
             f.edQTH.SetText(logbook::CapitaliseWords(v));
         auto gridFrom = [&](const char* key, const char* alt) {
-            if (f.edGrid.Text().empty() && logbook::ParseKeyword(key, alt, "", "", w, v, true) && logbook::IsValidLocator(v))
+            if (f.edGrid.Text().empty() && logbook::ParseKeyword(key, alt, "", "", w, v, true) &&
+                logbook::IsValidLocator(v))
                 f.edGrid.SetText(v.substr(0, 4) + logbook::Utf8Lower(v.substr(4, 2)));
         };
         gridFrom("LOC", "LOCATOR");
         gridFrom("GRID", "QRA");
         return;
     }
-    if (logbook::ParseKeyword("CQ", "DE", "DE", "DX", w, v, true) && logbook::IsValidCall(v) && f.edCall.Text().empty() &&
-        fill) {
+    if (logbook::ParseKeyword("CQ", "DE", "DE", "DX", w, v, true) && logbook::IsValidCall(v) &&
+        f.edCall.Text().empty() && fill) {
         PickUpWord(v);
         if (StopMacroRepeat && StopMacroRepeat()) status_.Show("Countdown aborted", 15);
     }
@@ -182,7 +188,7 @@ void Receiver::SetWords(const std::string& word) {
 }
 
 void Receiver::PickUpWord(const std::string& word) {
-    if (logbook::Utf8Chars(word) < 2) return;
+    if (platform::Utf8Length(word) < 2) return;
     TerminalState& t = term_;
     auto& f = view_;
     SetWords(word);
@@ -246,12 +252,13 @@ void Receiver::RxPanelMouseUp(ui::MouseButton button, ui::ShiftState, int x, int
         const std::string text = f.RxPanel.Text();
         if (!text.empty()) {
             t.SelectedWord = logbook::WordAtCaret(text, f.RxPanel.SelStart());
-            if (logbook::Utf8Chars(t.SelectedWord) >= 2) PickUpWord(t.SelectedWord);
+            if (platform::Utf8Length(t.SelectedWord) >= 2) PickUpWord(t.SelectedWord);
         }
         t.DoubleClickPending = false;
         if (t.RxHoldTicks < 20) t.RxHoldTicks = 0;
     } else if (t.RxHoldTicks < 20) {
-        t.RxHoldTicks = logbook::TrimText(f.RxPanel.SelText()).empty() ? 0 : 4;
+        t.RxHoldTicks =
+            platform::Trim(f.RxPanel.SelText(), platform::Blank::Control).empty() ? 0 : 4;
     }
     if (button == ui::MouseButton::Middle) {
         ToScreen(f.RxPanel, x, y);

@@ -39,15 +39,16 @@ inline constexpr std::size_t kRxPendingMaxBytes = 65536;
 // backspace removes the last character, a space after the 60th byte of a line
 // starts a new line, bytes of 0x80 or more become their character in the code
 // page, other control bytes are dropped. Touches only the lines it changes.
-void AppendReceivedText(ui::Memo& box, std::string_view bytes, int codePage, bool& lastWasLineBreak);
+void AppendReceivedText(ui::Memo& box, std::string_view bytes, int codePage,
+                        bool& lastWasLineBreak);
 
 class Receiver {
 public:
     Receiver(ui::Application& ui, config::ConfigStore& config, config::Settings& settings,
              const radio::RadioState& radio, TerminalState& terminal, ui::StatusLine& status,
              const radio::Modems& modems, logbook::ContactEntry& entry, TerminalView view)
-        : ui_(ui), config_(config), settings_(settings), radio_(radio), term_(terminal), status_(status),
-          modems_(modems), entry_(entry), view_(view) {}
+        : ui_(ui), config_(config), settings_(settings), radio_(radio), term_(terminal),
+          status_(status), modems_(modems), entry_(entry), view_(view) {}
     Receiver(const Receiver&) = delete;
     Receiver& operator=(const Receiver&) = delete;
 

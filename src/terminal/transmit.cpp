@@ -12,21 +12,24 @@ bool IsSendable(unsigned char b, radio::ModeClass modeClass, int dataSubMode) {
     const bool letter = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
     switch (modeClass) {
         case radio::ModeClass::CW:
-            return b == ' ' || digit || letter || std::string_view("(*+,-./=?_").find(static_cast<char>(b)) !=
-                                                                      std::string_view::npos;
-        case radio::ModeClass::Voice:
-            return false;
+            return b == ' ' || digit || letter ||
+                   std::string_view("(*+,-./=?_").find(static_cast<char>(b)) !=
+                       std::string_view::npos;
+        case radio::ModeClass::Voice: return false;
         default:
             if (dataSubMode == 2)
                 return b == ' ' || digit || letter ||
-                       std::string_view("!\"#$&'()+,-./:=?").find(static_cast<char>(b)) != std::string_view::npos;
+                       std::string_view("!\"#$&'()+,-./:=?").find(static_cast<char>(b)) !=
+                           std::string_view::npos;
             return b >= 32 && b <= 253 && b != ';' && b != '<' && b != '>';
     }
 }
 
 std::string ProsignSubstitution(const std::string& text, std::vector<bool>* marks) {
-    static const struct { char a, b, ch; } kProsigns[] = {
-        {'A', 'R', '+'}, {'A', 'S', '%'}, {'B', 'T', '='}, {'K', 'N', '('}, {'S', 'K', '*'}, {'V', 'E', '!'}};
+    static const struct {
+        char a, b, ch;
+    } kProsigns[] = {{'A', 'R', '+'}, {'A', 'S', '%'}, {'B', 'T', '='},
+                     {'K', 'N', '('}, {'S', 'K', '*'}, {'V', 'E', '!'}};
     auto up = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
     // One pass: a replaced word can never form another, and the space after it
     // may begin the next one, so this is the same as replacing each prosign in turn.
@@ -134,9 +137,7 @@ void Transmitter::StartOrStop() {
             f.btnTxRx.SetCaption("Stopping...");
             t.SendState = kStopping;
             break;
-        default:
-            AbortSending();
-            break;
+        default: AbortSending(); break;
     }
     f.TypeAhead.SetFocus();
 }
@@ -176,7 +177,8 @@ bool Transmitter::QueueTypedCharacter(char32_t ch) {
     TerminalState& t = term_;
     gchar buf[8];
     const int len = g_unichar_to_utf8(static_cast<gunichar>(ch), buf);
-    const std::string bytes = platform::Utf8ToCodePage(std::string(buf, static_cast<size_t>(len)), t.TxCharset);
+    const std::string bytes =
+        platform::Utf8ToCodePage(std::string(buf, static_cast<size_t>(len)), t.TxCharset);
     if (bytes.empty()) return false;  // the code page has no such character
     const unsigned char b = static_cast<unsigned char>(bytes[0]);
     const bool cw = radio_.ModeClass == radio::ModeClass::CW;
@@ -187,7 +189,8 @@ bool Transmitter::QueueTypedCharacter(char32_t ch) {
         if (!t.TxQueue.empty()) {
             const char last = t.TxQueue.back();
             t.TxQueue.pop_back();
-            if (last == '\n' && !t.TxQueue.empty() && t.TxQueue.back() == '\r') t.TxQueue.pop_back();
+            if (last == '\n' && !t.TxQueue.empty() && t.TxQueue.back() == '\r')
+                t.TxQueue.pop_back();
         } else if (cw && !t.LastKeyWasBackspace) {
             t.TxQueue += kErrorSignal;
         } else {
@@ -218,8 +221,9 @@ void Transmitter::TypeAheadKeyPress(char32_t& ch) {
         ch = 0;
         return;
     }
-    const bool upper = (radio_.ModeClass == radio::ModeClass::CW && view_.cbCWUpperCase.Checked()) ||
-                       radio_.DataSubMode == 2;
+    const bool upper =
+        (radio_.ModeClass == radio::ModeClass::CW && view_.cbCWUpperCase.Checked()) ||
+        radio_.DataSubMode == 2;
     if (upper) ch = static_cast<char32_t>(g_unichar_toupper(static_cast<gunichar>(ch)));
 }
 

@@ -21,9 +21,9 @@ class PopupMenu;
 struct FileDialog {
     std::string Title;
     std::string InitialDir;
-    std::string FileName;     // in: suggested; out: chosen
-    std::string DefaultExt;   // with its dot, e.g. ".txt"
-    std::string Filter;       // "Text file (*.txt)|*.txt|All files|*"
+    std::string FileName;    // in: suggested; out: chosen
+    std::string DefaultExt;  // with its dot, e.g. ".txt"
+    std::string Filter;      // "Text file (*.txt)|*.txt|All files|*"
     bool OverwritePrompt = true;
 };
 

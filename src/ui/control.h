@@ -17,15 +17,45 @@ class Form;
 class PopupMenu;
 
 enum class Kind {
-    Form, GroupBox, Panel, Label, Button, Edit, Memo, CheckBox, RadioGroup, ComboBox,
-    ListBox, StringGrid, SpinEdit, PageControl, TabSheet, Image
+    Form,
+    GroupBox,
+    Panel,
+    Label,
+    Button,
+    Edit,
+    Memo,
+    CheckBox,
+    RadioGroup,
+    ComboBox,
+    ListBox,
+    StringGrid,
+    SpinEdit,
+    PageControl,
+    TabSheet,
+    Image
 };
 
 // What changed, so that a peer updates only that. Index is a row or item when
 // the change concerns one only, -1 for all.
 enum class Prop {
-    Bounds, Visible, Enabled, Caption, Hint, Font, Color, Text, Checked, Items, ItemIndex,
-    Cells, Selection, ReadOnly, Picture, Structure, Scroll, Focus,
+    Bounds,
+    Visible,
+    Enabled,
+    Caption,
+    Hint,
+    Font,
+    Color,
+    Text,
+    Checked,
+    Items,
+    ItemIndex,
+    Cells,
+    Selection,
+    ReadOnly,
+    Picture,
+    Structure,
+    Scroll,
+    Focus,
     RowCount  // a grid's rows were added or removed at the end; columns and other rows unchanged
 };
 
@@ -101,12 +131,14 @@ public:
     std::function<void()> OnClick, OnDblClick, OnChange, OnEnter, OnExit;
     std::function<void(MouseButton, ShiftState, int x, int y)> OnMouseDown, OnMouseUp;
     std::function<void(ShiftState, int x, int y)> OnMouseMove;
-    std::function<void(Key& key, ShiftState)> OnKeyDown, OnKeyUp;
+    std::function<void(Key&key, ShiftState)> OnKeyDown, OnKeyUp;
     std::function<void(char32_t& ch)> OnKeyPress;
 
     // What a person's click does: fires OnClick (a check box toggles first).
     virtual void Click();
-    void DblClick() { if (OnDblClick) OnDblClick(); }
+    void DblClick() {
+        if (OnDblClick) OnDblClick();
+    }
 
     // The backend's mirror of this control, if any.
     Peer* GetPeer() const { return peer_.get(); }
@@ -116,7 +148,9 @@ protected:
     void Notify(Prop what, int index = -1) {
         if (peer_) peer_->Changed(what, index);
     }
-    void FireChange() { if (OnChange) OnChange(); }
+    void FireChange() {
+        if (OnChange) OnChange();
+    }
 
 private:
     friend class Form;

@@ -165,7 +165,8 @@ void Memo::SetText(const std::string& text) {
         size_t start = 0;
         for (;;) {
             size_t nl = text.find('\n', start);
-            std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+            std::string line =
+                text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
             if (!line.empty() && line.back() == '\r') line.pop_back();
             lines.push_back(line);
             if (nl == std::string::npos) break;
@@ -240,7 +241,8 @@ void Memo::PeerSetText(const std::string& text) {
     size_t start = 0;
     for (;;) {
         size_t nl = text.find('\n', start);
-        lines.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+        lines.push_back(
+            text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
         if (nl == std::string::npos) break;
         start = nl + 1;
     }
@@ -310,7 +312,8 @@ void ComboBox::ClearItems() { SetItems({}); }
 void ComboBox::SetItemIndex(int i) {
     if (i < -1 || i >= Count()) i = -1;
     item_index_ = i;
-    text_ = i >= 0 ? items_[static_cast<size_t>(i)] : (style_ == Style::DropDownList ? std::string() : text_);
+    text_ = i >= 0 ? items_[static_cast<size_t>(i)]
+                   : (style_ == Style::DropDownList ? std::string() : text_);
     Notify(Prop::ItemIndex);
 }
 
@@ -343,7 +346,8 @@ void ComboBox::PeerSetText(const std::string& v) {
     FireChange();
 }
 
-ListBox::ListBox(Control& parent, std::string name) : Control(&parent, std::move(name), Kind::ListBox) {}
+ListBox::ListBox(Control& parent, std::string name)
+    : Control(&parent, std::move(name), Kind::ListBox) {}
 
 void ListBox::SetItems(std::vector<std::string> items) {
     items_ = std::move(items);
@@ -583,7 +587,8 @@ void StringGrid::PeerSelectRange(int top, int bottom) {
 
 // ---- SpinEdit
 
-SpinEdit::SpinEdit(Control& parent, std::string name) : Control(&parent, std::move(name), Kind::SpinEdit) {}
+SpinEdit::SpinEdit(Control& parent, std::string name)
+    : Control(&parent, std::move(name), Kind::SpinEdit) {}
 
 void SpinEdit::SetValue(int v) {
     v = std::clamp(v, MinValue, std::max(MinValue, MaxValue));

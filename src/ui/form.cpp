@@ -172,7 +172,8 @@ MenuItem* MenuItem::Find(const std::string& name) {
     return nullptr;
 }
 
-PopupMenu::PopupMenu(Form& owner, std::string name) : owner_(owner), name_(name), root_(std::move(name), "") {
+PopupMenu::PopupMenu(Form& owner, std::string name)
+    : owner_(owner), name_(name), root_(std::move(name), "") {
     owner_.menus_.push_back(this);
 }
 

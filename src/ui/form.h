@@ -129,7 +129,9 @@ public:
     const std::vector<std::unique_ptr<MenuItem>>& Items() const { return items_; }
     MenuItem* Find(const std::string& name);
     void ClearItems() { items_.clear(); }
-    void Click() { if (OnClick) OnClick(); }
+    void Click() {
+        if (OnClick) OnClick();
+    }
     bool IsSeparator() const { return Caption == "-"; }
 
 private:

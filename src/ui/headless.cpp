@@ -134,7 +134,7 @@ ModalResult HeadlessApplication::MessageDlg(const std::string& text, const std::
     return answer;
 }
 
-bool HeadlessApplication::InputQuery(const std::string& caption, const std::string& prompt,
+bool HeadlessApplication::InputQuery(const std::string& /*caption*/, const std::string& prompt,
                                      std::string& value) {
     InputPrompts.push_back(prompt);
     if (InputAnswers.empty()) return false;
@@ -156,8 +156,12 @@ static bool Answer(std::deque<std::optional<std::string>>& answers, FileDialog& 
     return true;
 }
 
-bool HeadlessApplication::OpenDialog(FileDialog& dlg) { return Answer(OpenAnswers, dlg, FileDialogs); }
-bool HeadlessApplication::SaveDialog(FileDialog& dlg) { return Answer(SaveAnswers, dlg, FileDialogs); }
+bool HeadlessApplication::OpenDialog(FileDialog& dlg) {
+    return Answer(OpenAnswers, dlg, FileDialogs);
+}
+bool HeadlessApplication::SaveDialog(FileDialog& dlg) {
+    return Answer(SaveAnswers, dlg, FileDialogs);
+}
 
 bool HeadlessApplication::FontDialog(Font& font) {
     if (FontAnswers.empty()) return false;

@@ -49,7 +49,9 @@ public:
     ModalResult DefaultAnswer = ModalResult::None;
     std::vector<RecordedMessage> Messages;
     // The last message's text, or empty.
-    std::string LastMessage() const { return Messages.empty() ? std::string() : Messages.back().Text; }
+    std::string LastMessage() const {
+        return Messages.empty() ? std::string() : Messages.back().Text;
+    }
 
     // Input boxes: each answer is a value, or nullopt for Cancel.
     std::deque<std::optional<std::string>> InputAnswers;
@@ -80,16 +82,19 @@ public:
     ScreenInfo Screen() override { return ScreenData; }
 
     // Menus popped up, by name, with where.
-    struct Popped { std::string Menu; int X, Y; };
+    struct Popped {
+        std::string Menu;
+        int X, Y;
+    };
     std::vector<Popped> Popups;
 
-    void FormShown(Form& form) override {}
-    void FormHidden(Form& form) override {}
+    void FormShown(Form&) override {}
+    void FormHidden(Form&) override {}
     ModalResult RunModal(Form& form) override;
     void TimerChanged(Timer& timer) override;
     void TimerRemoved(Timer& timer) override;
     void MenuPopup(PopupMenu& menu, int x, int y) override;
-    void FocusChanged(Control& control) override {}
+    void FocusChanged(Control&) override {}
 
     const std::vector<Timer*>& ActiveTimers() const { return timers_; }
 

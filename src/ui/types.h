@@ -22,8 +22,8 @@ constexpr Color clGray = 0x808080;
 constexpr Color clSilver = 0xC0C0C0;
 
 struct Font {
-    std::string Name;   // empty: the toolkit's default face
-    int Size = 0;       // points; 0: the toolkit's default size
+    std::string Name;  // empty: the toolkit's default face
+    int Size = 0;      // points; 0: the toolkit's default size
     bool Bold = false;
     Color Colour = clDefault;
     bool operator==(const Font&) const = default;
@@ -61,11 +61,20 @@ constexpr Key VK_RIGHT = 39;
 constexpr Key VK_DOWN = 40;
 constexpr Key VK_INSERT = 45;
 constexpr Key VK_DELETE = 46;
-constexpr Key VK_F1 = 112;   // VK_F1 + n - 1 is Fn, up to F12
+constexpr Key VK_F1 = 112;  // VK_F1 + n - 1 is Fn, up to F12
 constexpr Key VK_F12 = 123;
 // Letters and digits are their upper-case ASCII codes ('A' .. 'Z', '0' .. '9').
 
-enum class ModalResult { None = 0, Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+enum class ModalResult {
+    None = 0,
+    Ok = 1,
+    Cancel = 2,
+    Abort = 3,
+    Retry = 4,
+    Ignore = 5,
+    Yes = 6,
+    No = 7
+};
 
 enum class MsgType { Warning, Error, Information, Confirmation, Custom };
 

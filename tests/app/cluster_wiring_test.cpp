@@ -15,8 +15,10 @@ class ClusterWiringTest : public test_support::AppFixture {
 protected:
     void StartWith(clustertest::TestNode& node) {
         programDir.Write("dxclusters.dat", "\"Test node\",127.0.0.1," + node.Port() + ",\n");
-        Start(Conf("<My_Call Value=\"W1ABC\"/><DX_Cluster_Host Value=\"127.0.0.1\"/>"
-                   "<DX_Cluster_Port Value=\"" + node.Port() + "\"/>"));
+        Start(
+            Conf("<My_Call Value=\"W1ABC\"/><DX_Cluster_Host Value=\"127.0.0.1\"/>"
+                 "<DX_Cluster_Port Value=\"" +
+                 node.Port() + "\"/>"));
         ASSERT_TRUE(created);
     }
     cluster::TfrmClusterClient* Window() { return app->Cluster->Window(); }

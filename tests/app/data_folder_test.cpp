@@ -106,7 +106,7 @@ TEST(DataFolder, CreatedOnceWhenMissingAndReportedWhenImpossible) {
 TEST(DataFolder, NamesInAnotherFileNameCharsetAreShownInUtf8AndCreatedInTheirOwnBytes) {
     Install in;
     const std::string latin1Home = in.home + "/J\xF6rg";  // "Jörg" in ISO-8859-1
-    const std::string latin1Bin = in.bin + "/\xE9t\xE9";   // "été"
+    const std::string latin1Bin = in.bin + "/\xE9t\xE9";  // "été"
     std::filesystem::create_directories(latin1Home);
     std::filesystem::create_directories(latin1Bin);
     app::StartEnvironment env{latin1Home, latin1Bin + "/tarvo", "ISO-8859-1"};

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "support/app_fixture.h"
+#include "terminal/macros.h"
 
 namespace {
 
@@ -107,48 +108,47 @@ TEST_F(MainWindow, AConfigurationBesideTheProgramMakesItPortable) {
     EXPECT_EQ(app->ShortcutsFileName, programDir.Folder() + "contest.shortcuts");
 }
 
-TEST_F(MainWindow, TheShowStepSetsTheControlsFromTheSettings) {
-    struct Case {
-        std::string conf;
-        bool connect, keyPreview, contest, upper;
-        int charset, watts;
-        bool update;
-        std::string lookupHint, propHint;
-    };
-    const Case cases[] = {
-        {"", false, false, false, false, 12, 10, false, "Lookup call at HamCall.net",
-         "Propagation updates not enabled"},
-        {"<Com_Port Value=\"/dev/ttyUSB0\"/><Enable_PowerMate Value=\"True\"/><Contest_mode Value=\"True\"/>"
-         "<CW_Uppercase_1 Value=\"True\"/><CW_Uppercase_2 Value=\"True\"/><RX_Charset Value=\"4\"/>"
-         "<Power Value=\"25\"/><Update_Check Value=\"True\"/><LookupHint1 Value=\"Look it up\"/>",
-         true, true, true, true, 4, 25, true, "Look it up", "Waiting for update"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.conf);
-        app.reset();
-        std::filesystem::remove_all(home.File("tarvo"));
-        Start(c.conf.empty() ? std::string() : Conf(c.conf));
-        TfrmMain& f = main();
-        EXPECT_FALSE(f.btnSaveMacros.Enabled());
-        EXPECT_EQ(f.txLookup.Hint(), c.lookupHint);
-        EXPECT_EQ(f.txLookup2.Hint(), "Lookup call at QRZ.com");
-        EXPECT_EQ(f.btnConnect.Visible(), c.connect);
-        EXPECT_EQ(f.KeyPreview, c.keyPreview);
-        EXPECT_EQ(f.edExchs.Enabled(), c.contest);
-        EXPECT_EQ(f.edExchr.Enabled(), c.contest);
-        EXPECT_EQ(f.cbRxUpperCase.Checked(), c.upper);
-        EXPECT_EQ(f.cbCWUpperCase.Checked(), c.upper);
-        for (const auto& item : f.mnuCharset->Items()) EXPECT_EQ(item->Checked, item->Tag == c.charset) << item->Tag;
-        EXPECT_EQ(app->Radio.PowerWatts, c.watts);
-        EXPECT_EQ(app->Radio.Antenna, 1);
-        EXPECT_EQ(f.Update_Timer.Enabled(), c.update);
-        EXPECT_EQ(f.btnProp.Hint(), c.propHint);
-        for (ui::Control* hidden : std::initializer_list<ui::Control*>{
-                 &f.txLookup, &f.txLookup2, &f.imgSpot, &f.WaterfallPanel, &f.btnSpot, &f.cbRxUpperCase,
-                 &f.cbPSK31AFC, &f.cbTXLock, &f.cbCWUpperCase, &f.btnCWSkimmer, &f.btnMRP40, &f.btnPSKBrowser,
-                 &f.GroupBox8})
-            EXPECT_FALSE(hidden->Visible()) << hidden->Name();
-    }
+TEST_F(MainWindow, AFreshStartShowsAnIdleWindowWithOnlyWhatCanBeUsed) {
+    Start();
+    TfrmMain& f = main();
+    EXPECT_EQ(f.Caption(), "Tarvo - not connected");
+    EXPECT_EQ(f.lbMode.Caption(), "---");
+    EXPECT_FALSE(f.btnConnect.Visible());  // no port to connect to
+    EXPECT_FALSE(f.btnSaveMacros.Enabled());
+    EXPECT_FALSE(f.edExchs.Enabled());
+    EXPECT_FALSE(f.edExchr.Enabled());
+    EXPECT_EQ(f.txLookup.Hint(), "Lookup call at HamCall.net");
+    EXPECT_EQ(f.txLookup2.Hint(), "Lookup call at QRZ.com");
+    EXPECT_EQ(f.btnProp.Hint(), "Propagation updates not enabled");
+    for (ui::Control* hidden : std::initializer_list<ui::Control*>{
+             &f.txLookup, &f.txLookup2, &f.imgSpot, &f.WaterfallPanel, &f.btnSpot, &f.cbRxUpperCase,
+             &f.cbPSK31AFC, &f.cbTXLock, &f.cbCWUpperCase, &f.btnCWSkimmer, &f.btnMRP40,
+             &f.btnPSKBrowser, &f.GroupBox8})
+        EXPECT_FALSE(hidden->Visible()) << hidden->Name();
+}
+
+TEST_F(MainWindow, TheSettingsShapeWhatTheOperatorFindsAtStart) {
+    Start(
+        Conf("<Com_Port Value=\"/dev/ttyUSB0\"/><Contest_mode Value=\"True\"/>"
+             "<CW_Uppercase_1 Value=\"True\"/><CW_Uppercase_2 Value=\"True\"/>"
+             "<RX_Charset Value=\"4\"/><Power Value=\"25\"/><Update_Check Value=\"True\"/>"
+             "<LookupHint1 Value=\"Look it up\"/>"));
+    TfrmMain& f = main();
+    EXPECT_TRUE(f.btnConnect.Visible());
+    EXPECT_TRUE(f.edExchs.Enabled());
+    EXPECT_TRUE(f.edExchr.Enabled());
+    EXPECT_TRUE(f.cbRxUpperCase.Checked());
+    EXPECT_TRUE(f.cbCWUpperCase.Checked());
+    EXPECT_EQ(f.txLookup.Hint(), "Look it up");
+    EXPECT_EQ(f.btnProp.Hint(), "Waiting for update");
+    // The receive pane reads CP1251 and its menu says so.
+    for (const auto& item : f.mnuCharset->Items()) EXPECT_EQ(item->Checked, item->Tag == 4);
+    app->Terminal.RxPending = "\xC0\xC1";
+    Tick();
+    EXPECT_EQ(f.RxPanel.Text(), "\xD0\x90\xD0\x91");  // "АБ"
+    // Before the radio reports its power, macros use the configured one.
+    app->MacroSet->Expand("%p");
+    EXPECT_EQ(f.TypeAhead.Text(), "25");
 }
 
 TEST_F(MainWindow, RollUpWalksThePanelStatesAndBack) {
@@ -161,7 +161,12 @@ TEST_F(MainWindow, RollUpWalksThePanelStatesAndBack) {
     EXPECT_EQ(f.Height(), f.GroupBox4.Bottom() + 26);
     EXPECT_EQ(f.Width(), f.GroupBox1.Width() + 16);
 
-    struct Step { int state; std::string caption; bool rx, tx; std::string hint; };
+    struct Step {
+        int state;
+        std::string caption;
+        bool rx, tx;
+        std::string hint;
+    };
     const Step steps[] = {
         {1, "^", false, true, "Hide receive panel"},
         {0, "v", false, false, "Show receive and transmit panels"},
@@ -212,9 +217,14 @@ TEST_F(MainWindow, AWindowAgainstTheRightScreenEdgeStaysThere) {
 }
 
 TEST_F(MainWindow, StatusButtonsMakeRoomForTheClusterButtonOnlyWithAUsableHostAndPort) {
-    struct Case { std::string host, port; bool shown; };
-    const Case cases[] = {{"dx.example.net", "7300", true}, {"", "7300", false},
-                          {"dx.example.net", "0", false}, {"dx.example.net", "seven", false}};
+    struct Case {
+        std::string host, port;
+        bool shown;
+    };
+    const Case cases[] = {{"dx.example.net", "7300", true},
+                          {"", "7300", false},
+                          {"dx.example.net", "0", false},
+                          {"dx.example.net", "seven", false}};
     for (const Case& c : cases) {
         app.reset();
         std::string s;
@@ -273,12 +283,14 @@ TEST_F(MainWindow, MacroDialogsOpenInTheDataFolder) {
     main().btnSaveMacros.SetEnabled(true);
     main().btnSaveMacros.Click();
     ASSERT_EQ(ui.FileDialogs.size(), 2u);
-    for (const ui::FileDialog& d : ui.FileDialogs) EXPECT_EQ(d.InitialDir, home.Folder() + "tarvo") << d.Title;
+    for (const ui::FileDialog& d : ui.FileDialogs)
+        EXPECT_EQ(d.InitialDir, home.Folder() + "tarvo") << d.Title;
 }
 
 TEST_F(MainWindow, RotaryKnobKeysNeedTheSettingAConnectionAndCtrlAlt) {
-    Start(Conf("<Com_Port Value=\"/dev/ttyFAKE\"/><Enable_PowerMate Value=\"True\"/>"
-               "<Radio Value=\"Elecraft K3\"/>"));
+    Start(
+        Conf("<Com_Port Value=\"/dev/ttyFAKE\"/><Enable_PowerMate Value=\"True\"/>"
+             "<Radio Value=\"Elecraft K3\"/>"));
     TfrmMain& f = main();
     ui::PressKey(f.edCall, ui::VK_RIGHT, ui::ssCtrl | ui::ssAlt);
     EXPECT_TRUE(port.Writes.empty());  // not connected
@@ -306,7 +318,8 @@ TEST_F(MainWindow, RunProgramPassesShellMetacharactersAsPlainWords) {
     Start();
     const std::string script = programDir.File("echoargs.sh");
     const std::string out = programDir.File("args.txt");
-    programDir.Write("echoargs.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + out + "\n");
+    programDir.Write("echoargs.sh",
+                     "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + out + "\n");
     ::chmod(script.c_str(), 0755);
 
     EXPECT_TRUE(app->Shell->RunProgram(script, "  x; rm -rf ~  $(id) `id` *  "));
@@ -366,7 +379,11 @@ namespace {
 class MainWindowFonts : public test_support::AppFixture {};
 
 TEST_F(MainWindowFonts, TheStoredFontReachesLabelsButtonsAndTheOtherWindows) {
-    struct Case { std::string conf; std::string name; int size, small; };
+    struct Case {
+        std::string conf;
+        std::string name;
+        int size, small;
+    };
     const Case cases[] = {
         {"", "", 0, 7},
         {"<Font Name=\"DejaVu Serif\" Size=\"11\"/>", "DejaVu Serif", 11, 10},
@@ -381,9 +398,9 @@ TEST_F(MainWindowFonts, TheStoredFontReachesLabelsButtonsAndTheOtherWindows) {
         EXPECT_EQ(app->CustomFontName, c.name);
         EXPECT_EQ(f.GetFont().Size, c.size);
 
-        EXPECT_EQ(f.lbCall.GetFont().Size, c.small);    // logging group: small
+        EXPECT_EQ(f.lbCall.GetFont().Size, c.small);  // logging group: small
         EXPECT_EQ(f.lbCall.GetFont().Name, c.name);
-        EXPECT_EQ(f.lbMode.GetFont().Size, c.size);     // display panel: window size
+        EXPECT_EQ(f.lbMode.GetFont().Size, c.size);  // display panel: window size
         EXPECT_EQ(f.StatusBar.GetFont().Name, c.name);
         EXPECT_EQ(f.btnLogSave.GetFont().Size, c.small);  // tag 20
         EXPECT_EQ(f.btnLogSave.GetFont().Name, c.name);

@@ -28,22 +28,78 @@ struct Stored {
 TEST(RestoreWindowPos, AppliesOnlyWhatFitsTheScreenAndOnlyTheMaximisedState) {
     // Design geometry 50,60,400x300; screen 1920x1080.
     const Stored cases[] = {
-        {"all", "100", "200", "500", "350", "0", ui::BorderStyle::Sizeable,
-         {200, 100, 500, 350}, ui::WindowState::Normal},
-        {"top beyond the screen", "1080", "200", "", "", "", ui::BorderStyle::Sizeable,
-         {200, 60, 400, 300}, ui::WindowState::Normal},
-        {"left beyond the screen", "10", "1920", "", "", "", ui::BorderStyle::Sizeable,
-         {50, 10, 400, 300}, ui::WindowState::Normal},
-        {"narrow width", "", "", "40", "20", "", ui::BorderStyle::Sizeable,
-         {50, 60, 400, 20}, ui::WindowState::Normal},
-        {"fixed size", "1", "2", "500", "350", "", ui::BorderStyle::Dialog,
-         {2, 1, 400, 300}, ui::WindowState::Normal},
-        {"minimised is not restored", "1", "2", "", "", "1", ui::BorderStyle::Sizeable,
-         {2, 1, 400, 300}, ui::WindowState::Normal},
-        {"maximised", "1", "2", "", "", "2", ui::BorderStyle::Sizeable,
-         {2, 1, 400, 300}, ui::WindowState::Maximized},
-        {"not numbers", "x", "", "wide", "", "max", ui::BorderStyle::Sizeable,
-         {50, 60, 400, 300}, ui::WindowState::Normal},
+        {"all",
+         "100",
+         "200",
+         "500",
+         "350",
+         "0",
+         ui::BorderStyle::Sizeable,
+         {200, 100, 500, 350},
+         ui::WindowState::Normal},
+        {"top beyond the screen",
+         "1080",
+         "200",
+         "",
+         "",
+         "",
+         ui::BorderStyle::Sizeable,
+         {200, 60, 400, 300},
+         ui::WindowState::Normal},
+        {"left beyond the screen",
+         "10",
+         "1920",
+         "",
+         "",
+         "",
+         ui::BorderStyle::Sizeable,
+         {50, 10, 400, 300},
+         ui::WindowState::Normal},
+        {"narrow width",
+         "",
+         "",
+         "40",
+         "20",
+         "",
+         ui::BorderStyle::Sizeable,
+         {50, 60, 400, 20},
+         ui::WindowState::Normal},
+        {"fixed size",
+         "1",
+         "2",
+         "500",
+         "350",
+         "",
+         ui::BorderStyle::Dialog,
+         {2, 1, 400, 300},
+         ui::WindowState::Normal},
+        {"minimised is not restored",
+         "1",
+         "2",
+         "",
+         "",
+         "1",
+         ui::BorderStyle::Sizeable,
+         {2, 1, 400, 300},
+         ui::WindowState::Normal},
+        {"maximised",
+         "1",
+         "2",
+         "",
+         "",
+         "2",
+         ui::BorderStyle::Sizeable,
+         {2, 1, 400, 300},
+         ui::WindowState::Maximized},
+        {"not numbers",
+         "x",
+         "",
+         "wide",
+         "",
+         "max",
+         ui::BorderStyle::Sizeable,
+         {50, 60, 400, 300},
+         ui::WindowState::Normal},
     };
     for (const Stored& c : cases) {
         SCOPED_TRACE(c.name);
@@ -53,9 +109,11 @@ TEST(RestoreWindowPos, AppliesOnlyWhatFitsTheScreenAndOnlyTheMaximisedState) {
         form.SetBounds(50, 60, 400, 300);
         ConfigStore store;
         ASSERT_TRUE(store.ConfigOpen(kNowhere));
-        const std::pair<const char*, const char*> attrs[] = {
-            {"Top", c.top}, {"Left", c.left}, {"Width", c.width}, {"Height", c.height},
-            {"WindowState", c.state}};
+        const std::pair<const char*, const char*> attrs[] = {{"Top", c.top},
+                                                             {"Left", c.left},
+                                                             {"Width", c.width},
+                                                             {"Height", c.height},
+                                                             {"WindowState", c.state}};
         for (auto [attr, value] : attrs) store.ConfigSetAttribute("Settings", "Pos", attr, value);
         app::RestoreWindowPos(store, "Settings", "Pos", form);
         EXPECT_EQ(form.Bounds(), c.expected);
@@ -141,8 +199,8 @@ TEST(ScaleForm, EveryControlScalesFromTheDesignResolutionRounded) {
 
     app::ScaleForm(form, 120, 144);
     EXPECT_EQ(form.Bounds(), (ui::Rect{13, 30, 375, 300}));
-    EXPECT_EQ(panel.Bounds(), (ui::Rect{3, 5, 126, 77}));     // 2.5, 4.5, 126.25, 76.5
-    EXPECT_EQ(button.Bounds(), (ui::Rect{9, -15, 94, 38}));   // 8.75, -15, 93.75, 37.5
+    EXPECT_EQ(panel.Bounds(), (ui::Rect{3, 5, 126, 77}));    // 2.5, 4.5, 126.25, 76.5
+    EXPECT_EQ(button.Bounds(), (ui::Rect{9, -15, 94, 38}));  // 8.75, -15, 93.75, 37.5
     EXPECT_EQ(app::MulDiv(-10, 120, 96), -13);
 }
 

@@ -63,7 +63,8 @@ TEST_F(ExchangeInProgram, ExportStampsTheProgramsLogOnDisk) {
     x.btnExportADIF.Click();
     EXPECT_EQ(logbook::SplitFileLines(home.Read("out.adi")).size(), 6u);
     ASSERT_EQ(app->Log->Lines().size(), 2u);
-    for (const std::string& line : app->Log->Lines()) EXPECT_FALSE(logbook::SplitLogLine(line)[f::EqslSent].empty());
+    for (const std::string& line : app->Log->Lines())
+        EXPECT_FALSE(logbook::SplitLogLine(line)[f::EqslSent].empty());
     EXPECT_EQ(logbook::SplitFileLines(LogText()), app->Log->Lines());
     EXPECT_FALSE(app->Log->LogChanged);
 }

@@ -53,7 +53,9 @@ public:
     }
     std::string Port() const { return std::to_string(port_); }
 
-    static void Write(int fd, const std::string& s) { ::send(fd, s.data(), s.size(), MSG_NOSIGNAL); }
+    static void Write(int fd, const std::string& s) {
+        ::send(fd, s.data(), s.size(), MSG_NOSIGNAL);
+    }
     // Reads until a line end has come, the peer closed or a second passed.
     static std::string ReadLine(int fd) {
         std::string got;

@@ -39,7 +39,8 @@ protected:
         h.SetInteger = [this](const std::string& k, int v) { ints[k] = v; };
         h.RestoreWindowPos = [this](ui::Form&, const std::string& k) { restored.push_back(k); };
         h.SaveWindowPos = [this](const ui::Form&, const std::string& k) { saved.push_back(k); };
-        h.CheckCall = [this](const std::string& call, const std::string& band, const std::string& mode) {
+        h.CheckCall = [this](const std::string& call, const std::string& band,
+                             const std::string& mode) {
             checks.emplace_back(call, band, mode);
             logbook::CheckCallResult r = check;
             if (r.CountryText.empty()) r.CountryText = call + ": country line";

@@ -34,8 +34,9 @@ protected:
 
 TEST_F(ClusterFormTest, ShowingReadsEveryKeyAndClosingWritesThemBack) {
     TfrmClusterClient other(app, hooks);
-    bools = {{"DXCluster_Show_All", false}, {"DXCluster_Show_20m", false}, {"DXCluster_All_Modes", false},
-             {"DXCluster_Show_Data", false}, {"DXCluster_All_Spots", false}, {"DX_Cluster_ShowInfo", true}};
+    bools = {{"DXCluster_Show_All", false},  {"DXCluster_Show_20m", false},
+             {"DXCluster_All_Modes", false}, {"DXCluster_Show_Data", false},
+             {"DXCluster_All_Spots", false}, {"DX_Cluster_ShowInfo", true}};
     ints = {{"DXCluster_Local", 2500}, {"DXClusterWin_FormState", 1}};
     other.Show();
     EXPECT_FALSE(other.cbAllBands.Checked());
@@ -58,13 +59,12 @@ TEST_F(ClusterFormTest, ShowingReadsEveryKeyAndClosingWritesThemBack) {
     other.seDistance.SetValue(300);
     other.btnFilters.Click();
     other.Close();
-    const char* keys[] = {"DXCluster_Show_All", "DXCluster_Show_160m", "DXCluster_Show_80m",
-                          "DXCluster_Show_60m", "DXCluster_Show_40m", "DXCluster_Show_30m",
-                          "DXCluster_Show_20m", "DXCluster_Show_17m", "DXCluster_Show_15m",
-                          "DXCluster_Show_12m", "DXCluster_Show_10m", "DXCluster_Show_6m",
-                          "DXCluster_Show_4m", "DXCluster_Show_2m", "DXCluster_Show_70cm",
-                          "DXCluster_All_Modes", "DXCluster_Show_CW", "DXCluster_Show_Data",
-                          "DXCluster_Show_Phone", "DXCluster_All_Spots"};
+    const char* keys[] = {
+        "DXCluster_Show_All", "DXCluster_Show_160m", "DXCluster_Show_80m",   "DXCluster_Show_60m",
+        "DXCluster_Show_40m", "DXCluster_Show_30m",  "DXCluster_Show_20m",   "DXCluster_Show_17m",
+        "DXCluster_Show_15m", "DXCluster_Show_12m",  "DXCluster_Show_10m",   "DXCluster_Show_6m",
+        "DXCluster_Show_4m",  "DXCluster_Show_2m",   "DXCluster_Show_70cm",  "DXCluster_All_Modes",
+        "DXCluster_Show_CW",  "DXCluster_Show_Data", "DXCluster_Show_Phone", "DXCluster_All_Spots"};
     for (const char* k : keys) EXPECT_EQ(bools.count(k), 1u) << k;
     EXPECT_EQ(bools.size(), std::size(keys));  // DX_Cluster_ShowInfo is the settings dialog's
     EXPECT_TRUE(bools["DXCluster_Show_20m"]);
@@ -77,7 +77,8 @@ TEST_F(ClusterFormTest, ShowingReadsEveryKeyAndClosingWritesThemBack) {
 TEST_F(ClusterFormTest, DefaultsShowEverythingWithTheFilterPanelHidden) {
     EXPECT_TRUE(form.cbAllBands.Checked());
     for (ui::CheckBox* b : form.BandBoxes()) EXPECT_TRUE(b->Checked()) << b->Name();
-    EXPECT_TRUE(form.cbAllModes.Checked() && form.cbCW.Checked() && form.cbData.Checked() && form.cbSSB.Checked());
+    EXPECT_TRUE(form.cbAllModes.Checked() && form.cbCW.Checked() && form.cbData.Checked() &&
+                form.cbSSB.Checked());
     EXPECT_TRUE(form.cbAllSpots.Checked());
     EXPECT_FALSE(form.seDistance.Enabled());
     EXPECT_EQ(form.seDistance.Value(), 1000);
@@ -171,7 +172,12 @@ TEST_F(ClusterFormTest, InvalidDxCallsAndShortLinesAreDropped) {
 }
 
 TEST_F(ClusterFormTest, CommentCellTakesTheRemarksOfTheCheck) {
-    const struct { bool contest, info; const char* worked; const char* alert; const char* cell; } cases[] = {
+    const struct {
+        bool contest, info;
+        const char* worked;
+        const char* alert;
+        const char* cell;
+    } cases[] = {
         {true, false, "Worked before", "", "*DUP*"},
         {true, true, "Worked before", "New one", "*DUP*"},
         {false, true, "Worked before", "New one", "Worked before"},
@@ -184,7 +190,8 @@ TEST_F(ClusterFormTest, CommentCellTakesTheRemarksOfTheCheck) {
         logbook::CheckCallResult r;
         r.WorkedText = c.worked;
         r.AlertText = c.alert;
-        EXPECT_EQ(SpotCommentCell("cq", r, c.contest, c.info), c.cell) << c.worked << "/" << c.alert;
+        EXPECT_EQ(SpotCommentCell("cq", r, c.contest, c.info), c.cell)
+            << c.worked << "/" << c.alert;
     }
     // Through the window: contest mode marks a worked station even without ShowInfo.
     contestMode = true;
@@ -205,7 +212,8 @@ TEST_F(ClusterFormTest, TheSixteenthSpotScrollsAndTheGridKeepsTheNewestRows) {
     EXPECT_EQ(form.sgCluster.TopRow(), 2);
 
     for (int i = 16; i < TfrmClusterClient::kMaxSpotRows + 3; ++i)
-        Spot("W3LPL:", "14025.0", "K" + std::to_string(i % 10) + "A" + std::string(1, char('A' + i % 26)));
+        Spot("W3LPL:", "14025.0",
+             "K" + std::to_string(i % 10) + "A" + std::string(1, char('A' + i % 26)));
     EXPECT_EQ(Rows(), TfrmClusterClient::kMaxSpotRows);
     EXPECT_EQ(form.sgCluster.Cell(1, 1), "DL3AB");  // the three oldest went
     EXPECT_EQ(form.sgCluster.TopRow(), form.sgCluster.RowCount() - 15);
@@ -258,7 +266,9 @@ TEST_F(ClusterFormTest, ClicksAreIgnoredWhileTheReceiveLoopRuns) {
     form.Busy = false;
     const std::string before = form.StatusBar.Caption();
     form.sgCluster.Click();
-    EXPECT_EQ(form.StatusBar.Caption().rfind("DL1: Fed. Rep. of Germany (EU) CQ: 14 ITU: 28 QRB: ", 0), 0u)
+    EXPECT_EQ(
+        form.StatusBar.Caption().rfind("DL1: Fed. Rep. of Germany (EU) CQ: 14 ITU: 28 QRB: ", 0),
+        0u)
         << form.StatusBar.Caption();
     EXPECT_NE(form.StatusBar.Caption().find("km  QTF: "), std::string::npos);
     EXPECT_EQ(form.StatusBar.Hint(), form.StatusBar.Caption());

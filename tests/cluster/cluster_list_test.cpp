@@ -13,7 +13,10 @@ namespace cluster {
 namespace {
 
 TEST(ClusterList, SplittingALineGivesHostAndPortByTheCommaRule) {
-    const struct { const char* line; NodeAddress want; } cases[] = {
+    const struct {
+        const char* line;
+        NodeAddress want;
+    } cases[] = {
         {"\"Big node\",dx.example.org,7300,\"telnet\"", {"dx.example.org", "7300"}},
         {"\"Big node\",\"dx.example.org\",\"7300\",", {"dx.example.org", "7300"}},
         {"Node,dx.example.org,7300", {"dx.example.org", std::nullopt}},
@@ -59,7 +62,8 @@ protected:
 
 TEST_F(ChooserTest, OffersTheListOnlyWhenTheFileExistsAndGivesTheChosenNode) {
     EXPECT_FALSE(ClusterListAvailable(dir_.string()));
-    std::ofstream(dir_ / kClusterListFileName) << "\"One\",one.example.org,7300,\n\"Two\",two.example.org,8000,x\n";
+    std::ofstream(dir_ / kClusterListFileName)
+        << "\"One\",one.example.org,7300,\n\"Two\",two.example.org,8000,x\n";
     EXPECT_TRUE(ClusterListAvailable(dir_.string()));
 
     bool okEnabledBeforeClick = true;
@@ -101,7 +105,8 @@ TEST_F(ChooserTest, TheShippedListGoesIntoTheDataFolderOnlyWhenItHasNone) {
     ASSERT_TRUE(platform::ReadFile((data / kClusterListFileName).string(), text));
     EXPECT_EQ(text, "mine,my.node,23,\n");
 
-    EXPECT_FALSE(InstallClusterList(shipped.string(), (dir_ / "missing" / "deeper").string(), error));
+    EXPECT_FALSE(
+        InstallClusterList(shipped.string(), (dir_ / "missing" / "deeper").string(), error));
     EXPECT_FALSE(error.empty());
 }
 

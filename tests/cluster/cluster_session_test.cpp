@@ -26,7 +26,9 @@ class ClusterSessionTest : public clustertest::ClusterFixture {
 protected:
     ClusterWindow& Window(TestNode& node, std::string password = "") {
         win = std::make_unique<ClusterWindow>(app, Hooks());
-        win->CurrentLogin = [&node, password] { return Login{"127.0.0.1", node.Port(), "w1abc", password}; };
+        win->CurrentLogin = [&node, password] {
+            return Login{"127.0.0.1", node.Port(), "w1abc", password};
+        };
         win->LoginTimeout = 2000;
         return *win;
     }
@@ -53,25 +55,31 @@ protected:
 TEST_F(ClusterSessionTest, OptionRequestsGetExactlyTheirAnswersAndNeverReachTheText) {
     TestNode::Options o;
     o.Negotiate = true;
-    o.Negotiation = Bytes({TELNET_IAC, TELNET_WILL, TELNET_TELOPT_SGA, TELNET_IAC, TELNET_WILL,
-                           TELNET_TELOPT_ECHO, TELNET_IAC, TELNET_WONT, TELNET_TELOPT_BINARY,
-                           TELNET_IAC, TELNET_DO, TELNET_TELOPT_TTYPE, TELNET_IAC, TELNET_DO,
-                           TELNET_TELOPT_NAWS, TELNET_IAC, TELNET_DONT, TELNET_TELOPT_LINEMODE,
-                           TELNET_IAC, TELNET_SB, TELNET_TELOPT_TTYPE, TELNET_TTYPE_SEND, TELNET_IAC,
-                           TELNET_SE});
+    o.Negotiation = Bytes({TELNET_IAC,        TELNET_WILL, TELNET_TELOPT_SGA,
+                           TELNET_IAC,        TELNET_WILL, TELNET_TELOPT_ECHO,
+                           TELNET_IAC,        TELNET_WONT, TELNET_TELOPT_BINARY,
+                           TELNET_IAC,        TELNET_DO,   TELNET_TELOPT_TTYPE,
+                           TELNET_IAC,        TELNET_DO,   TELNET_TELOPT_NAWS,
+                           TELNET_IAC,        TELNET_DONT, TELNET_TELOPT_LINEMODE,
+                           TELNET_IAC,        TELNET_SB,   TELNET_TELOPT_TTYPE,
+                           TELNET_TTYPE_SEND, TELNET_IAC,  TELNET_SE});
     // Option bytes in the middle of the welcome text.
-    o.Welcome = "Hi" + Bytes({TELNET_IAC, TELNET_WILL, TELNET_TELOPT_SGA}) + " there\r\nW1NODE >\r\n";
+    o.Welcome =
+        "Hi" + Bytes({TELNET_IAC, TELNET_WILL, TELNET_TELOPT_SGA}) + " there\r\nW1NODE >\r\n";
     TestNode node(o);
     Window(node).Open();
     ASSERT_NE(win->Window(), nullptr);
     EXPECT_EQ(win->Window()->StatusBar.Caption(), "Connected to 127.0.0.1");
 
-    const std::string answers =
-        Bytes({TELNET_IAC, TELNET_DO, TELNET_TELOPT_SGA, TELNET_IAC, TELNET_DONT, TELNET_TELOPT_ECHO,
-               TELNET_IAC, TELNET_DONT, TELNET_TELOPT_BINARY, TELNET_IAC, TELNET_WILL, TELNET_TELOPT_TTYPE,
-               TELNET_IAC, TELNET_WONT, TELNET_TELOPT_NAWS, TELNET_IAC, TELNET_WONT, TELNET_TELOPT_LINEMODE,
-               TELNET_IAC, TELNET_SB, TELNET_TELOPT_TTYPE, TELNET_TTYPE_IS}) +
-        "dumb" + Bytes({TELNET_IAC, TELNET_SE});
+    const std::string answers = Bytes({TELNET_IAC,     TELNET_DO,   TELNET_TELOPT_SGA,
+                                       TELNET_IAC,     TELNET_DONT, TELNET_TELOPT_ECHO,
+                                       TELNET_IAC,     TELNET_DONT, TELNET_TELOPT_BINARY,
+                                       TELNET_IAC,     TELNET_WILL, TELNET_TELOPT_TTYPE,
+                                       TELNET_IAC,     TELNET_WONT, TELNET_TELOPT_NAWS,
+                                       TELNET_IAC,     TELNET_WONT, TELNET_TELOPT_LINEMODE,
+                                       TELNET_IAC,     TELNET_SB,   TELNET_TELOPT_TTYPE,
+                                       TELNET_TTYPE_IS}) +
+                                "dumb" + Bytes({TELNET_IAC, TELNET_SE});
     const std::string again = Bytes({TELNET_IAC, TELNET_DO, TELNET_TELOPT_SGA});
     ASSERT_TRUE(node.WaitReceived("w1abc\r\n" + again));
     EXPECT_EQ(node.Received(), answers + "w1abc\r\n" + again);
@@ -87,7 +95,8 @@ TEST_F(ClusterSessionTest, LoginWithoutPasswordGoesStraightToThePrompt) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->StatusBar.Caption(), "Connected to 127.0.0.1");
     EXPECT_EQ(node.Received(), "w1abc\r\n");
-    EXPECT_NE(f->LoginMessage.find("Hello, this is the test node\r\nW1NODE de TESTNODE"), std::string::npos);
+    EXPECT_NE(f->LoginMessage.find("Hello, this is the test node\r\nW1NODE de TESTNODE"),
+              std::string::npos);
     EXPECT_EQ(f->LoginMessage.find('>'), std::string::npos);
     EXPECT_TRUE(f->btnChat.Enabled());
     EXPECT_TRUE(f->btnShowMsg.Enabled());
@@ -147,12 +156,16 @@ TEST_F(ClusterSessionTest, SpotsReachTheGridWithBandAndModeAndOtherLinesAreDropp
     ASSERT_TRUE(WaitRows(3));
     TfrmClusterClient& f = *win->Window();
     ASSERT_EQ(f.sgCluster.RowCount(), 4);
-    EXPECT_EQ(f.sgCluster.Row(1), (std::vector<std::string>{"W3LPL", "DL1ABC", "14025.5", "CQ up 2", "1234"}));
-    EXPECT_EQ(f.sgCluster.Row(2), (std::vector<std::string>{"KO7SS-7-#", "W5XYZ", "1296100.0", "EME", "0102"}));
-    EXPECT_EQ(f.sgCluster.Row(3),
-              (std::vector<std::string>{"KO7SS-7-#", "K1ABC", "7012.0", "CW 20 dB 22 WPM CQ", "2359"}));
+    EXPECT_EQ(f.sgCluster.Row(1),
+              (std::vector<std::string>{"W3LPL", "DL1ABC", "14025.5", "CQ up 2", "1234"}));
+    EXPECT_EQ(f.sgCluster.Row(2),
+              (std::vector<std::string>{"KO7SS-7-#", "W5XYZ", "1296100.0", "EME", "0102"}));
+    EXPECT_EQ(f.sgCluster.Row(3), (std::vector<std::string>{"KO7SS-7-#", "K1ABC", "7012.0",
+                                                            "CW 20 dB 22 WPM CQ", "2359"}));
     using C = std::tuple<std::string, std::string, std::string>;
-    EXPECT_EQ(checks, (std::vector<C>{{"DL1ABC", "20m", "CW"}, {"W5XYZ", "70cm", "SSB"}, {"K1ABC", "40m", "CW"}}));
+    EXPECT_EQ(checks,
+              (std::vector<C>{
+                  {"DL1ABC", "20m", "CW"}, {"W5XYZ", "70cm", "SSB"}, {"K1ABC", "40m", "CW"}}));
     EXPECT_EQ(picked, std::vector<std::string>{"OK1XYZ"});
     // The last spot's country line; the talk and announcement lines changed nothing.
     EXPECT_EQ(f.StatusBar.Caption(), "K1ABC: country line");
@@ -165,8 +178,9 @@ TEST_F(ClusterSessionTest, AFloodOfSpotsInOneTickAllArrive) {
     ASSERT_NE(win->Window(), nullptr);
     std::string burst;
     for (int i = 0; i < 100; ++i)
-        burst += SpotText("W3LPL:", std::to_string(14000 + i) + ".0", "DL" + std::to_string(i % 10) + "ABC",
-                          "flood", "1234") + "\r\n";
+        burst += SpotText("W3LPL:", std::to_string(14000 + i) + ".0",
+                          "DL" + std::to_string(i % 10) + "ABC", "flood", "1234") +
+                 "\r\n";
     node.Send(burst);
     ASSERT_TRUE(node.WaitSent());
     ASSERT_TRUE(WaitRows(100));
@@ -285,7 +299,9 @@ TEST_F(ClusterSessionTest, ClosingDuringABurstLetsTheBurstFinishThenFreesTheWind
     };
     std::string burst = SpotText("W3LPL:", "14025.5", "DL1ABC", "", "1234") + "\r\n" +
                         "To ALL de SKIMMER : \"K1ABC\"\r\n";
-    for (int i = 0; i < 3; ++i) burst += SpotText("W3LPL:", "7012.0", "OK" + std::to_string(i) + "XYZ", "", "1234") + "\r\n";
+    for (int i = 0; i < 3; ++i)
+        burst +=
+            SpotText("W3LPL:", "7012.0", "OK" + std::to_string(i) + "XYZ", "", "1234") + "\r\n";
     node.Send(burst);
     ASSERT_TRUE(node.WaitSent());
     for (int i = 0; i < 500 && !closed; ++i) {
@@ -304,8 +320,12 @@ TEST_F(ClusterSessionTest, TextWithByte255IsSentDoubled) {
     TestNode node({});
     Window(node).Open();
     ASSERT_NE(win->Window(), nullptr);
-    win->Window()->Telnet->Send("a\xff" "b\r\n");
-    EXPECT_TRUE(node.WaitReceived("a\xff\xff" "b\r\n"));
+    win->Window()->Telnet->Send(
+        "a\xff"
+        "b\r\n");
+    EXPECT_TRUE(
+        node.WaitReceived("a\xff\xff"
+                          "b\r\n"));
 }
 
 TEST_F(ClusterSessionTest, ALineThatNeverEndsIsCapped) {

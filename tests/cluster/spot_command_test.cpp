@@ -9,10 +9,18 @@ namespace cluster {
 namespace {
 
 TEST(SpotCommand, CommentIsPathNameDataModeAndReport) {
-    const struct { const char* what; SpotCommentInput in; const char* want; } cases[] = {
+    const struct {
+        const char* what;
+        SpotCommentInput in;
+        const char* want;
+    } cases[] = {
         {"data mode", {false, 0, "JO62", "Hans", "PSK31", "599", "JN45", true}, "Hans PSK31 599"},
-        {"voice or CW mode leaves the mode out", {false, 0, "JO62", "Hans", "SSB", "59", "JN45", false}, "Hans 59"},
-        {"sporadic-E path", {true, 5, "JO62", "Hans", "SSB", "59", "JN45", false}, "JO62<ES>JN45 Hans 59"},
+        {"voice or CW mode leaves the mode out",
+         {false, 0, "JO62", "Hans", "SSB", "59", "JN45", false},
+         "Hans 59"},
+        {"sporadic-E path",
+         {true, 5, "JO62", "Hans", "SSB", "59", "JN45", false},
+         "JO62<ES>JN45 Hans 59"},
         {"each code", {true, 1, "JO62", "", "", "", "KP20", false}, "JO62<AR>KP20"},
         {"EME", {true, 2, "JO62", "", "", "", "KP20", false}, "JO62<EME>KP20"},
         {"satellite", {true, 4, "JO62", "", "", "", "KP20", false}, "JO62<SAT>KP20"},
@@ -30,9 +38,11 @@ TEST(SpotCommand, CommentIsPathNameDataModeAndReport) {
 }
 
 TEST(SpotCommand, TheDxCommandHasSingleBlanksAndNoneBeforeTheLineEnd) {
-    EXPECT_EQ(SpotCommand("14070.0", "DL1ABC", "Hans PSK31 599"), "dx 14070.0 DL1ABC Hans PSK31 599\r\n");
+    EXPECT_EQ(SpotCommand("14070.0", "DL1ABC", "Hans PSK31 599"),
+              "dx 14070.0 DL1ABC Hans PSK31 599\r\n");
     EXPECT_EQ(SpotCommand("14070.0", "DL1ABC", ""), "dx 14070.0 DL1ABC\r\n");
-    EXPECT_EQ(SpotCommand("14070.0", "DL1ABC", "tnx\r\nset/page 0"), "dx 14070.0 DL1ABC tnx  set/page 0\r\n");
+    EXPECT_EQ(SpotCommand("14070.0", "DL1ABC", "tnx\r\nset/page 0"),
+              "dx 14070.0 DL1ABC tnx  set/page 0\r\n");
 }
 
 TEST(SpotCommand, PropagationChoiceFromTenMetresUpWithALocator) {

@@ -24,14 +24,16 @@ TEST(SpotLine, FieldsComeFromTheColumnsAndFromWholeWordsWhenTheColumnsShift) {
     const LineCase cases[] = {
         {"standard", SpotText("W3LPL:", "14025.5", "DL1ABC", "CQ up 2", "1234", "FN20"),
          Spot{"W3LPL", "14025.5", "DL1ABC", "CQ up 2", "1234"}},
-        {"nine-character frequency from column 16", SpotText("W1AW:", "1296100.0", "OH2XYZ", "EME", "0001"),
+        {"nine-character frequency from column 16",
+         SpotText("W1AW:", "1296100.0", "OH2XYZ", "EME", "0001"),
          Spot{"W1AW", "1296100.0", "OH2XYZ", "EME", "0001"}},
         {"ten-character spotter pushes the line right",
          SpotText("KO7SS-7-#:", "14025.0", "K1ABC", "CW 20 dB 22 WPM CQ", "2359"),
          Spot{"KO7SS-7-#", "14025.0", "K1ABC", "CW 20 dB 22 WPM CQ", "2359"}},
         {"both at once", SpotText("KO7SS-7-#:", "1296100.0", "W5XYZ", "JT65", "0102"),
          Spot{"KO7SS-7-#", "1296100.0", "W5XYZ", "JT65", "0102"}},
-        {"lower case is raised for the calls only", SpotText("dl1xx:", "7012.0", "ea8/dk1a", "tnx qso", "0815"),
+        {"lower case is raised for the calls only",
+         SpotText("dl1xx:", "7012.0", "ea8/dk1a", "tnx qso", "0815"),
          Spot{"DL1XX", "7012.0", "EA8/DK1A", "tnx qso", "0815"}},
         {"a twelve-character call fills its column",
          SpotText("G3XYZ:", "21295.0", "VP2E/DL1ABCD", "", "1700"),
@@ -39,15 +41,16 @@ TEST(SpotLine, FieldsComeFromTheColumnsAndFromWholeWordsWhenTheColumnsShift) {
         {"a comment that fills its column",
          SpotText("N2XX:", "14200.0", "W1ABC", "this comment runs on and on pa", "2000"),
          Spot{"N2XX", "14200.0", "W1ABC", "this comment runs on and on pa", "2000"}},
-        {"a frequency that is not a number is kept as text", SpotText("N0CALL:", "abc", "K9ZZ", "", "1111"),
-         Spot{"N0CALL", "abc", "K9ZZ", "", "1111"}},
+        {"a frequency that is not a number is kept as text",
+         SpotText("N0CALL:", "abc", "K9ZZ", "", "1111"), Spot{"N0CALL", "abc", "K9ZZ", "", "1111"}},
         {"no time in its columns", SpotText("W3LPL:", "14025.5", "DL1ABC", "CQ", "    "),
          Spot{"W3LPL", "14025.5", "DL1ABC", "CQ", "    "}},
-        {"a line cut before its time", SpotText("W3LPL:", "14025.5", "DL1ABC", "CQ", "12").substr(0, 72),
+        {"a line cut before its time",
+         SpotText("W3LPL:", "14025.5", "DL1ABC", "CQ", "12").substr(0, 72), std::nullopt},
+        {"74 characters", SpotText("W3LPL:", "14025.5", "DL1ABC", "CQ", "1234").substr(0, 74),
          std::nullopt},
-        {"74 characters", SpotText("W3LPL:", "14025.5", "DL1ABC", "CQ", "1234").substr(0, 74), std::nullopt},
-        {"a shifted line one short", SpotText("KO7SS-7-#:", "14025.0", "K1ABC", "", "2359").substr(0, 75),
-         std::nullopt},
+        {"a shifted line one short",
+         SpotText("KO7SS-7-#:", "14025.0", "K1ABC", "", "2359").substr(0, 75), std::nullopt},
         {"noise", "DX de " + std::string(90, 'x'), std::nullopt},
         {"short noise", "DX de garbage", std::nullopt},
     };
@@ -83,7 +86,9 @@ TEST(SpotLine, AnyLineIsReadWithinItsBounds) {
 
 TEST(SpotLine, StandardLinesGiveExactlyTheFieldsOfTheColumns) {
     // The fixed columns of the layout, read literally, for lines that keep them.
-    auto cols = [](const std::string& l, std::size_t a, std::size_t b) { return l.substr(a - 1, b - a + 1); };
+    auto cols = [](const std::string& l, std::size_t a, std::size_t b) {
+        return l.substr(a - 1, b - a + 1);
+    };
     for (const char* freq : {"1820.0", "14025.5", "144300.0", "50110.0"}) {
         const std::string line = SpotText("OH2BH:", freq, "JA1XYZ", "559 nice signal", "0930");
         const auto s = ParseSpotLine(line);
@@ -104,7 +109,10 @@ TEST(SpotLine, TrimAndMarkers) {
 }
 
 TEST(SpotLine, SkimmerWordIsTheTextBetweenTheFirstPairOfQuotes) {
-    const struct { const char* line; std::optional<std::string> want; } cases[] = {
+    const struct {
+        const char* line;
+        std::optional<std::string> want;
+    } cases[] = {
         {"To ALL de SKIMMER 2 : Clicked on \"DL1ABC\" at 14025.0", "DL1ABC"},
         {"To ALL de SKIMMER : \"K1ABC\" \"W2XYZ\"", "K1ABC"},
         {"To ALL de SKIMMER : no quotes here", std::nullopt},
@@ -115,25 +123,43 @@ TEST(SpotLine, SkimmerWordIsTheTextBetweenTheFirstPairOfQuotes) {
 }
 
 TEST(ClassifyFrequency, BandsAndModesBySegment) {
-    const struct { const char* khz; int band; int mode; } cases[] = {
-        {"1839.9", 1, mCW},     {"1840.0", 1, mLSB},     {"3599.9", 3, mCW},      {"3600", 3, mLSB},
-        {"5351.5", 5, mUSB},    {"5366.5", 5, mUSB},     {"7034.9", 7, mCW},      {"7035", 7, mDATA},
-        {"7042.9", 7, mDATA},   {"7043", 7, mLSB},       {"10139.9", 10, mCW},    {"10140", 10, mDATA},
-        {"14025.5", 14, mCW},   {"14069.9", 14, mCW},    {"14070", 14, mDATA},    {"14085", 14, mDATA},
-        {"14100", 14, mUSB},    {"14200", 14, mUSB},     {"18094.9", 18, mCW},    {"18095", 18, mDATA},
-        {"18110", 18, mUSB},    {"21069.9", 21, mCW},    {"21070", 21, mDATA},    {"21110", 21, mUSB},
-        {"24914.9", 24, mCW},   {"24915", 24, mDATA},    {"24930", 24, mUSB},     {"28069.9", 28, mCW},
-        {"28070", 28, mDATA},   {"28100", 28, mUSB},     {"29499.9", 28, mUSB},   {"29600", 28, mFM},
-        {"50109.9", 50, mCW},   {"50110", 50, mUSB},     {"52000", 50, mUSB},     {"54999", 50, mUSB},
-        {"70200", 70, mCW},     {"144199", 144, mCW},    {"144200", 144, mUSB},   {"146500", 144, mUSB},
-        {"430000", 432, mCW},   {"432100.0", 432, mCW},  {"432200", 432, mUSB},   {"1296100.0", 432, mUSB},
-        {"2000", 2, mUSB},      {"500", 0, mUSB},        {"5000", 0, mUSB},       {"5600", 0, mUSB},
-        {"abc", 0, mUSB},       {"", 0, mUSB},           {"14,025", 0, mUSB},
+    const struct {
+        const char* khz;
+        int band;
+        int mode;
+    } cases[] = {
+        {"1839.9", 1, mCW},    {"1840.0", 1, mLSB},
+        {"3599.9", 3, mCW},    {"3600", 3, mLSB},
+        {"5351.5", 5, mUSB},   {"5366.5", 5, mUSB},
+        {"7034.9", 7, mCW},    {"7035", 7, mDATA},
+        {"7042.9", 7, mDATA},  {"7043", 7, mLSB},
+        {"10139.9", 10, mCW},  {"10140", 10, mDATA},
+        {"14025.5", 14, mCW},  {"14069.9", 14, mCW},
+        {"14070", 14, mDATA},  {"14085", 14, mDATA},
+        {"14100", 14, mUSB},   {"14200", 14, mUSB},
+        {"18094.9", 18, mCW},  {"18095", 18, mDATA},
+        {"18110", 18, mUSB},   {"21069.9", 21, mCW},
+        {"21070", 21, mDATA},  {"21110", 21, mUSB},
+        {"24914.9", 24, mCW},  {"24915", 24, mDATA},
+        {"24930", 24, mUSB},   {"28069.9", 28, mCW},
+        {"28070", 28, mDATA},  {"28100", 28, mUSB},
+        {"29499.9", 28, mUSB}, {"29600", 28, mFM},
+        {"50109.9", 50, mCW},  {"50110", 50, mUSB},
+        {"52000", 50, mUSB},   {"54999", 50, mUSB},
+        {"70200", 70, mCW},    {"144199", 144, mCW},
+        {"144200", 144, mUSB}, {"146500", 144, mUSB},
+        {"430000", 432, mCW},  {"432100.0", 432, mCW},
+        {"432200", 432, mUSB}, {"1296100.0", 432, mUSB},
+        {"2000", 2, mUSB},     {"500", 0, mUSB},
+        {"5000", 0, mUSB},     {"5600", 0, mUSB},
+        {"abc", 0, mUSB},      {"", 0, mUSB},
+        {"14,025", 0, mUSB},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ClassifyFrequency(c.khz, false), (FrequencyClass{c.band, c.mode})) << c.khz;
         const int rev = c.mode == mCW ? mCWRev : c.mode;
-        EXPECT_EQ(ClassifyFrequency(c.khz, true), (FrequencyClass{c.band, rev})) << c.khz << " reversed";
+        EXPECT_EQ(ClassifyFrequency(c.khz, true), (FrequencyClass{c.band, rev}))
+            << c.khz << " reversed";
     }
 }
 
@@ -151,10 +177,12 @@ TEST(ClassifyFrequency, SixtyMetresEndWhereTheBandTableSays) {
 }
 
 TEST(SpotLine, BandLabelsModeGroupsAndLogModeNames) {
-    const struct { int band; const char* label; } labels[] = {
-        {1, "160m"}, {3, "80m"}, {5, "60m"},  {7, "40m"},   {10, "30m"}, {14, "20m"},  {18, "17m"},
-        {21, "15m"}, {24, "12m"}, {28, "10m"}, {50, "6m"}, {70, "4m"},  {144, "2m"}, {432, "70cm"},
-        {0, ""},     {2, ""},     {222, ""}};
+    const struct {
+        int band;
+        const char* label;
+    } labels[] = {{1, "160m"}, {3, "80m"},    {5, "60m"},  {7, "40m"},  {10, "30m"}, {14, "20m"},
+                  {18, "17m"}, {21, "15m"},   {24, "12m"}, {28, "10m"}, {50, "6m"},  {70, "4m"},
+                  {144, "2m"}, {432, "70cm"}, {0, ""},     {2, ""},     {222, ""}};
     for (const auto& l : labels) EXPECT_EQ(BandLabel(l.band), l.label) << l.band;
 
     EXPECT_EQ(ModeGroupOf(mCWRev), ModeGroup::CW);
@@ -172,9 +200,12 @@ TEST(SpotLine, BandLabelsModeGroupsAndLogModeNames) {
 }
 
 TEST(SpotLine, FrequencyForTuningMovesTheDecimalPointThreePlacesLeft) {
-    const struct { const char* khz; std::optional<std::string> mhz; } cases[] = {
-        {"14025.0", "14.0250"}, {"7025.0", "7.0250"}, {"432100.0", "432.1000"},
-        {"1296100.0", "1296.1000"}, {"14.5", "0.0145"}, {"14025", std::nullopt}, {"", std::nullopt}};
+    const struct {
+        const char* khz;
+        std::optional<std::string> mhz;
+    } cases[] = {{"14025.0", "14.0250"},     {"7025.0", "7.0250"}, {"432100.0", "432.1000"},
+                 {"1296100.0", "1296.1000"}, {"14.5", "0.0145"},   {"14025", std::nullopt},
+                 {"", std::nullopt}};
     for (const auto& c : cases) EXPECT_EQ(SpotFrequencyMHz(c.khz), c.mhz) << c.khz;
 }
 

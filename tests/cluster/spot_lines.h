@@ -17,9 +17,9 @@ inline std::string Right(const std::string& s, std::size_t n) {
     return s.size() < n ? std::string(n - s.size(), ' ') + s : s;
 }
 
-inline std::string SpotText(const std::string& spotter, const std::string& freq, const std::string& dx,
-                            const std::string& comment, const std::string& time,
-                            const std::string& locator = "") {
+inline std::string SpotText(const std::string& spotter, const std::string& freq,
+                            const std::string& dx, const std::string& comment,
+                            const std::string& time, const std::string& locator = "") {
     std::string line = "DX de " + Pad(spotter, 9) + Right(freq, 9) + "  " + Pad(dx, 12) + " " +
                        Pad(comment, 30) + " " + time + "Z";
     if (!locator.empty()) line += " " + locator;

@@ -24,11 +24,12 @@ namespace clustertest {
 class TestNode {
 public:
     struct Options {
-        bool Negotiate = false;      // send option requests before the prompt
-        std::string Negotiation;     // the bytes sent when Negotiate is set
-        bool AskPassword = false;    // prompt "password: " after the login
-        bool Silent = false;         // accept, then never send anything
-        std::string Welcome = "Hello, this is the test node\r\nW1NODE de TESTNODE 21-Dec-2026 0500Z dxspider >\r\n";
+        bool Negotiate = false;    // send option requests before the prompt
+        std::string Negotiation;   // the bytes sent when Negotiate is set
+        bool AskPassword = false;  // prompt "password: " after the login
+        bool Silent = false;       // accept, then never send anything
+        std::string Welcome =
+            "Hello, this is the test node\r\nW1NODE de TESTNODE 21-Dec-2026 0500Z dxspider >\r\n";
     };
 
     explicit TestNode(Options options) : options_(std::move(options)) {

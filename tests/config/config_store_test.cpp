@@ -9,8 +9,8 @@
 
 namespace {
 
-using config::ConfigStore;
 using app_test::TempDir;
+using config::ConfigStore;
 
 const char kStored[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <CONFIG>
@@ -25,18 +25,29 @@ const char kStored[] = R"(<?xml version="1.0" encoding="utf-8"?>
 TEST(ConfigStoreRead, IntegersAndBooleansOfTheWrongKindReadAsTheDefault) {
     struct Case {
         const char* text;
-        int integer;   // read with default 7
-        int boolean;   // read with default true (1) and with default false (0): -1 = the default
+        int integer;  // read with default 7
+        int boolean;  // read with default true (1) and with default false (0): -1 = the default
     };
     const Case cases[] = {
-        {"42", 42, -1},          {" 42 ", 42, -1},         {"+5", 5, -1},
-        {"-12", -12, -1},        {"4x", 7, -1},            {"", 7, -1},
-        {"0x1F", 7, -1},         {"2147483647", INT_MAX, -1},
-        {"2147483648", 7, -1},   {"-2147483648", INT_MIN, -1},
+        {"42", 42, -1},
+        {" 42 ", 42, -1},
+        {"+5", 5, -1},
+        {"-12", -12, -1},
+        {"4x", 7, -1},
+        {"", 7, -1},
+        {"0x1F", 7, -1},
+        {"2147483647", INT_MAX, -1},
+        {"2147483648", 7, -1},
+        {"-2147483648", INT_MIN, -1},
         {"99999999999999999999", 7, -1},
-        {"True", 7, 1},          {"true", 7, 1},           {"TRUE", 7, 1},
-        {"False", 7, 0},         {"fAlSe", 7, 0},          {"yes", 7, -1},
-        {"1", 1, -1},            {" True", 7, -1},
+        {"True", 7, 1},
+        {"true", 7, 1},
+        {"TRUE", 7, 1},
+        {"False", 7, 0},
+        {"fAlSe", 7, 0},
+        {"yes", 7, -1},
+        {"1", 1, -1},
+        {" True", 7, -1},
     };
     TempDir dir;
     std::string xml = "<CONFIG><S>";
@@ -55,7 +66,8 @@ TEST(ConfigStoreRead, IntegersAndBooleansOfTheWrongKindReadAsTheDefault) {
             EXPECT_TRUE(store.ConfigGetBoolean("S", key, true));
             EXPECT_FALSE(store.ConfigGetBoolean("S", key, false));
         } else {
-            EXPECT_EQ(store.ConfigGetBoolean("S", key, cases[i].boolean == 0), cases[i].boolean == 1);
+            EXPECT_EQ(store.ConfigGetBoolean("S", key, cases[i].boolean == 0),
+                      cases[i].boolean == 1);
         }
     }
     EXPECT_EQ(store.ConfigGetString("S", "missing", "def"), "def");
@@ -95,10 +107,17 @@ TEST(ConfigStoreWrite, ValuesRoundTripThroughTheFileInTheirStoredForm) {
 
 TEST(ConfigStoreNames, InvalidNamesAreEscapedBytewiseAndRoundTrip) {
     const std::pair<const char*, const char*> cases[] = {
-        {"My_Call", "My_Call"},    {"Rev_2.04", "Rev_2.04"},  {"QRP-SSB", "QRP-SSB"},
-        {"_x", "_x"},              {"1st", "_1st"},           {"a b", "_a_20b"},
-        {"x_y!", "_x_5Fy_21"},     {"-x", "_-x"},             {"a/b", "_a_2Fb"},
-        {"Café", "_Caf_C3_A9"},    {"", "_"},
+        {"My_Call", "My_Call"},
+        {"Rev_2.04", "Rev_2.04"},
+        {"QRP-SSB", "QRP-SSB"},
+        {"_x", "_x"},
+        {"1st", "_1st"},
+        {"a b", "_a_20b"},
+        {"x_y!", "_x_5Fy_21"},
+        {"-x", "_-x"},
+        {"a/b", "_a_2Fb"},
+        {"Café", "_Caf_C3_A9"},
+        {"", "_"},
     };
     TempDir dir;
     const std::string path = dir.File("n.conf");

@@ -88,8 +88,8 @@ TEST(ReadStartSettings, StoredValuesAndTheirDerivedValues) {
 
     using config::Model;
     const std::pair<const char*, Model> radios[] = {
-        {"Elecraft K2", Model::K2}, {"Elecraft K3", Model::K3}, {"Elecraft KX3", Model::KX3},
-        {"", Model::None}, {"elecraft k3", Model::None}, {"Elecraft K3S", Model::None}};
+        {"Elecraft K2", Model::K2}, {"Elecraft K3", Model::K3},   {"Elecraft KX3", Model::KX3},
+        {"", Model::None},          {"elecraft k3", Model::None}, {"Elecraft K3S", Model::None}};
     for (auto [radio, model] : radios) EXPECT_EQ(config::RadioModelOf(radio), model) << radio;
 }
 
@@ -152,7 +152,8 @@ TEST(Settings, UtcOffsetIsWhatTurnsLocalTimeIntoUtc) {
         ::tzset();
         EXPECT_DOUBLE_EQ(config::ComputeUtcOffset(kStart), offset) << tz;
     }
-    if (old) ::setenv("TZ", saved.c_str(), 1); else ::unsetenv("TZ");
+    if (old) ::setenv("TZ", saved.c_str(), 1);
+    else ::unsetenv("TZ");
     ::tzset();
 }
 

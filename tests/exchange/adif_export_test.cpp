@@ -29,17 +29,22 @@ TEST(AdifExportFields, ModeMapping) {
         const char* mode;
         std::optional<AdifMode> expected;
     };
-    const auto m = [](const char* mode, const char* sub = "") { return std::optional<AdifMode>(AdifMode{mode, sub}); };
+    const auto m = [](const char* mode, const char* sub = "") {
+        return std::optional<AdifMode>(AdifMode{mode, sub});
+    };
     const Case cases[] = {
-        {"SSB", m("SSB")},       {"USB", m("SSB")},         {"LSB", m("SSB")},        {"CW", m("CW")},
-        {"CWR", m("CW")},        {"RTTY", m("RTTY")},       {"RTTYR", m("RTTY")},     {"BPSK31", m("PSK31")},
-        {"BPSK63", m("PSK63")},  {"PSK63", m("PSK63")},     {"FM", m("FM")},          {"AM", m("AM")},
-        {"ATV", m("ATV")},       {"CLOVER", m("CLOVER")},   {"FAX", m("FAX")},        {"MFSK16", m("MFSK16")},
-        {"PACTOR", m("PACTOR")}, {"PKT", m("PKT")},         {"QPSK31", m("QPSK31")},  {"ASCII", m("ASCI")},
-        {"GTOR", m("GTOR")},     {"HELL", m("HELL")},       {"HFSK", m("HFSK")},      {"JT44", m("JT44")},
-        {"JT65", m("JT65")},     {"MT63", m("MT63")},       {"OLIVIA", m("OLIVIA")},  {"SSTV", m("SSTV")},
-        {"THROB", m("THRB")},    {"TOR", m("TOR")},         {" CW", m("CW")},         {"FT8", m("FT8")},
-        {"FT4", m("MFSK", "FT4")}, {"", std::nullopt},      {"DOMINO", std::nullopt}, {"JS8", std::nullopt},
+        {"SSB", m("SSB")},       {"USB", m("SSB")},        {"LSB", m("SSB")},
+        {"CW", m("CW")},         {"CWR", m("CW")},         {"RTTY", m("RTTY")},
+        {"RTTYR", m("RTTY")},    {"BPSK31", m("PSK31")},   {"BPSK63", m("PSK63")},
+        {"PSK63", m("PSK63")},   {"FM", m("FM")},          {"AM", m("AM")},
+        {"ATV", m("ATV")},       {"CLOVER", m("CLOVER")},  {"FAX", m("FAX")},
+        {"MFSK16", m("MFSK16")}, {"PACTOR", m("PACTOR")},  {"PKT", m("PKT")},
+        {"QPSK31", m("QPSK31")}, {"ASCII", m("ASCI")},     {"GTOR", m("GTOR")},
+        {"HELL", m("HELL")},     {"HFSK", m("HFSK")},      {"JT44", m("JT44")},
+        {"JT65", m("JT65")},     {"MT63", m("MT63")},      {"OLIVIA", m("OLIVIA")},
+        {"SSTV", m("SSTV")},     {"THROB", m("THRB")},     {"TOR", m("TOR")},
+        {" CW", m("CW")},        {"FT8", m("FT8")},        {"FT4", m("MFSK", "FT4")},
+        {"", std::nullopt},      {"DOMINO", std::nullopt}, {"JS8", std::nullopt},
         {"SB", std::nullopt},    {"T", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -63,10 +68,15 @@ TEST(AdifExportFields, TimeOff) {
 
 TEST(AdifExportFields, EachSetWritesItsFieldsInOrder) {
     const logbook::TLogItems rec =
-        Record({{f::Call, "DL1AB"}, {f::QsoDateTime, "20120314201500"}, {f::Duration, "125"}, {f::Freq, "14025000"},
-                {f::Mode, "CW"}, {f::RstSent, "599"}, {f::RstRcvd, "579"}, {f::ExchSent, "7"}, {f::ExchRcvd, "12"},
-                {f::Name, "Hans"}, {f::Qth, "Berlin"}, {f::Notes, "tnx"}, {f::QslVia, "DL0XX"}, {f::County, "Mitte"},
-                {f::Iota, "EU-005"}, {f::Grid, "JO62qm"}, {f::QslSent, "20120401"}, {f::QslRcvd, "20120501"},
+        Record({{f::Call, "DL1AB"},        {f::QsoDateTime, "20120314201500"},
+                {f::Duration, "125"},      {f::Freq, "14025000"},
+                {f::Mode, "CW"},           {f::RstSent, "599"},
+                {f::RstRcvd, "579"},       {f::ExchSent, "7"},
+                {f::ExchRcvd, "12"},       {f::Name, "Hans"},
+                {f::Qth, "Berlin"},        {f::Notes, "tnx"},
+                {f::QslVia, "DL0XX"},      {f::County, "Mitte"},
+                {f::Iota, "EU-005"},       {f::Grid, "JO62qm"},
+                {f::QslSent, "20120401"},  {f::QslRcvd, "20120501"},
                 {f::EqslSent, "20120315"}, {f::Custom, "QRB: 100km"}});
     const std::string common = "<CALL:5>DL1AB";
     const std::string date = "<QSO_DATE:8>20120314<TIME_ON:4>2015";
@@ -76,18 +86,25 @@ TEST(AdifExportFields, EachSetWritesItsFieldsInOrder) {
     EXPECT_EQ(*AdifRecordLine(rec, AdifFieldSet::Eqsl), common + date + band + "<EOR>");
     EXPECT_EQ(*AdifRecordLine(rec, AdifFieldSet::QslCard),
               common + "<QSL_VIA:5>DL0XX" + date + timeFreq + band + "<QSL_RCVD:1>Y<EOR>");
-    EXPECT_EQ(*AdifRecordLine(rec, AdifFieldSet::Contest), common + date + timeFreq + band + contest + "<EOR>");
-    EXPECT_EQ(*AdifRecordLine(rec, AdifFieldSet::All),
-              common + date + timeFreq + band + contest +
-                  "<NAME:4>Hans<QTH:6>Berlin<CNTY:5>Mitte<IOTA:6>EU-005<GRIDSQUARE:6>JO62qm<COMMENT:3>tnx"
-                  "<QSL_VIA:5>DL0XX<QSLSDATE:8>20120401<QSLRDATE:8>20120501<EOR>");
+    EXPECT_EQ(*AdifRecordLine(rec, AdifFieldSet::Contest),
+              common + date + timeFreq + band + contest + "<EOR>");
+    EXPECT_EQ(
+        *AdifRecordLine(rec, AdifFieldSet::All),
+        common + date + timeFreq + band + contest +
+            "<NAME:4>Hans<QTH:6>Berlin<CNTY:5>Mitte<IOTA:6>EU-005<GRIDSQUARE:6>JO62qm<COMMENT:3>tnx"
+            "<QSL_VIA:5>DL0XX<QSLSDATE:8>20120401<QSLRDATE:8>20120501<EOR>");
 }
 
 TEST(AdifExportFields, TheQslCardCaseAndTheChecksOfSomeFields) {
-    const logbook::TLogItems rec = Record({{f::Call, "K1AB"}, {f::QsoDateTime, "20120314201500"}, {f::Duration, "125"},
-                                           {f::Freq, "14025000"}, {f::Mode, "CW"}, {f::RstSent, "599"}});
+    const logbook::TLogItems rec = Record({{f::Call, "K1AB"},
+                                           {f::QsoDateTime, "20120314201500"},
+                                           {f::Duration, "125"},
+                                           {f::Freq, "14025000"},
+                                           {f::Mode, "CW"},
+                                           {f::RstSent, "599"}});
     EXPECT_EQ(*AdifRecordLine(rec, AdifFieldSet::QslCard),
-              "<CALL:4>K1AB<QSO_DATE:8>20120314<TIME_ON:4>2015<TIME_OFF:4>2017<FREQ:9>14.025000<BAND:3>20m"
+              "<CALL:4>K1AB<QSO_DATE:8>20120314<TIME_ON:4>2015<TIME_OFF:4>2017<FREQ:9>14.025000<"
+              "BAND:3>20m"
               "<MODE:2>CW<RST_SENT:3>599<EOR>");
 
     logbook::TLogItems odd = rec;
@@ -95,15 +112,18 @@ TEST(AdifExportFields, TheQslCardCaseAndTheChecksOfSomeFields) {
     odd[f::Grid] = "JO6";
     odd[f::Freq] = "";
     odd[f::Mode] = "FT4";
-    EXPECT_EQ(*AdifRecordLine(odd, AdifFieldSet::All),
-              "<CALL:4>K1AB<QSO_DATE:8>20120314<TIME_ON:4>2015<TIME_OFF:4>2017<MODE:4>MFSK<SUBMODE:3>FT4"
-              "<RST_SENT:3>599<EOR>");
+    EXPECT_EQ(
+        *AdifRecordLine(odd, AdifFieldSet::All),
+        "<CALL:4>K1AB<QSO_DATE:8>20120314<TIME_ON:4>2015<TIME_OFF:4>2017<MODE:4>MFSK<SUBMODE:3>FT4"
+        "<RST_SENT:3>599<EOR>");
     odd[f::Freq] = "14074150";
     odd[f::Mode] = "FT8";
-    EXPECT_NE(AdifRecordLine(odd, AdifFieldSet::Contest)->find("<FREQ:9>14.074150<BAND:3>20m<MODE:3>FT8<"),
+    EXPECT_NE(AdifRecordLine(odd, AdifFieldSet::Contest)
+                  ->find("<FREQ:9>14.074150<BAND:3>20m<MODE:3>FT8<"),
               std::string::npos);
     odd[f::Freq] = "500000";
-    EXPECT_NE(AdifRecordLine(odd, AdifFieldSet::Contest)->find("<FREQ:8>0.500000<MODE"), std::string::npos);
+    EXPECT_NE(AdifRecordLine(odd, AdifFieldSet::Contest)->find("<FREQ:8>0.500000<MODE"),
+              std::string::npos);
     odd[f::Mode] = "DOMINO";
     EXPECT_FALSE(AdifRecordLine(odd, AdifFieldSet::All));
 }
@@ -115,14 +135,20 @@ TEST(AdifExportFields, ExclusionsApplyToTheQslCardSetOnly) {
         AdifExclusions exc;
         bool excluded;
     };
-    const auto on = [](bool contest, bool fm, bool sent) { return AdifExclusions{contest, fm, sent}; };
+    const auto on = [](bool contest, bool fm, bool sent) {
+        return AdifExclusions{contest, fm, sent};
+    };
     const Case cases[] = {
         {"contest contact", Record({{f::ExchSent, "001"}}), on(true, false, false), true},
-        {"contest contact, box clear", Record({{f::ExchSent, "001"}}), on(false, false, false), false},
+        {"contest contact, box clear", Record({{f::ExchSent, "001"}}), on(false, false, false),
+         false},
         {"2 m FM", Record({{f::Freq, "145500000"}, {f::Mode, "FM"}}), on(false, true, false), true},
-        {"10 m FM", Record({{f::Freq, "29600000"}, {f::Mode, "FM"}}), on(false, true, false), false},
-        {"FM without a number", Record({{f::Freq, "x"}, {f::Mode, "FM"}}), on(false, true, false), true},
-        {"2 m SSB", Record({{f::Freq, "144300000"}, {f::Mode, "SSB"}}), on(false, true, false), false},
+        {"10 m FM", Record({{f::Freq, "29600000"}, {f::Mode, "FM"}}), on(false, true, false),
+         false},
+        {"FM without a number", Record({{f::Freq, "x"}, {f::Mode, "FM"}}), on(false, true, false),
+         true},
+        {"2 m SSB", Record({{f::Freq, "144300000"}, {f::Mode, "SSB"}}), on(false, true, false),
+         false},
         {"QSL sent", Record({{f::QslSent, "20120101"}}), on(false, false, true), true},
         {"QSL not sent", Record({}), on(true, true, true), false},
     };
@@ -135,7 +161,8 @@ TEST(AdifExportFields, ExclusionsApplyToTheQslCardSetOnly) {
 }
 
 TEST(AdifExportFields, HeaderAndDate) {
-    EXPECT_EQ(AdifHeader(), "Data exported by Tarvo 2.03\n<ADIF_VER:4>2.00\n<LOG_PGM:5>Tarvo\n<EOH>\n");
+    EXPECT_EQ(AdifHeader(),
+              "Data exported by Tarvo 2.03\n<ADIF_VER:4>2.00\n<LOG_PGM:5>Tarvo\n<EOH>\n");
     EXPECT_EQ(UtcDateText(1331756100), "20120314");  // 2012-03-14 20:15 UTC
 }
 
@@ -148,9 +175,16 @@ protected:
         exporter.OnProgress = [this](const std::string& s) { progress.push_back(s); };
     }
 
-    static std::string Contact(const std::string& call, const std::string& mode = "CW", const std::string& qslSent = "") {
-        return Line({{f::OwnCall, "OH2XX"}, {f::Call, call}, {f::QsoDateTime, "20120314201500"}, {f::Duration, "0"},
-                     {f::Freq, "14025000"}, {f::RxFreq, "0"}, {f::Mode, mode}, {f::RstSent, "599"},
+    static std::string Contact(const std::string& call, const std::string& mode = "CW",
+                               const std::string& qslSent = "") {
+        return Line({{f::OwnCall, "OH2XX"},
+                     {f::Call, call},
+                     {f::QsoDateTime, "20120314201500"},
+                     {f::Duration, "0"},
+                     {f::Freq, "14025000"},
+                     {f::RxFreq, "0"},
+                     {f::Mode, mode},
+                     {f::RstSent, "599"},
                      {f::QslSent, qslSent}});
     }
 
@@ -158,8 +192,8 @@ protected:
     std::string OutPath() const { return log.Dir().File("out.adi"); }
 
     ui::HeadlessApplication ui;
-    FileLogStore log{Contact("K1AB") + "\n" + Contact("K2CD", "DOMINO") + "\n" + Contact("K3EF", "BPSK31") + "\n" +
-                     Contact("K4GH", "CW", "20120101") + "\n"};
+    FileLogStore log{Contact("K1AB") + "\n" + Contact("K2CD", "DOMINO") + "\n" +
+                     Contact("K3EF", "BPSK31") + "\n" + Contact("K4GH", "CW", "20120101") + "\n"};
     AdifExporter exporter{ui, log};
     std::vector<std::string> progress;
 };
@@ -217,7 +251,8 @@ TEST_F(AdifExportTest, ARecordChangedDuringTheExportKeepsItsChange) {
 }
 
 TEST_F(AdifExportTest, AFileThatCannotBeWrittenLeavesTheLogAlone) {
-    exporter.ExportADIF(0, 3, AdifFieldSet::QslCard, AdifExclusions{}, log.Dir().File("missing/out.adi"));
+    exporter.ExportADIF(0, 3, AdifFieldSet::QslCard, AdifExclusions{},
+                        log.Dir().File("missing/out.adi"));
     ASSERT_FALSE(ui.Messages.empty());
     EXPECT_EQ(ui.Messages.back().Type, ui::MsgType::Error);
     EXPECT_EQ(log.Rewrites, 0);

@@ -27,8 +27,12 @@ constexpr int kImported = 20000;
 std::string OldLog() {
     std::string text;
     for (int i = 0; i < kOld; ++i)
-        text += Line({{f::OwnCall, "OH2XX"}, {f::Call, "OLD" + std::to_string(i)},
-                      {f::QsoDateTime, "20200101120000"}, {f::Freq, "14025000"}, {f::Mode, "CW"}}) + "\n";
+        text += Line({{f::OwnCall, "OH2XX"},
+                      {f::Call, "OLD" + std::to_string(i)},
+                      {f::QsoDateTime, "20200101120000"},
+                      {f::Freq, "14025000"},
+                      {f::Mode, "CW"}}) +
+                "\n";
     return text;
 }
 
@@ -60,7 +64,8 @@ long ImportInChild(FileLogStore& log, const std::string& adif, std::chrono::micr
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
         .count();
 }
 
@@ -74,7 +79,8 @@ TEST(AdifImportKilled, TheLogIsAsItWasOrComplete) {
     const long whole = ImportInChild(log, adif, std::chrono::microseconds(0));
     const logbook::LogList complete = logbook::SplitFileLines(log.FileText());
     ASSERT_EQ(complete.size(), static_cast<std::size_t>(kOld + kImported));
-    ASSERT_EQ(logbook::SplitLogLine(complete.back())[f::Call], "K" + std::to_string(kImported - 1) + "AB");
+    ASSERT_EQ(logbook::SplitLogLine(complete.back())[f::Call],
+              "K" + std::to_string(kImported - 1) + "AB");
 
     int untouched = 0, done = 0;
     for (int step = 1; step <= 24; ++step) {
@@ -86,7 +92,8 @@ TEST(AdifImportKilled, TheLogIsAsItWasOrComplete) {
             ++untouched;
         } else {
             ++done;
-            EXPECT_EQ(logbook::SplitFileLines(text), complete) << "a partial log of " << text.size() << " bytes";
+            EXPECT_EQ(logbook::SplitFileLines(text), complete)
+                << "a partial log of " << text.size() << " bytes";
         }
     }
     // The kills landed on both sides of the rewrite.

@@ -33,11 +33,13 @@ TEST(AdifImportRecord, MapsEveryFieldOfTheTable) {
         "<OPERATOR:5>OH2YY<STATION_CALLSIGN:5>OH2ZZ<CALL:5>dl1ab<QSO_DATE:8>20120314<TIME_ON:4>2015"
         "<TIME_OFF:4>2017<QSLSDATE:8>20120401<QSLRDATE:8>20120501<FREQ:9>14.025000<FREQ_RX:6>14.027"
         "<MODE:2>cw<RST_SENT:3>599<RST_RCVD:3>579<STX:3>007<SRX:3>012<NAME:4>Hans<QTH:6>Berlin"
-        "<NOTES:8>tnx fb o<QSL_VIA:5>DL0XX<CNTY:6>Berlin<STATE:2>BE<IOTA:6>EU-005<GRIDSQUARE:6>JO62qm"
+        "<NOTES:8>tnx fb "
+        "o<QSL_VIA:5>DL0XX<CNTY:6>Berlin<STATE:2>BE<IOTA:6>EU-005<GRIDSQUARE:6>JO62qm"
         "<EQSL_QSLSDATE:8>20120315<EQSL_QSLRDATE:8>20120316<COMMENT:7>contest");
     ASSERT_EQ(r.Status, ImportStatus::Ok);
     EXPECT_EQ(logbook::JoinLogItems(r.Items),
-              "OH2YY;DL1AB;201203142015;120;20120401;20120501;14025000;14027;;CW;599;579;007;012;Hans;Berlin;"
+              "OH2YY;DL1AB;201203142015;120;20120401;20120501;14025000;14027;;CW;599;579;007;012;"
+              "Hans;Berlin;"
               "tnx fb o;;DL0XX;Berlin, BE;EU-005;JO62qm;;20120315;20120316;contest;");
 }
 
@@ -50,29 +52,40 @@ TEST(AdifImportRecord, FallbacksAndMendedForms) {
     };
     const std::string base = "<CALL:4>K1AB<QSO_DATE:8>20230101<FREQ:6>14.074<MODE:2>CW";
     const Case cases[] = {
-        {"station call stands in for the operator", base + "<TIME_ON:4>1200<STATION_CALLSIGN:5>OH2ZZ", f::OwnCall, "OH2ZZ"},
+        {"station call stands in for the operator",
+         base + "<TIME_ON:4>1200<STATION_CALLSIGN:5>OH2ZZ", f::OwnCall, "OH2ZZ"},
         {"own call stands in for both", base + "<TIME_ON:4>1200", f::OwnCall, "OH2XX"},
-        {"six-digit time keeps its seconds", base + "<TIME_ON:6>120130", f::QsoDateTime, "20230101120130"},
+        {"six-digit time keeps its seconds", base + "<TIME_ON:6>120130", f::QsoDateTime,
+         "20230101120130"},
         {"six-digit end time", base + "<TIME_ON:6>120130<TIME_OFF:6>120245", f::Duration, "75"},
         {"no end time", base + "<TIME_ON:4>1200", f::Duration, "0"},
         {"end past midnight", base + "<TIME_ON:4>2350<TIME_OFF:4>0010", f::Duration, "1200"},
-        {"comma as decimal mark", "<CALL:4>K1AB<QSO_DATE:8>20230101<TIME_ON:4>1200<FREQ:9>14,074150<MODE:3>FT8",
-         f::Freq, "14074150"},
-        {"frequency rounded to whole Hz", "<CALL:4>K1AB<QSO_DATE:8>20230101<TIME_ON:4>1200<FREQ:9>7.0300004<MODE:2>CW",
-         f::Freq, "7030000"},
-        {"band lower edge without a frequency", "<CALL:4>K1AB<QSO_DATE:8>20230101<TIME_ON:4>1200<BAND:4>70CM<MODE:2>FM",
-         f::Freq, "420000000"},
-        {"the frequency wins over the band", base + "<TIME_ON:4>1200<BAND:3>40m", f::Freq, "14074000"},
+        {"comma as decimal mark",
+         "<CALL:4>K1AB<QSO_DATE:8>20230101<TIME_ON:4>1200<FREQ:9>14,074150<MODE:3>FT8", f::Freq,
+         "14074150"},
+        {"frequency rounded to whole Hz",
+         "<CALL:4>K1AB<QSO_DATE:8>20230101<TIME_ON:4>1200<FREQ:9>7.0300004<MODE:2>CW", f::Freq,
+         "7030000"},
+        {"band lower edge without a frequency",
+         "<CALL:4>K1AB<QSO_DATE:8>20230101<TIME_ON:4>1200<BAND:4>70CM<MODE:2>FM", f::Freq,
+         "420000000"},
+        {"the frequency wins over the band", base + "<TIME_ON:4>1200<BAND:3>40m", f::Freq,
+         "14074000"},
         {"no receive frequency", base + "<TIME_ON:4>1200", f::RxFreq, "0"},
-        {"receive frequency with a comma", base + "<TIME_ON:4>1200<FREQ_RX:9>14,076000", f::RxFreq, "14076000"},
-        {"FT4 as a submode of MFSK", base.substr(0, base.find("<MODE")) + "<TIME_ON:4>1200<MODE:4>MFSK<SUBMODE:3>ft4",
-         f::Mode, "FT4"},
-        {"other submodes leave the mode", base.substr(0, base.find("<MODE")) + "<TIME_ON:4>1200<MODE:3>PSK<SUBMODE:5>PSK31",
-         f::Mode, "PSK"},
-        {"string exchange when no serial", base + "<TIME_ON:4>1200<STX_STRING:2>14<SRX_STRING:2>DL", f::ExchRcvd, "DL"},
+        {"receive frequency with a comma", base + "<TIME_ON:4>1200<FREQ_RX:9>14,076000", f::RxFreq,
+         "14076000"},
+        {"FT4 as a submode of MFSK",
+         base.substr(0, base.find("<MODE")) + "<TIME_ON:4>1200<MODE:4>MFSK<SUBMODE:3>ft4", f::Mode,
+         "FT4"},
+        {"other submodes leave the mode",
+         base.substr(0, base.find("<MODE")) + "<TIME_ON:4>1200<MODE:3>PSK<SUBMODE:5>PSK31", f::Mode,
+         "PSK"},
+        {"string exchange when no serial", base + "<TIME_ON:4>1200<STX_STRING:2>14<SRX_STRING:2>DL",
+         f::ExchRcvd, "DL"},
         {"state without county", base + "<TIME_ON:4>1200<STATE:2>MA", f::County, "MA"},
-        {"blanks around values", "<CALL:6> k1ab <QSO_DATE:8>20230101<TIME_ON:4>1200<FREQ:6>14.074<MODE:4> cw ",
-         f::Mode, "CW"},
+        {"blanks around values",
+         "<CALL:6> k1ab <QSO_DATE:8>20230101<TIME_ON:4>1200<FREQ:6>14.074<MODE:4> cw ", f::Mode,
+         "CW"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,21 +102,28 @@ TEST(AdifImportRecord, SkippedAndInvalidRecords) {
         ImportStatus status;
     };
     const Case cases[] = {
-        {"no call", "<QSO_DATE:8>20230101<TIME_ON:4>1200<FREQ:6>14.074<MODE:2>CW", ImportStatus::Skipped},
-        {"call of two characters", "<CALL:2>K1<QSO_DATE:8>20230101<TIME_ON:4>1200<FREQ:6>14.074<MODE:2>CW",
+        {"no call", "<QSO_DATE:8>20230101<TIME_ON:4>1200<FREQ:6>14.074<MODE:2>CW",
+         ImportStatus::Skipped},
+        {"call of two characters",
+         "<CALL:2>K1<QSO_DATE:8>20230101<TIME_ON:4>1200<FREQ:6>14.074<MODE:2>CW",
          ImportStatus::Skipped},
         {"no date", "<CALL:4>K1AB<TIME_ON:4>1200<FREQ:6>14.074<MODE:2>CW", ImportStatus::Invalid},
-        {"date with hyphens", "<CALL:4>K1AB<QSO_DATE:10>2023-01-01<TIME_ON:4>1200<FREQ:6>14.074<MODE:2>CW",
+        {"date with hyphens",
+         "<CALL:4>K1AB<QSO_DATE:10>2023-01-01<TIME_ON:4>1200<FREQ:6>14.074<MODE:2>CW",
          ImportStatus::Invalid},
-        {"time of five digits", "<CALL:4>K1AB<QSO_DATE:8>20230101<TIME_ON:5>12000<FREQ:6>14.074<MODE:2>CW",
+        {"time of five digits",
+         "<CALL:4>K1AB<QSO_DATE:8>20230101<TIME_ON:5>12000<FREQ:6>14.074<MODE:2>CW",
          ImportStatus::Invalid},
         {"neither frequency nor band", "<CALL:4>K1AB<QSO_DATE:8>20230101<TIME_ON:4>1200<MODE:2>CW",
          ImportStatus::Invalid},
-        {"a band the table does not hold", "<CALL:4>K1AB<QSO_DATE:8>20230101<TIME_ON:4>1200<BAND:4>630m<MODE:2>CW",
+        {"a band the table does not hold",
+         "<CALL:4>K1AB<QSO_DATE:8>20230101<TIME_ON:4>1200<BAND:4>630m<MODE:2>CW",
          ImportStatus::Invalid},
-        {"frequency not a number", "<CALL:4>K1AB<QSO_DATE:8>20230101<TIME_ON:4>1200<FREQ:4>14.x<BAND:3>20m<MODE:2>CW",
+        {"frequency not a number",
+         "<CALL:4>K1AB<QSO_DATE:8>20230101<TIME_ON:4>1200<FREQ:4>14.x<BAND:3>20m<MODE:2>CW",
          ImportStatus::Invalid},
-        {"no mode", "<CALL:4>K1AB<QSO_DATE:8>20230101<TIME_ON:4>1200<FREQ:6>14.074", ImportStatus::Invalid},
+        {"no mode", "<CALL:4>K1AB<QSO_DATE:8>20230101<TIME_ON:4>1200<FREQ:6>14.074",
+         ImportStatus::Invalid},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -161,36 +181,101 @@ TEST_F(AdifImportTest, RealProgramsShapesImportToTheirLogLines) {
     };
     const Case cases[] = {
         {"one_field_per_line.adi",
-         {Line({{f::OwnCall, "OH2XX"}, {f::Call, "DL1AB"}, {f::QsoDateTime, "20230115134500"}, {f::Duration, "0"},
-                {f::QslRcvd, "20230120"}, {f::Freq, "14074000"}, {f::RxFreq, "0"}, {f::Mode, "FT8"}}),
-          Line({{f::OwnCall, "OH2XX"}, {f::Call, "JA1XYZ"}, {f::QsoDateTime, "20230116201530"}, {f::Duration, "0"},
-                {f::Freq, "7000000"}, {f::RxFreq, "0"}, {f::Mode, "CW"}})}},
+         {Line({{f::OwnCall, "OH2XX"},
+                {f::Call, "DL1AB"},
+                {f::QsoDateTime, "20230115134500"},
+                {f::Duration, "0"},
+                {f::QslRcvd, "20230120"},
+                {f::Freq, "14074000"},
+                {f::RxFreq, "0"},
+                {f::Mode, "FT8"}}),
+          Line({{f::OwnCall, "OH2XX"},
+                {f::Call, "JA1XYZ"},
+                {f::QsoDateTime, "20230116201530"},
+                {f::Duration, "0"},
+                {f::Freq, "7000000"},
+                {f::RxFreq, "0"},
+                {f::Mode, "CW"}})}},
         {"lower_case_one_line.adi",
-         {Line({{f::OwnCall, "OH2XX"}, {f::Call, "K1AB"}, {f::QsoDateTime, "202211031412"}, {f::Duration, "480"},
-                {f::Freq, "14230000"}, {f::RxFreq, "0"}, {f::Mode, "SSB"}, {f::RstSent, "59"}, {f::RstRcvd, "57"},
-                {f::Name, "John"}, {f::Qth, "Boston"}, {f::Grid, "FN42ab"}}),
-          Line({{f::OwnCall, "OH2Y"}, {f::Call, "G4ABC"}, {f::QsoDateTime, "202211031430"}, {f::Duration, "0"},
-                {f::Freq, "21074000"}, {f::RxFreq, "0"}, {f::Mode, "FT4"}, {f::RstSent, "-10"},
+         {Line({{f::OwnCall, "OH2XX"},
+                {f::Call, "K1AB"},
+                {f::QsoDateTime, "202211031412"},
+                {f::Duration, "480"},
+                {f::Freq, "14230000"},
+                {f::RxFreq, "0"},
+                {f::Mode, "SSB"},
+                {f::RstSent, "59"},
+                {f::RstRcvd, "57"},
+                {f::Name, "John"},
+                {f::Qth, "Boston"},
+                {f::Grid, "FN42ab"}}),
+          Line({{f::OwnCall, "OH2Y"},
+                {f::Call, "G4ABC"},
+                {f::QsoDateTime, "202211031430"},
+                {f::Duration, "0"},
+                {f::Freq, "21074000"},
+                {f::RxFreq, "0"},
+                {f::Mode, "FT4"},
+                {f::RstSent, "-10"},
                 {f::RstRcvd, "-12"}})}},
         {"upper_case_one_line.adi",
-         {Line({{f::OwnCall, "OH2XX"}, {f::Call, "EA3XYZ"}, {f::QsoDateTime, "202303010915"}, {f::Duration, "0"},
-                {f::Freq, "18000000"}, {f::RxFreq, "0"}, {f::Mode, "RTTY"}, {f::RstSent, "599"}}),
-          Line({{f::OwnCall, "OH2XX"}, {f::Call, "PY2XX"}, {f::QsoDateTime, "202303022210"}, {f::Duration, "0"},
-                {f::Freq, "50000000"}, {f::RxFreq, "0"}, {f::Mode, "PSK"}, {f::RstSent, "599"}})}},
+         {Line({{f::OwnCall, "OH2XX"},
+                {f::Call, "EA3XYZ"},
+                {f::QsoDateTime, "202303010915"},
+                {f::Duration, "0"},
+                {f::Freq, "18000000"},
+                {f::RxFreq, "0"},
+                {f::Mode, "RTTY"},
+                {f::RstSent, "599"}}),
+          Line({{f::OwnCall, "OH2XX"},
+                {f::Call, "PY2XX"},
+                {f::QsoDateTime, "202303022210"},
+                {f::Duration, "0"},
+                {f::Freq, "50000000"},
+                {f::RxFreq, "0"},
+                {f::Mode, "PSK"},
+                {f::RstSent, "599"}})}},
         {"contest_six_digit.adi",
-         {Line({{f::OwnCall, "OH2XX"}, {f::Call, "W1XYZ"}, {f::QsoDateTime, "20231125000012"}, {f::Duration, "60"},
-                {f::Freq, "14025300"}, {f::RxFreq, "14025300"}, {f::Mode, "CW"}, {f::RstSent, "599"},
-                {f::RstRcvd, "599"}, {f::ExchSent, "1"}, {f::ExchRcvd, "5"}}),
-          Line({{f::OwnCall, "OH2XX"}, {f::Call, "UA9ABC"}, {f::QsoDateTime, "20231125235950"}, {f::Duration, "80"},
-                {f::Freq, "7012800"}, {f::RxFreq, "0"}, {f::Mode, "CW"}, {f::RstSent, "599"}, {f::RstRcvd, "599"},
-                {f::ExchSent, "002"}, {f::ExchRcvd, "017"}})}},
+         {Line({{f::OwnCall, "OH2XX"},
+                {f::Call, "W1XYZ"},
+                {f::QsoDateTime, "20231125000012"},
+                {f::Duration, "60"},
+                {f::Freq, "14025300"},
+                {f::RxFreq, "14025300"},
+                {f::Mode, "CW"},
+                {f::RstSent, "599"},
+                {f::RstRcvd, "599"},
+                {f::ExchSent, "1"},
+                {f::ExchRcvd, "5"}}),
+          Line({{f::OwnCall, "OH2XX"},
+                {f::Call, "UA9ABC"},
+                {f::QsoDateTime, "20231125235950"},
+                {f::Duration, "80"},
+                {f::Freq, "7012800"},
+                {f::RxFreq, "0"},
+                {f::Mode, "CW"},
+                {f::RstSent, "599"},
+                {f::RstRcvd, "599"},
+                {f::ExchSent, "002"},
+                {f::ExchRcvd, "017"}})}},
         {"crlf_and_lt_in_value.adi",
-         {Line({{f::OwnCall, "OH2XX"}, {f::Call, "SM5AB"}, {f::QsoDateTime, "202305051800"}, {f::Duration, "0"},
-                {f::Freq, "7030000"}, {f::RxFreq, "0"}, {f::Mode, "CW"}, {f::Name, "Ma<ria"},
+         {Line({{f::OwnCall, "OH2XX"},
+                {f::Call, "SM5AB"},
+                {f::QsoDateTime, "202305051800"},
+                {f::Duration, "0"},
+                {f::Freq, "7030000"},
+                {f::RxFreq, "0"},
+                {f::Mode, "CW"},
+                {f::Name, "Ma<ria"},
                 {f::Notes, "Met at the club <3  Second line with semicolon"}})}},
         {"header_text.adi",
-         {Line({{f::OwnCall, "OH2XX"}, {f::Call, "VK2AB"}, {f::QsoDateTime, "202306070800"}, {f::Duration, "0"},
-                {f::Freq, "28490000"}, {f::RxFreq, "0"}, {f::Mode, "SSB"}})}},
+         {Line({{f::OwnCall, "OH2XX"},
+                {f::Call, "VK2AB"},
+                {f::QsoDateTime, "202306070800"},
+                {f::Duration, "0"},
+                {f::Freq, "28490000"},
+                {f::RxFreq, "0"},
+                {f::Mode, "SSB"}})}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -230,13 +315,14 @@ TEST_F(AdifImportTest, AppendsAfterABackupThenRewritesAndOffersToDelete) {
 
 TEST_F(AdifImportTest, OwnExportImportsBackExactly) {
     using exchange_test::Record;
-    const logbook::TLogItems rec = Record({{f::OwnCall, "OH2XX"}, {f::Call, "DL1AB"}, {f::QsoDateTime, "201203142015"},
-                                           {f::Duration, "120"}, {f::QslSent, "20120401"}, {f::Freq, "14025000"},
-                                           {f::RxFreq, "0"}, {f::Mode, "CW"}, {f::RstSent, "599"}, {f::RstRcvd, "579"},
-                                           {f::ExchSent, "007"}, {f::ExchRcvd, "012"}, {f::Name, "J\xc3\xb6rg"},
-                                           {f::Qth, "Berlin"}, {f::Notes, "tnx <fb> QSO"}, {f::QslVia, "DL0XX"},
-                                           {f::County, "Berlin"}, {f::Iota, "EU-005"}, {f::Grid, "JO62qm"},
-                                           {f::QslRcvd, "20120501"}});
+    const logbook::TLogItems rec = Record(
+        {{f::OwnCall, "OH2XX"},    {f::Call, "DL1AB"},       {f::QsoDateTime, "201203142015"},
+         {f::Duration, "120"},     {f::QslSent, "20120401"}, {f::Freq, "14025000"},
+         {f::RxFreq, "0"},         {f::Mode, "CW"},          {f::RstSent, "599"},
+         {f::RstRcvd, "579"},      {f::ExchSent, "007"},     {f::ExchRcvd, "012"},
+         {f::Name, "J\xc3\xb6rg"}, {f::Qth, "Berlin"},       {f::Notes, "tnx <fb> QSO"},
+         {f::QslVia, "DL0XX"},     {f::County, "Berlin"},    {f::Iota, "EU-005"},
+         {f::Grid, "JO62qm"},      {f::QslRcvd, "20120501"}});
     std::string text = AdifHeader();
     text += *AdifRecordLine(rec, AdifFieldSet::All) + "\n";
     FileLogStore fresh;
@@ -261,7 +347,8 @@ TEST_F(AdifImportTest, AfterAnInvalidRecordTheRecordsBeforeItAreKept) {
     ASSERT_EQ(log.Lines().size(), 2u);
     EXPECT_EQ(logbook::SplitLogLine(log.Lines()[1])[f::Call], "K1AB");
     EXPECT_EQ(logbook::SplitFileLines(log.FileText()), log.Lines());
-    EXPECT_EQ(MessagesOf(ui::MsgType::Error), std::vector<std::string>{"Invalid ADIF input at line 4"});
+    EXPECT_EQ(MessagesOf(ui::MsgType::Error),
+              std::vector<std::string>{"Invalid ADIF input at line 4"});
     EXPECT_EQ(statuses.back(), "** Import errors **");
     EXPECT_TRUE(platform::FileExists(path));  // never offered for deletion
 }
@@ -272,18 +359,22 @@ TEST_F(AdifImportTest, BadInputGivesAClearMessageAndLeavesTheLogWhole) {
         std::string text;
         std::string message;
     };
-    const std::string good = "<CALL:4>K1AB<QSO_DATE:8>20230101<TIME_ON:4>1200<FREQ:6>14.074<MODE:2>CW<EOR>\n";
+    const std::string good =
+        "<CALL:4>K1AB<QSO_DATE:8>20230101<TIME_ON:4>1200<FREQ:6>14.074<MODE:2>CW<EOR>\n";
     std::string noise(65536, '\0');
-    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>((i * 2654435761u) >> 13);
     const Case cases[] = {
         {"empty file", "", "No contacts found in "},
         {"header only", "header\n<EOH>\n", "No contacts found in "},
         {"binary noise", noise, "Invalid ADIF input at line "},
         {"negative length", "<CALL:-4>K1AB<EOR>", "Invalid ADIF input at line 1"},
         {"missing length", good + "<CALL:>K1AB<EOR>", "Invalid ADIF input at line 2"},
-        {"oversized length", good + "<CALL:4>K1AB<NOTES:4000>x<EOR>", "Invalid ADIF input at line 2"},
+        {"oversized length", good + "<CALL:4>K1AB<NOTES:4000>x<EOR>",
+         "Invalid ADIF input at line 2"},
         {"tag never closed", good + "<CALL:4>K1AB<MODE:2", "Invalid ADIF input at line 2"},
-        {"100 MB line", good + "<CALL:4>K2CD<NOTES:104857600>" + std::string(104857600, 'x') + "<EOR>",
+        {"100 MB line",
+         good + "<CALL:4>K2CD<NOTES:104857600>" + std::string(104857600, 'x') + "<EOR>",
          "Invalid ADIF input at line 2"},
     };
     const logbook::LogList original = log.Lines();
@@ -333,7 +424,8 @@ TEST_F(AdifImportTest, TheDialogChoosesTheFile) {
     EXPECT_TRUE(ui.Messages.empty());
     ASSERT_EQ(ui.FileDialogs.size(), 1u);
     EXPECT_EQ(ui.FileDialogs[0].Title, "Import ADIF file");
-    EXPECT_EQ(ui.FileDialogs[0].Filter, "ADIF file (*.adi,*.adif)|*.adi;*.adif|All files (*.*)|*.*");
+    EXPECT_EQ(ui.FileDialogs[0].Filter,
+              "ADIF file (*.adi,*.adif)|*.adi;*.adif|All files (*.*)|*.*");
 
     ui.OpenAnswers = {Fixture("header_text.adi")};
     ui.MessageAnswers = {ui::ModalResult::No};

@@ -37,7 +37,8 @@ struct ReadBack {
 
 std::string FromHex(const std::string& hex) {
     std::string out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return out;
 }
 
@@ -48,7 +49,8 @@ std::string NodeProgram() {
 }
 
 // Runs the reader on the file with a time limit; empty error on success.
-std::string RunReader(const std::string& node, const std::string& file, const std::string& outFile, ReadBack& rb) {
+std::string RunReader(const std::string& node, const std::string& file, const std::string& outFile,
+                      ReadBack& rb) {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -94,16 +96,19 @@ class AdifReadBackTest : public ::testing::Test {
 protected:
     void SetUp() override {
         node_ = NodeProgram();
-        if (node_.empty()) GTEST_SKIP() << "node is not installed (the test command installs nodejs)";
+        if (node_.empty())
+            GTEST_SKIP() << "node is not installed (the test command installs nodejs)";
         if (!platform::DirectoryExists(kModules + "/adif-parser-ts"))
-            GTEST_SKIP() << "adif-parser-ts is not in " << kModules << " (the test command installs it)";
+            GTEST_SKIP() << "adif-parser-ts is not in " << kModules
+                         << " (the test command installs it)";
     }
 
     ReadBack Export(FileLogStore& log, AdifFieldSet set) {
         AdifExporter exporter(ui, log);
         exporter.Now = [] { return std::time_t{1333636200}; };
         const std::string file = log.Dir().File("out.adi");
-        exporter.ExportADIF(0, log.Lines().size() - 1, set, AdifExclusions{false, false, false}, file);
+        exporter.ExportADIF(0, log.Lines().size() - 1, set, AdifExclusions{false, false, false},
+                            file);
         ReadBack rb;
         const std::string error = RunReader(node_, file, log.Dir().File("readback.txt"), rb);
         EXPECT_EQ(error, "");
@@ -115,29 +120,82 @@ protected:
 };
 
 TEST_F(AdifReadBackTest, EveryFieldReadsBackAsWritten) {
-    FileLogStore log(
-        Line({{f::OwnCall, "OH2XX"}, {f::Call, "DL1AB"}, {f::QsoDateTime, "20120314235830"}, {f::Duration, "120"},
-              {f::Freq, "14025000"}, {f::Mode, "CW"}, {f::RstSent, "599"}, {f::RstRcvd, "579"}, {f::ExchSent, "007"},
-              {f::ExchRcvd, "012"}, {f::Name, "J\xc3\xb6rg \xe2\x82\xac"}, {f::Qth, "K\xc3\xb6ln"},
-              {f::Notes, "tnx <fb> QSO, 73"}, {f::County, "Berlin, BE"}, {f::Iota, "EU-005"}, {f::Grid, "JO62qm"},
-              {f::QslVia, "DL0XX"}, {f::QslSent, "20120401"}, {f::QslRcvd, "20120501"}}) + "\n" +
-        Line({{f::Call, "JA1XYZ"}, {f::QsoDateTime, "202303010915"}, {f::Duration, "30"}, {f::Freq, "21074000"},
-              {f::Mode, "FT4"}, {f::RstSent, "-10"}}) + "\n" +
-        Line({{f::Call, "W1AW"}, {f::QsoDateTime, "20230301100000"}, {f::Duration, "0"}, {f::Freq, "7035500"},
-              {f::Mode, "BPSK31"}, {f::RstSent, "599"}, {f::Name, std::string(300, 'n')}}) + "\n");
+    FileLogStore log(Line({{f::OwnCall, "OH2XX"},
+                           {f::Call, "DL1AB"},
+                           {f::QsoDateTime, "20120314235830"},
+                           {f::Duration, "120"},
+                           {f::Freq, "14025000"},
+                           {f::Mode, "CW"},
+                           {f::RstSent, "599"},
+                           {f::RstRcvd, "579"},
+                           {f::ExchSent, "007"},
+                           {f::ExchRcvd, "012"},
+                           {f::Name, "J\xc3\xb6rg \xe2\x82\xac"},
+                           {f::Qth, "K\xc3\xb6ln"},
+                           {f::Notes, "tnx <fb> QSO, 73"},
+                           {f::County, "Berlin, BE"},
+                           {f::Iota, "EU-005"},
+                           {f::Grid, "JO62qm"},
+                           {f::QslVia, "DL0XX"},
+                           {f::QslSent, "20120401"},
+                           {f::QslRcvd, "20120501"}}) +
+                     "\n" +
+                     Line({{f::Call, "JA1XYZ"},
+                           {f::QsoDateTime, "202303010915"},
+                           {f::Duration, "30"},
+                           {f::Freq, "21074000"},
+                           {f::Mode, "FT4"},
+                           {f::RstSent, "-10"}}) +
+                     "\n" +
+                     Line({{f::Call, "W1AW"},
+                           {f::QsoDateTime, "20230301100000"},
+                           {f::Duration, "0"},
+                           {f::Freq, "7035500"},
+                           {f::Mode, "BPSK31"},
+                           {f::RstSent, "599"},
+                           {f::Name, std::string(300, 'n')}}) +
+                     "\n");
     const ReadBack rb = Export(log, AdifFieldSet::All);
     EXPECT_EQ(rb.Header.at("adif_ver"), "2.00");
     EXPECT_EQ(rb.Header.at("log_pgm"), "Tarvo");
     const std::vector<FieldMap> expected = {
-        {{"call", "DL1AB"}, {"qso_date", "20120314"}, {"time_on", "2358"}, {"time_off", "0000"},
-         {"freq", "14.025000"}, {"band", "20m"}, {"mode", "CW"}, {"rst_sent", "599"}, {"rst_rcvd", "579"},
-         {"stx", "007"}, {"srx", "012"}, {"name", "J\xc3\xb6rg \xe2\x82\xac"}, {"qth", "K\xc3\xb6ln"},
-         {"cnty", "Berlin, BE"}, {"iota", "EU-005"}, {"gridsquare", "JO62qm"}, {"comment", "tnx <fb> QSO, 73"},
-         {"qsl_via", "DL0XX"}, {"qslsdate", "20120401"}, {"qslrdate", "20120501"}},
-        {{"call", "JA1XYZ"}, {"qso_date", "20230301"}, {"time_on", "0915"}, {"time_off", "0915"},
-         {"freq", "21.074000"}, {"band", "15m"}, {"mode", "MFSK"}, {"submode", "FT4"}, {"rst_sent", "-10"}},
-        {{"call", "W1AW"}, {"qso_date", "20230301"}, {"time_on", "1000"}, {"time_off", "1000"},
-         {"freq", "7.035500"}, {"band", "40m"}, {"mode", "PSK31"}, {"rst_sent", "599"},
+        {{"call", "DL1AB"},
+         {"qso_date", "20120314"},
+         {"time_on", "2358"},
+         {"time_off", "0000"},
+         {"freq", "14.025000"},
+         {"band", "20m"},
+         {"mode", "CW"},
+         {"rst_sent", "599"},
+         {"rst_rcvd", "579"},
+         {"stx", "007"},
+         {"srx", "012"},
+         {"name", "J\xc3\xb6rg \xe2\x82\xac"},
+         {"qth", "K\xc3\xb6ln"},
+         {"cnty", "Berlin, BE"},
+         {"iota", "EU-005"},
+         {"gridsquare", "JO62qm"},
+         {"comment", "tnx <fb> QSO, 73"},
+         {"qsl_via", "DL0XX"},
+         {"qslsdate", "20120401"},
+         {"qslrdate", "20120501"}},
+        {{"call", "JA1XYZ"},
+         {"qso_date", "20230301"},
+         {"time_on", "0915"},
+         {"time_off", "0915"},
+         {"freq", "21.074000"},
+         {"band", "15m"},
+         {"mode", "MFSK"},
+         {"submode", "FT4"},
+         {"rst_sent", "-10"}},
+        {{"call", "W1AW"},
+         {"qso_date", "20230301"},
+         {"time_on", "1000"},
+         {"time_off", "1000"},
+         {"freq", "7.035500"},
+         {"band", "40m"},
+         {"mode", "PSK31"},
+         {"rst_sent", "599"},
          {"name", std::string(300, 'n')}},
     };
     EXPECT_EQ(rb.Records, expected);
@@ -145,13 +203,20 @@ TEST_F(AdifReadBackTest, EveryFieldReadsBackAsWritten) {
 
 TEST_F(AdifReadBackTest, AManyRecordExportReadsTheSameAsOurOwnReader) {
     std::string text;
-    const char* const names[] = {"Hans", "Jos\xc3\xa9", "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd", "", "O'Neil <Pat>"};
+    const char* const names[] = {"Hans", "Jos\xc3\xa9", "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd", "",
+                                 "O'Neil <Pat>"};
     const char* const modes[] = {"CW", "SSB", "FT8", "FT4", "RTTY", "BPSK63", "FM"};
     for (int i = 0; i < 500; ++i) {
-        text += Line({{f::Call, "K" + std::to_string(i) + "AB"}, {f::QsoDateTime, "20230301" + std::to_string(1000 + i % 1400)},
-                      {f::Duration, std::to_string(i * 7)}, {f::Freq, std::to_string(7000000 + i * 1500)},
-                      {f::Mode, modes[i % 7]}, {f::RstSent, "599"}, {f::RstRcvd, "5" + std::to_string(i % 10)},
-                      {f::ExchSent, std::to_string(i)}, {f::Name, names[i % 5]}, {f::Notes, std::string(i % 300, 'x')}}) +
+        text += Line({{f::Call, "K" + std::to_string(i) + "AB"},
+                      {f::QsoDateTime, "20230301" + std::to_string(1000 + i % 1400)},
+                      {f::Duration, std::to_string(i * 7)},
+                      {f::Freq, std::to_string(7000000 + i * 1500)},
+                      {f::Mode, modes[i % 7]},
+                      {f::RstSent, "599"},
+                      {f::RstRcvd, "5" + std::to_string(i % 10)},
+                      {f::ExchSent, std::to_string(i)},
+                      {f::Name, names[i % 5]},
+                      {f::Notes, std::string(i % 300, 'x')}}) +
                 "\n";
     }
     FileLogStore log(text);

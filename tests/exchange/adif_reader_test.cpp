@@ -25,21 +25,31 @@ TEST(AdifReader, TakesEachValueByItsLength) {
     };
     const std::string longValue(300, 'n');
     const Case cases[] = {
-        {"our own export", "Data exported by Tarvo 2.03\n<ADIF_VER:4>2.00\n<LOG_PGM:5>Tarvo\n<EOH>\n"
-                           "<CALL:5>DL1AB<MODE:2>CW<EOR>\n",
+        {"our own export",
+         "Data exported by Tarvo 2.03\n<ADIF_VER:4>2.00\n<LOG_PGM:5>Tarvo\n<EOH>\n"
+         "<CALL:5>DL1AB<MODE:2>CW<EOR>\n",
          {{"CALL", "DL1AB"}, {"MODE", "CW"}}},
-        {"a '<' inside a value", "<CALL:4>K1AB<NOTES:7>a<b>c<d<EOR>", {{"CALL", "K1AB"}, {"NOTES", "a<b>c<d"}}},
-        {"a value past 255 characters", "<NOTES:300>" + longValue + "<CALL:4>K1AB<EOR>",
+        {"a '<' inside a value",
+         "<CALL:4>K1AB<NOTES:7>a<b>c<d<EOR>",
+         {{"CALL", "K1AB"}, {"NOTES", "a<b>c<d"}}},
+        {"a value past 255 characters",
+         "<NOTES:300>" + longValue + "<CALL:4>K1AB<EOR>",
          {{"NOTES", longValue}, {"CALL", "K1AB"}}},
-        {"a type indicator", "<QSO_DATE:8:D>20230101<CALL:4:s>K1AB<EOR>", {{"QSO_DATE", "20230101"}, {"CALL", "K1AB"}}},
-        {"text after a value is not part of it", "<CALL:4>K1ABjunk <MODE:2>CW trailing\n<EOR>",
+        {"a type indicator",
+         "<QSO_DATE:8:D>20230101<CALL:4:s>K1AB<EOR>",
+         {{"QSO_DATE", "20230101"}, {"CALL", "K1AB"}}},
+        {"text after a value is not part of it",
+         "<CALL:4>K1ABjunk <MODE:2>CW trailing\n<EOR>",
          {{"CALL", "K1AB"}, {"MODE", "CW"}}},
         {"line breaks in a value", "<NOTES:6>a\r\nb\nc<EOR>", {{"NOTES", "a\r\nb\nc"}}},
         {"an empty value", "<NAME:0><CALL:4>K1AB<EOR>", {{"NAME", ""}, {"CALL", "K1AB"}}},
-        {"a comment after a value holds a '<'", "<CALL:4>K1AB // <- the call\n<eor>", {{"CALL", "K1AB"}}},
+        {"a comment after a value holds a '<'",
+         "<CALL:4>K1AB // <- the call\n<eor>",
+         {{"CALL", "K1AB"}}},
         {"a tag without a length is passed over", "<CALL:4>K1AB<APP_X><EOR>", {{"CALL", "K1AB"}}},
         {"UTF-8 bytes kept", "<NAME:7>J\xc3\xb6rg\xc3\xa9<EOR>", {{"NAME", "J\xc3\xb6rg\xc3\xa9"}}},
-        {"a length in UTF-8 characters", "<NAME:5>J\xc3\xb6rg\xc3\xa9<CALL:4>K1AB<EOR>",
+        {"a length in UTF-8 characters",
+         "<NAME:5>J\xc3\xb6rg\xc3\xa9<CALL:4>K1AB<EOR>",
          {{"NAME", "J\xc3\xb6rg\xc3\xa9"}, {"CALL", "K1AB"}}},
     };
     for (const Case& c : cases) {
@@ -52,9 +62,9 @@ TEST(AdifReader, TakesEachValueByItsLength) {
 }
 
 TEST(AdifReader, NamesMatchWholeAndWithoutCase) {
-    const AdifReadResult r =
-        ReadAdif("<freq_rx:6>14.075<Freq:6>14.074<stx_string:3>001<STX:1>1<QSO_DATE_OFF:8>20230102"
-                 "<qso_date:8>20230101<eor>");
+    const AdifReadResult r = ReadAdif(
+        "<freq_rx:6>14.075<Freq:6>14.074<stx_string:3>001<STX:1>1<QSO_DATE_OFF:8>20230102"
+        "<qso_date:8>20230101<eor>");
     ASSERT_EQ(r.Records.size(), 1u);
     const AdifRecord& rec = r.Records[0];
     EXPECT_EQ(rec.Get("FREQ"), "14.074");
@@ -89,7 +99,8 @@ TEST(AdifReader, RecordsEndAtTheirEndTagAndTheHeaderIsSkipped) {
 }
 
 TEST(AdifReader, HeaderFieldsBeforeTheEndOfHeaderWhenTheFileOpensWithATag) {
-    const AdifReadResult r = ReadAdif("<ADIF_VER:5>3.1.4<PROGRAMID:3>ABC<EOH>\r\n<CALL:4>K1AB<EOR>\r\n");
+    const AdifReadResult r =
+        ReadAdif("<ADIF_VER:5>3.1.4<PROGRAMID:3>ABC<EOH>\r\n<CALL:4>K1AB<EOR>\r\n");
     ASSERT_EQ(r.Records.size(), 1u);
     EXPECT_EQ(FieldsOf(r.Records[0]), (Fields{{"CALL", "K1AB"}}));
     EXPECT_EQ(r.Records[0].Line, 2u);
@@ -115,8 +126,10 @@ TEST(AdifReader, ABrokenFileStopsWithTheLineOfItsRecordAndKeepsTheRecordsBefore)
         {"letters for a length", "\n<CALL:x4>K1AB<EOR>", 2},
         {"length past the end", "\n<CALL:4>K1AB\n<NOTES:999>short<EOR>", 2},
         {"oversized length", "\n<CALL:4>K1AB<NOTES:99999999999>x<EOR>", 2},
-        {"length above the value limit", "\n<NOTES:2000000>" + std::string(2000010, 'x') + "<EOR>", 2},
-        {"length reaching into the next record", "\n<CALL:4>K1AB<NOTES:20>abc<EOR>\n<CALL:4>K2CD<EOR>", 2},
+        {"length above the value limit", "\n<NOTES:2000000>" + std::string(2000010, 'x') + "<EOR>",
+         2},
+        {"length reaching into the next record",
+         "\n<CALL:4>K1AB<NOTES:20>abc<EOR>\n<CALL:4>K2CD<EOR>", 2},
         {"tag never closed", "\n\n<CALL:4>K1AB<MODE:2", 3},
         {"tag broken by a line end", "\n<CALL:4\n>K1AB<EOR>", 2},
         {"a lone '<' between fields", "\n<CALL:4>K1AB < <EOR>", 2},
@@ -135,8 +148,8 @@ TEST(AdifReader, ABrokenFileStopsWithTheLineOfItsRecordAndKeepsTheRecordsBefore)
 }
 
 TEST(AdifReader, EmptyAndTaglessTextHoldNoRecord) {
-    for (const std::string& text : {std::string(), std::string("\n\n"), std::string("just some text\n"),
-                                   std::string(1000000, 'A')}) {
+    for (const std::string& text : {std::string(), std::string("\n\n"),
+                                    std::string("just some text\n"), std::string(1000000, 'A')}) {
         const AdifReadResult r = ReadAdif(text);
         EXPECT_FALSE(r.Error);
         EXPECT_TRUE(r.Records.empty());

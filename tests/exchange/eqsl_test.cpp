@@ -18,10 +18,11 @@ EqslContact Contact() { return {"AB1CD/P", "20261221", "143005", "14070000", "BP
 
 TEST(Eqsl, TheRequestIsTheDocumentEncodedForTheQuery) {
     EqslAccount acc{"DL1XYZ", "se cret", "http://127.0.0.1:1"};
-    EXPECT_EQ(exchange::EqslDocument(acc, Contact()),
-              "Tarvo v2.0 <ADIF_VER:4>1.00<EQSL_USER:6>DL1XYZ<EQSL_PSWD:7>se cret<EOH><CALL:7>AB1CD/P"
-              "<QSO_DATE:8>20261221<TIME_ON:6>143005<BAND:3>20m<MODE:6>BPSK31<RST_SENT:3>599"
-              "<LOG_PGM:5>Tarvo<EOR>");
+    EXPECT_EQ(
+        exchange::EqslDocument(acc, Contact()),
+        "Tarvo v2.0 <ADIF_VER:4>1.00<EQSL_USER:6>DL1XYZ<EQSL_PSWD:7>se cret<EOH><CALL:7>AB1CD/P"
+        "<QSO_DATE:8>20261221<TIME_ON:6>143005<BAND:3>20m<MODE:6>BPSK31<RST_SENT:3>599"
+        "<LOG_PGM:5>Tarvo<EOR>");
     acc.Password.clear();  // an empty password leaves the field out
     EXPECT_EQ(exchange::EqslRequestUrl(acc, Contact()),
               "http://127.0.0.1:1/qslcard/importADIF.cfm?ADIFData=Tarvo+v2.0+%3CADIF_VER%3A4%3E1.00"
@@ -35,7 +36,8 @@ TEST(Eqsl, TheAnswerIsTheFirstLineAfterTheBody) {
     const std::pair<const char*, const char*> cases[] = {
         {"<HTML>\r\n<BODY>\r\n<body>\r\n\r\n  Result: 1 out of 1 records added<BR>  \r\n</BODY>",
          "Result: 1 out of 1 records added"},
-        {"<html>\n<BODY>\n\nError: No match on eQSL_User/eQSL_Pswd<BR>\nmore", "Error: No match on eQSL_User/eQSL_Pswd"},
+        {"<html>\n<BODY>\n\nError: No match on eQSL_User/eQSL_Pswd<BR>\nmore",
+         "Error: No match on eQSL_User/eQSL_Pswd"},
         {"no body here, 1 records added", "no body here, 1 records added"},
         {"<BODY>\n  \n", "<BODY>\n  \n"},
     };
@@ -47,10 +49,12 @@ TEST(Eqsl, SendAgainstAServer) {
     EqslAccount acc{"DL1XYZ", "pw", "http://" + server.Address()};
     platform::HttpClient http({2000, 3000, exchange::kEqslReplyCap, false, true});
 
-    server.Set(HttpServer::Mode::Answer, "<HTML><HEAD></HEAD>\n<BODY>\nResult: 1 out of 1 records added<BR>\n</BODY>\n");
+    server.Set(HttpServer::Mode::Answer,
+               "<HTML><HEAD></HEAD>\n<BODY>\nResult: 1 out of 1 records added<BR>\n</BODY>\n");
     EXPECT_TRUE(exchange::SendEQSL(http, acc, Contact()).Sent);
     ASSERT_EQ(server.Targets().size(), 1u);
-    EXPECT_EQ(server.Targets()[0], exchange::EqslRequestUrl(acc, Contact()).substr(acc.ServiceUrl.size()));
+    EXPECT_EQ(server.Targets()[0],
+              exchange::EqslRequestUrl(acc, Contact()).substr(acc.ServiceUrl.size()));
 
     server.Set(HttpServer::Mode::Answer, "<BODY>\nError: Duplicate<BR>\n");
     EXPECT_EQ(exchange::SendEQSL(http, acc, Contact()).Message, "Server replied: Error: Duplicate");
@@ -99,16 +103,17 @@ TEST(Eqsl, ShouldSendByTheChoice) {
         {1, false, "14.070", "BPSK31", false, true, false},
         {2, false, "7.035", "CW", true, true, true},
         {2, false, "7.035", "CW", false, false, true},
-        {3, false, "14.080", "BPSK31", false, false, true},   // same band and mode, already sent
-        {3, false, "7.040", "BPSK31", false, true, false},    // a new band
-        {3, false, "14.080", "RTTY", false, true, false},     // a new mode
-        {3, true, "14.080", "BPSK31", false, true, false},    // contest
+        {3, false, "14.080", "BPSK31", false, false, true},  // same band and mode, already sent
+        {3, false, "7.040", "BPSK31", false, true, false},   // a new band
+        {3, false, "14.080", "RTTY", false, true, false},    // a new mode
+        {3, true, "14.080", "BPSK31", false, true, false},   // contest
         {7, false, "14.080", "BPSK31", true, false, false},
     };
     for (const Case& c : cases) {
         asked.clear();
         answer = c.answer;
-        EXPECT_EQ(exchange::ShouldSendEQSL(c.choice, c.contest, "DL1ABC", c.freq, c.mode, log, ask), c.send)
+        EXPECT_EQ(exchange::ShouldSendEQSL(c.choice, c.contest, "DL1ABC", c.freq, c.mode, log, ask),
+                  c.send)
             << c.choice << " " << c.freq << " " << c.mode;
         EXPECT_EQ(!asked.empty(), c.asks) << c.choice << " " << c.freq;
         if (!asked.empty()) {

@@ -58,7 +58,8 @@ private:
 };
 
 // A record with the given fields set and every other field empty.
-inline logbook::TLogItems Record(std::initializer_list<std::pair<std::size_t, std::string>> fields) {
+inline logbook::TLogItems Record(
+    std::initializer_list<std::pair<std::size_t, std::string>> fields) {
     logbook::TLogItems r;
     for (const auto& [k, v] : fields) r[k] = v;
     return r;

@@ -17,16 +17,26 @@ using exchange_test::Line;
 
 class ExportFormTest : public ::testing::Test {
 protected:
-    void SetUp() override { form.Exporter().Now = [] { return std::time_t{1333636200}; }; }
+    void SetUp() override {
+        form.Exporter().Now = [] { return std::time_t{1333636200}; };
+    }
 
     static std::string Contact(const std::string& call, const std::string& exch = "") {
-        return Line({{f::OwnCall, "OH2XX"}, {f::Call, call}, {f::QsoDateTime, "20120314201500"}, {f::Duration, "0"},
-                     {f::Freq, "14025000"}, {f::RxFreq, "0"}, {f::Mode, "CW"}, {f::RstSent, "599"},
-                     {f::Name, "Hans"}, {f::ExchSent, exch}});
+        return Line({{f::OwnCall, "OH2XX"},
+                     {f::Call, call},
+                     {f::QsoDateTime, "20120314201500"},
+                     {f::Duration, "0"},
+                     {f::Freq, "14025000"},
+                     {f::RxFreq, "0"},
+                     {f::Mode, "CW"},
+                     {f::RstSent, "599"},
+                     {f::Name, "Hans"},
+                     {f::ExchSent, exch}});
     }
 
     ui::HeadlessApplication ui;
-    FileLogStore log{Contact("K1AB") + "\n" + Contact("K2CD", "001") + "\n" + Contact("K3EF") + "\n"};
+    FileLogStore log{Contact("K1AB") + "\n" + Contact("K2CD", "001") + "\n" + Contact("K3EF") +
+                     "\n"};
     std::string myCall = "OH2XX";
     TfrmExport form{ui, log, [this] { return myCall; }};
 };
@@ -41,14 +51,16 @@ TEST_F(ExportFormTest, CreatedWithItsTabsCaptionsAndInitialState) {
     EXPECT_EQ(form.btnClose.Caption(), "Close");
     EXPECT_EQ(form.rgADIFExport.Caption(), " ADIF export options ");
     EXPECT_EQ(form.rgADIFExport.Items(),
-              (std::vector<std::string>{"eQSL fields", "QSL card fields", "Contest log fields", "All fields"}));
+              (std::vector<std::string>{"eQSL fields", "QSL card fields", "Contest log fields",
+                                        "All fields"}));
     EXPECT_EQ(form.rgADIFExport.ItemIndex(), 3);
     EXPECT_FALSE(form.cbExcContest.Checked());
     EXPECT_FALSE(form.cbExcFM.Checked());
     EXPECT_TRUE(form.cbExcQSLSent.Checked());
     EXPECT_EQ(form.lbExportStatus.Caption(), "");
-    EXPECT_EQ(form.mmTemplate.Lines(), (std::vector<std::string>{"You must load a template describing the output format",
-                                                                 "before you may export in Cabrillo format."}));
+    EXPECT_EQ(form.mmTemplate.Lines(),
+              (std::vector<std::string>{"You must load a template describing the output format",
+                                        "before you may export in Cabrillo format."}));
     EXPECT_EQ(form.mmTemplate.GetFont().Name, "Courier New");
     EXPECT_FALSE(form.btnExportCab.Enabled());
 }
@@ -95,8 +107,9 @@ TEST_F(ExportFormTest, ExportUsesTheRangeTheChosenSetAndTheBoxes) {
 }
 
 TEST_F(ExportFormTest, TheCabrilloButtonFollowsTheTemplateWhenLoadedOrShown) {
-    const std::string five = "START-OF-LOG: 3.0\nCONTEST: TEST\nCALLSIGN: OH2XX\nX-A: 1\n"
-                             "QSO: fffff mm cccccccccccc\nEND-OF-LOG:\n";
+    const std::string five =
+        "START-OF-LOG: 3.0\nCONTEST: TEST\nCALLSIGN: OH2XX\nX-A: 1\n"
+        "QSO: fffff mm cccccccccccc\nEND-OF-LOG:\n";
     log.Dir().Write("t.txt", five);
     log.Dir().Write("short.txt", "A: 1\nB: 2\nC: 3\nD: 4\n");
 
@@ -122,13 +135,15 @@ TEST_F(ExportFormTest, TheCabrilloButtonFollowsTheTemplateWhenLoadedOrShown) {
 TEST_F(ExportFormTest, CabrilloExportUsesTheTextAsShown) {
     form.FirstRecord = 1;
     form.LastRecord = 2;
-    form.mmTemplate.SetText("START-OF-LOG: 3.0\nA: 1\nB: 2\nC: 3\nQSO: fffff mm cccccccccccc\nEND-OF-LOG:");
+    form.mmTemplate.SetText(
+        "START-OF-LOG: 3.0\nA: 1\nB: 2\nC: 3\nQSO: fffff mm cccccccccccc\nEND-OF-LOG:");
     form.Show();
     ASSERT_TRUE(form.btnExportCab.Enabled());
     ui.SaveAnswers = {log.Dir().File("c.cbr")};
     form.btnExportCab.Click();
     EXPECT_EQ(log.Dir().Read("c.cbr"),
-              "START-OF-LOG: 3.0\nA: 1\nB: 2\nC: 3\nQSO: 14025 CW K2CD        \nQSO: 14025 CW K3EF        \nEND-OF-LOG:\n");
+              "START-OF-LOG: 3.0\nA: 1\nB: 2\nC: 3\nQSO: 14025 CW K2CD        \nQSO: 14025 CW K3EF "
+              "       \nEND-OF-LOG:\n");
 }
 
 TEST_F(ExportFormTest, CloseHidesTheWindow) {

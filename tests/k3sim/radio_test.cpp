@@ -47,9 +47,9 @@ TEST_F(RadioTest, TransmitBufferStatesFollowItsFillLevel) {
     Make(Cw());
     EXPECT_EQ(Send("K22;KY;"), "KY2;");
     EXPECT_EQ(Send("KY 123456789012345678901234;KY;TB;"), "KY1;TB900;");  // 24 of 24
-    EXPECT_EQ(After(599ms, "KY;"), "KY1;");  // 19 left, 18 is three quarters
-    EXPECT_EQ(After(1ms, "KY;"), "KY1;");    // 18 left
-    EXPECT_EQ(After(100ms, "KY;"), "KY0;");  // 17
+    EXPECT_EQ(After(599ms, "KY;"), "KY1;");                   // 19 left, 18 is three quarters
+    EXPECT_EQ(After(1ms, "KY;"), "KY1;");                     // 18 left
+    EXPECT_EQ(After(100ms, "KY;"), "KY0;");                   // 17
     EXPECT_EQ(After(1600ms, "KY;TQ;TB;"), "KY0;TQ1;TB100;");  // the last character is going out
     EXPECT_EQ(After(100ms, "KY;TQ;"), "KY2;TQ0;");
     EXPECT_FALSE(radio_->Transmitting());

@@ -30,7 +30,9 @@ TEST_F(SimulatorTest, AnswersPowerStatusOnlyWhilePoweredOn) {
     EXPECT_EQ(Ask("PS;"), "PS1;");
     sim_->SetPowerOn(false);
     port_.Write("PS;IF;");
-    EXPECT_EQ(ReadUntil(port_, [](const std::string& s) { return !s.empty(); }, 300ms), "");
+    EXPECT_EQ(ReadUntil(
+                  port_, [](const std::string& s) { return !s.empty(); }, 300ms),
+              "");
     sim_->SetPowerOn(true);
     EXPECT_EQ(Ask("PS;"), "PS1;");
     EXPECT_EQ(sim_->Received(), (std::vector<std::string>{"PS;", "PS;", "IF;", "PS;"}));
@@ -67,31 +69,34 @@ struct IfCase {
     Model model;
     std::string commands;
     void (*setup)(k3sim::Simulator&);
-    std::string frequency;  // 3-13
-    char sign;              // 19
-    std::string offset;     // 20-23
+    std::string frequency;                                 // 3-13
+    char sign;                                             // 19
+    std::string offset;                                    // 20-23
     char rit, xit, transmit, mode, rxVfo, split, subMode;  // 24 25 29 30 31 33 35
 };
 
 TEST_F(SimulatorTest, InformationReplyHoldsEveryFieldAtItsPosition) {
     const IfCase cases[] = {
-        {"power-on state", Model::K3, "", [](k3sim::Simulator&) {}, "00014070000", '+', "0000", '0', '0', '0',
-         '2', '0', '0', '0'},
-        {"RIT below, split, transmitting", Model::K3, "MD3;", [](k3sim::Simulator& s) {
+        {"power-on state", Model::K3, "", [](k3sim::Simulator&) {}, "00014070000", '+', "0000", '0',
+         '0', '0', '2', '0', '0', '0'},
+        {"RIT below, split, transmitting", Model::K3, "MD3;",
+         [](k3sim::Simulator& s) {
              s.SetRit(true, -150);
              s.SetSplit(true);
              s.SetTransmit(true);
-         }, "00014070000", '-', "0150", '1', '0', '1', '3', '0', '1', '0'},
-        {"XIT and VFO B", Model::K3, "FB00007035500;FR1;", [](k3sim::Simulator& s) { s.SetXit(true); },
-         "00007035500", '+', "0000", '0', '1', '0', '2', '1', '0', '0'},
-        {"PSK D with the K3 extensions", Model::K3, "K31;MD6;DT3;", [](k3sim::Simulator&) {}, "00014070000",
-         '+', "0000", '0', '0', '0', '6', '0', '0', '3'},
-        {"PSK D without them", Model::K3, "MD6;DT3;", [](k3sim::Simulator&) {}, "00014070000", '+', "0000", '0',
-         '0', '0', '6', '0', '0', '0'},
-        {"FSK D reverse on the KX3", Model::KX3, "K31;MD9;DT2;", [](k3sim::Simulator&) {}, "00014070000", '+',
-         "0000", '0', '0', '0', '9', '0', '0', '2'},
-        {"K2 in RTTY", Model::K2, "MD6;", [](k3sim::Simulator& s) { s.SetRit(true, 20); }, "00014070000", '+',
-         "0020", '1', '0', '0', '6', '0', '0', '0'},
+         },
+         "00014070000", '-', "0150", '1', '0', '1', '3', '0', '1', '0'},
+        {"XIT and VFO B", Model::K3, "FB00007035500;FR1;",
+         [](k3sim::Simulator& s) { s.SetXit(true); }, "00007035500", '+', "0000", '0', '1', '0',
+         '2', '1', '0', '0'},
+        {"PSK D with the K3 extensions", Model::K3, "K31;MD6;DT3;", [](k3sim::Simulator&) {},
+         "00014070000", '+', "0000", '0', '0', '0', '6', '0', '0', '3'},
+        {"PSK D without them", Model::K3, "MD6;DT3;", [](k3sim::Simulator&) {}, "00014070000", '+',
+         "0000", '0', '0', '0', '6', '0', '0', '0'},
+        {"FSK D reverse on the KX3", Model::KX3, "K31;MD9;DT2;", [](k3sim::Simulator&) {},
+         "00014070000", '+', "0000", '0', '0', '0', '9', '0', '0', '2'},
+        {"K2 in RTTY", Model::K2, "MD6;", [](k3sim::Simulator& s) { s.SetRit(true, 20); },
+         "00014070000", '+', "0020", '1', '0', '0', '6', '0', '0', '0'},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -256,8 +261,8 @@ TEST_F(SimulatorTest, DecodedTextWaitsWhileTransmittingOrInVoiceModes) {
 
 TEST_F(SimulatorTest, UnknownAndMalformedCommandsAreAnsweredWithAQuestionMark) {
     ASSERT_NO_FATAL_FAILURE(Connect());
-    for (const char* c : {"XX;", "Q;", ";", "FA123;", "FA0001407000x;", "MD8;", "MD0;", "AI7;", "KS12;",
-                          "TB1;", "GT003;", "PC12;", "UPX;", "SWT;", "K35;", "DT4;"}) {
+    for (const char* c : {"XX;", "Q;", ";", "FA123;", "FA0001407000x;", "MD8;", "MD0;", "AI7;",
+                          "KS12;", "TB1;", "GT003;", "PC12;", "UPX;", "SWT;", "K35;", "DT4;"}) {
         SCOPED_TRACE(c);
         const std::string r = Ask(c);
         EXPECT_TRUE(EndsWith(r, "?;")) << r;
@@ -279,12 +284,15 @@ TEST_F(SimulatorTest, TheModelsDifferWhereTheRadiosDo) {
         const char* command;
         const char* answer;
     } cases[] = {
-        {Model::K3, "BG;", "BG05R;"},       {Model::KX3, "BG;", "BG05;"},     {Model::K2, "BG;", "BG05;"},
-        {Model::K3, "K31;K3;", "K31;"},    {Model::KX3, "K31;K3;", "K31;"}, {Model::K2, "K31;", "?;"},
-        {Model::K2, "TB;", "?;"},           {Model::K2, "DT;", "?;"},         {Model::K2, "SWT42;", "?;"},
-        {Model::K2, "MD4;", "?;"},          {Model::K3, "MD4;MD;", "MD4;"},   {Model::K2, "K22;K2;", "K22;"},
-        {Model::K3, "TT0;TT;", "TT0;"},     {Model::K2, "TT0;", "?;"},        {Model::K3, "PC;", "PC050;"},
-        {Model::KX3, "PC;", "PC005;"},      {Model::K2, "PC;", "PC005;"},     {Model::K3, "ID;", "ID017;"},
+        {Model::K3, "BG;", "BG05R;"},    {Model::KX3, "BG;", "BG05;"},
+        {Model::K2, "BG;", "BG05;"},     {Model::K3, "K31;K3;", "K31;"},
+        {Model::KX3, "K31;K3;", "K31;"}, {Model::K2, "K31;", "?;"},
+        {Model::K2, "TB;", "?;"},        {Model::K2, "DT;", "?;"},
+        {Model::K2, "SWT42;", "?;"},     {Model::K2, "MD4;", "?;"},
+        {Model::K3, "MD4;MD;", "MD4;"},  {Model::K2, "K22;K2;", "K22;"},
+        {Model::K3, "TT0;TT;", "TT0;"},  {Model::K2, "TT0;", "?;"},
+        {Model::K3, "PC;", "PC050;"},    {Model::KX3, "PC;", "PC005;"},
+        {Model::K2, "PC;", "PC005;"},    {Model::K3, "ID;", "ID017;"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
@@ -311,8 +319,8 @@ TEST_F(SimulatorTest, PowerAndAgcUseTheExtendedLayoutAfterK22) {
         const char* basic;
         const char* extended;
     } power[] = {
-        {Model::K3, 50, "PC050;", "PC0501;"},   {Model::K3, 100, "PC100;", "PC1001;"},
-        {Model::K3, 12, "PC012;", "PC1200;"},   {Model::KX3, 2.5, "PC003;", "PC0250;"},
+        {Model::K3, 50, "PC050;", "PC0501;"},  {Model::K3, 100, "PC100;", "PC1001;"},
+        {Model::K3, 12, "PC012;", "PC1200;"},  {Model::KX3, 2.5, "PC003;", "PC0250;"},
         {Model::K2, 0.5, "PC001;", "PC0050;"},
     };
     for (const auto& c : power) {
@@ -347,7 +355,9 @@ std::string Ds(const std::string& eight, unsigned a, unsigned f) {
     return "DS" + eight + static_cast<char>(a) + static_cast<char>(f) + ";";
 }
 
-std::string Flags(unsigned a, unsigned f) { return {static_cast<char>(a), static_cast<char>(f), ';'}; }
+std::string Flags(unsigned a, unsigned f) {
+    return {static_cast<char>(a), static_cast<char>(f), ';'};
+}
 
 std::string Point(char c) { return std::string(1, static_cast<char>(c | 0x80)); }
 

@@ -81,7 +81,8 @@ TEST_F(CheckCallTest, OutsideContestTheNewestEarlierContactIsTheOneShown) {
     const CheckCallResult g = Check("G4XYZ", "40m", "SSB");
     EXPECT_EQ(g.PrevGrid, "IO93fs");
     const PathResult path = GreatCircle(false, own, LocatorToLatLon("IO93fs"));
-    EXPECT_EQ(g.CountryText, CountryLine(LookupCountry(countries, "G4XYZ"), path.DistanceKm, path.BearingDeg));
+    EXPECT_EQ(g.CountryText,
+              CountryLine(LookupCountry(countries, "G4XYZ"), path.DistanceKm, path.BearingDeg));
     EXPECT_NE(g.CountryText, CountryLine(LookupCountry(countries, "G4XYZ"), own));
 }
 
@@ -97,14 +98,15 @@ TEST_F(CheckCallTest, NewOnesOverallOnTheBandAndOnBandAndMode) {
         {"G4XYZ", "40m", "CW", "New continent on 40m CW. "},
         {"W1AW", "40m", "SSB", "New continent. "},
         {"DL1ABC", "15m", "CW", "New continent on 15m. "},
-        {"DL1ABC", "", "CW", ""},      // no band: no news, but still worked before
-        {"ZZ1ZZ", "20m", "CW", ""},    // not in the country data
+        {"DL1ABC", "", "CW", ""},    // no band: no news, but still worked before
+        {"ZZ1ZZ", "20m", "CW", ""},  // not in the country data
     };
     for (const Case& c : cases) {
         const CheckCallResult r = Check(c.call, c.band, c.mode);
         EXPECT_EQ(r.AlertText, c.alerts) << c.call << " " << c.band << " " << c.mode;
     }
-    EXPECT_EQ(Check("DL1ABC", "", "CW").WorkedText, "Last QSO on 2012-01-03 at 10:00 on 40m BPSK31.");
+    EXPECT_EQ(Check("DL1ABC", "", "CW").WorkedText,
+              "Last QSO on 2012-01-03 at 10:00 on 40m BPSK31.");
 }
 
 TEST_F(CheckCallTest, ACallWithoutCountryTakesItsPositionFromAnEarlierLocatorOnly) {
@@ -179,12 +181,15 @@ TEST_F(CheckCallTest, ContestAlertsFollowTheirSettings) {
     settings.Contest_mode = true;
     settings.ContestStart = "20120101000000";
     settings.Alert_0 = settings.Alert_1 = settings.Alert_2 = settings.Alert_3 = true;
-    EXPECT_EQ(Check("G3AAA", "20m", "CW").AlertText, "New WPX. New ITU zone on 20m. New country on 20m. ");
-    EXPECT_EQ(Check("KH6AB", "20m", "CW").AlertText, "New CQ zone. New ITU zone. New country. New WPX. ");
+    EXPECT_EQ(Check("G3AAA", "20m", "CW").AlertText,
+              "New WPX. New ITU zone on 20m. New country on 20m. ");
+    EXPECT_EQ(Check("KH6AB", "20m", "CW").AlertText,
+              "New CQ zone. New ITU zone. New country. New WPX. ");
     EXPECT_EQ(Check("DL1ABC", "15m", "SSB").AlertText,
               "New CQ zone on 15m. New ITU zone on 15m. New country on 15m. New WPX on 15m. ");
     EXPECT_EQ(Check("G4XYZ", "40m", "CW").AlertText,
-              "New CQ zone on 40m CW. New ITU zone on 40m CW. New country on 40m CW. New WPX on 40m CW. ");
+              "New CQ zone on 40m CW. New ITU zone on 40m CW. New country on 40m CW. New WPX on "
+              "40m CW. ");
     settings.Alert_0 = settings.Alert_1 = settings.Alert_3 = false;
     EXPECT_EQ(Check("G3AAA", "20m", "CW").AlertText, "New country on 20m. ");
     settings.Alert_2 = false;
@@ -199,24 +204,26 @@ TEST_F(CheckCallTest, LinesThatWereNotLoadedAreNotRecords) {
     lines.push_back(Line({"KH6AB", "20120103100000", "14070000", "CW", "", "", ""}));
     EXPECT_EQ(Check("KH6AB", "20m", "CW").WorkedText, "");
     EXPECT_EQ(Check("KH6AB", "20m", "CW").AlertText, "New continent. ");
-    EXPECT_EQ(Check("G4XYZ", "20m", "CW").WorkedText, "Last QSO on 2012-01-02 at 10:00 on 40m SSB.");
+    EXPECT_EQ(Check("G4XYZ", "20m", "CW").WorkedText,
+              "Last QSO on 2012-01-02 at 10:00 on 40m SSB.");
 }
 
 // The indexed scan and the reference scan that splits every record agree on
 // a log with many repeats of calls, bands and modes, in and out of contest.
 TEST_F(CheckCallTest, IndexedAndSplittingScansAgree) {
     std::mt19937 rng(20120401);
-    const char* const calls[] = {"DL1ABC", "DL2XYZ", "G4XYZ", "G3AAA", "W1AW", "K1ABC", "KH6AB", "9A1AA",
-                                 "XX1XX", "GM4ZZZ", "N0CALL", "DA0A"};
-    const char* const hz[] = {"14070000", "7030000", "3550000", "21070000", "50100000", "99999999", ""};
+    const char* const calls[] = {"DL1ABC", "DL2XYZ", "G4XYZ", "G3AAA",  "W1AW",   "K1ABC",
+                                 "KH6AB",  "9A1AA",  "XX1XX", "GM4ZZZ", "N0CALL", "DA0A"};
+    const char* const hz[] = {"14070000", "7030000",  "3550000", "21070000",
+                              "50100000", "99999999", ""};
     const char* const modes[] = {"CW", "SSB", "BPSK31", "RTTY"};
     const char* const grids[] = {"", "", "JO62qm", "FN31", "xx", "RR99xx"};
     auto pick = [&](auto& a) { return a[rng() % std::size(a)]; };
     std::vector<Rec> recs;
     for (int i = 0; i < 2000; ++i) {
         char stamp[16];
-        std::snprintf(stamp, sizeof stamp, "2012%02d%02d%02d%02d00", 1 + (int)(rng() % 12), 1 + (int)(rng() % 28),
-                      (int)(rng() % 24), (int)(rng() % 60));
+        std::snprintf(stamp, sizeof stamp, "2012%02d%02d%02d%02d00", 1 + (int)(rng() % 12),
+                      1 + (int)(rng() % 28), (int)(rng() % 24), (int)(rng() % 60));
         recs.push_back({pick(calls), stamp, pick(hz), pick(modes), "n", "q", pick(grids)});
     }
     Load(recs);

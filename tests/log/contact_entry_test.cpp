@@ -30,7 +30,8 @@ TEST_F(ContactEntry, SaveChecksRunInOrderAndAFailureSavesNothing) {
     // Breaking field k and every field after it gives the message of k.
     for (std::size_t k = 0; k < std::size(breaks); ++k) {
         FillValidContact();
-        for (std::size_t j = k; j < std::size(breaks); ++j) breaks[j].field->SetText(breaks[j].value);
+        for (std::size_t j = k; j < std::size(breaks); ++j)
+            breaks[j].field->SetText(breaks[j].value);
         ui.Messages.clear();
         app->Entry->SaveContact();
         ASSERT_EQ(ui.Messages.size(), 1u);
@@ -68,18 +69,22 @@ TEST_F(ContactEntry, ALoggedContactBecomesOneRecordLine) {
     EXPECT_EQ(f.edTime.Text(), "14:30");
     app->Entry->SaveContact();
 
-    const logbook::PathResult path =
-        logbook::GreatCircle(false, logbook::LocatorToLatLon("JO31"), logbook::LocatorToLatLon("IO93fs"));
-    const std::string line = "DL9TST;G4XYZ;20120405143000;125;;;14070000;0;;CW;599;579;;;John;Leeds;tnx fb;;;;;IO93fs;;;;" +
-                             logbook::QrbText(path.DistanceKm) + ";";
+    const logbook::PathResult path = logbook::GreatCircle(false, logbook::LocatorToLatLon("JO31"),
+                                                          logbook::LocatorToLatLon("IO93fs"));
+    const std::string line =
+        "DL9TST;G4XYZ;20120405143000;125;;;14070000;0;;CW;599;579;;;John;Leeds;tnx "
+        "fb;;;;;IO93fs;;;;" +
+        logbook::QrbText(path.DistanceKm) + ";";
     EXPECT_EQ(LogText(), line + "\n");
-    EXPECT_EQ(f.sgLog.Row(1), (std::vector<std::string>{"2012-04-05", "14:30", "14.07", "CW", "G4XYZ", "599", "579",
-                                                        "John", "Leeds", "tnx fb"}));
+    EXPECT_EQ(f.sgLog.Row(1),
+              (std::vector<std::string>{"2012-04-05", "14:30", "14.07", "CW", "G4XYZ", "599", "579",
+                                        "John", "Leeds", "tnx fb"}));
     EXPECT_TRUE(log().LogChanged);
     EXPECT_FALSE(app->Entry->QsoInProgress);
     EXPECT_FALSE(entry().SavingRecord);
     // The entry is ready for the next contact; the reports stay.
-    for (ui::Edit* e : {&f.edDate, &f.edTime, &f.edFreq, &f.edCall, &f.edName, &f.edQTH, &f.edGrid, &f.edNotes})
+    for (ui::Edit* e :
+         {&f.edDate, &f.edTime, &f.edFreq, &f.edCall, &f.edName, &f.edQTH, &f.edGrid, &f.edNotes})
         EXPECT_EQ(e->Text(), "") << e->Name();
     EXPECT_EQ(f.edRSTs.Text(), "599");
     EXPECT_EQ(f.cbMode.Text(), "CW");
@@ -103,14 +108,15 @@ TEST(ContactDuration, WholeSecondsAndZeroWhenEitherEndIsUnset) {
 
 TEST(ContactSerial, CountsUpWithAtLeastThreeOrFourDigits) {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
-        {"001", "002"}, {"0999", "1000"}, {"999", "1000"}, {"9", "010"}, {"1000", "1001"},
-        {"ABC", std::nullopt}, {"", std::nullopt}, {"12A", std::nullopt}};
+        {"001", "002"},   {"0999", "1000"},      {"999", "1000"},    {"9", "010"},
+        {"1000", "1001"}, {"ABC", std::nullopt}, {"", std::nullopt}, {"12A", std::nullopt}};
     for (const auto& [in, out] : cases) EXPECT_EQ(logbook::NextSerial(in), out) << in;
 }
 
 TEST_F(ContactEntry, InContestModeTheSerialCountsUpAndTheReportsStay) {
-    StartWith("<Contest_mode Value=\"True\"/><Contest_start_date Value=\"2012/01/01\"/>"
-              "<Contest_start_time Value=\"00:00\"/>");
+    StartWith(
+        "<Contest_mode Value=\"True\"/><Contest_start_date Value=\"2012/01/01\"/>"
+        "<Contest_start_time Value=\"00:00\"/>");
     TfrmMain& f = main();
     EXPECT_TRUE(f.edExchs.Enabled());
     ui::TypeText(f.edExchr, "14b");
@@ -192,7 +198,8 @@ TEST_F(ContactEntry, TypedLettersAndFieldExits) {
         const char *typed, *shown;
     };
     const Typing typing[] = {{&f.edCall, "dl1abc/p", "DL1ABC/P"},
-                             {&f.edName, "hans", "Hans"},         {&f.edQTH, "bad nr berlin", "Bad nr berlin"},
+                             {&f.edName, "hans", "Hans"},
+                             {&f.edQTH, "bad nr berlin", "Bad nr berlin"},
                              {&f.edGrid, "jo62qm", "JO62qm"}};
     for (const Typing& t : typing) {
         ui::TypeText(*t.field, t.typed);
@@ -212,9 +219,10 @@ TEST_F(ContactEntry, TypedLettersAndFieldExits) {
         ui::Edit* field;
         const char *value, *message;
     };
-    const BadExit bad[] = {{&f.edDate, "2012-13-01", "Date format invalid. Use format YYYY-MM-DD"},
-                           {&f.edTime, "25:00", "Time format invalid. Use format HH:MM"},
-                           {&f.edFreq, "fourteen", "Frequency format invalid. Use format 9.999 (MHz)"}};
+    const BadExit bad[] = {
+        {&f.edDate, "2012-13-01", "Date format invalid. Use format YYYY-MM-DD"},
+        {&f.edTime, "25:00", "Time format invalid. Use format HH:MM"},
+        {&f.edFreq, "fourteen", "Frequency format invalid. Use format 9.999 (MHz)"}};
     for (const BadExit& b : bad) {
         b.field->SetText(b.value);
         ui.Messages.clear();
@@ -232,8 +240,8 @@ TEST_F(ContactEntry, TypedLettersAndFieldExits) {
     EXPECT_EQ(entry().QsoEndedAt, entry().QsoStartedAt);
 
     leave(f.edGrid);
-    const logbook::PathResult p =
-        logbook::GreatCircle(false, logbook::LocatorToLatLon("JO31"), logbook::LocatorToLatLon("JO62qm"));
+    const logbook::PathResult p = logbook::GreatCircle(false, logbook::LocatorToLatLon("JO31"),
+                                                       logbook::LocatorToLatLon("JO62qm"));
     EXPECT_EQ(f.StatusBar.Caption(), logbook::QrbQtfText(p.DistanceKm, p.BearingDeg));
 
     f.edCall.SetText("X1");
@@ -299,8 +307,10 @@ TEST_F(ContactEntry, LeavingTheCallFieldShowsAnEarlierContact) {
     f.edNotes.SetFocus();
     EXPECT_EQ(ui.LastMessage(), "QSO before!");
     EXPECT_EQ(ui.Messages.back().Type, ui::MsgType::Information);
-    EXPECT_NE(f.StatusBar.Caption().find("DL1: Fed. Rep. of Germany (EU) CQ: 14 ITU: 28"), std::string::npos);
-    EXPECT_NE(f.StatusBar.Caption().find("  Last QSO on 2012-01-01 at 10:00 on 20m CW."), std::string::npos);
+    EXPECT_NE(f.StatusBar.Caption().find("DL1: Fed. Rep. of Germany (EU) CQ: 14 ITU: 28"),
+              std::string::npos);
+    EXPECT_NE(f.StatusBar.Caption().find("  Last QSO on 2012-01-01 at 10:00 on 20m CW."),
+              std::string::npos);
     EXPECT_EQ(f.edName.Text(), "Hans");
     EXPECT_EQ(f.edQTH.Text(), "Berlin");
     EXPECT_EQ(f.edGrid.Text(), "JO62qm");
@@ -322,9 +332,10 @@ TEST_F(ContactEntry, LeavingTheCallFieldShowsAnEarlierContact) {
 }
 
 TEST_F(ContactEntry, InContestModeADuplicateClearsTheCall) {
-    StartWith("<Contest_mode Value=\"True\"/><Contest_start_date Value=\"2012/01/01\"/>"
-              "<Contest_start_time Value=\"00:00\"/>",
-              RecordLine("DL1ABC", "20120101100000") + "\n", true);
+    StartWith(
+        "<Contest_mode Value=\"True\"/><Contest_start_date Value=\"2012/01/01\"/>"
+        "<Contest_start_time Value=\"00:00\"/>",
+        RecordLine("DL1ABC", "20120101100000") + "\n", true);
     TfrmMain& f = main();
     app->Entry->CheckWorkedBefore("DL1ABC", "20m", "CW");
     EXPECT_EQ(ui.LastMessage(), "QSO before!");

@@ -50,37 +50,40 @@ void ExpectLookups(const CountryData& data, std::initializer_list<Expect> cases)
 TEST(CountryData, LookupTriesTheWholeCallThenEverShorterPrefixes) {
     const CountryData data = FixtureWithoutPrefixFile();
     ASSERT_TRUE(data.CountryDataLoaded());
-    ExpectLookups(data, {
-        {"DL1ABC", "Fed. Rep. of Germany", "DL1"},
-        {"dl1abc", "Fed. Rep. of Germany", "DL1"},
-        {"G4ABC", "England", "G4"},
-        {"GM4ABC", "Scotland", "GM4"},
-        {"GM4ZZZ", "Scotland", "GM4"},      // "=GM4ZZZ" under England is marked
-        {"2M0ABC", "Scotland", "2M0"},
-        {"G4XYZ/P", "Scotland", "G4"},      // whole call with its '/', on Scotland's second line
-        {"G4XYZ", "England", "G4"},
-        {"K6HI", "Hawaii", "K6"},           // whole call beats the prefix K of another country
-        {"W6HI", "United States", "W6"},    // marked whole call never matches
-        {"KH6ABC", "Hawaii", "KH6"},
-        {"KH0AA", "United States", "KH0"},  // KH0, KH: no; K: yes
-        {"KH6/DL1ABC", "Hawaii", "KH6"},    // the country part is the short prefix
-        {"DL/G4ABC", "Fed. Rep. of Germany", "DL"},
-        {"G4ABC/DL", "Fed. Rep. of Germany", "DL"},
-        {"9A1AA", "Croatia", "9A1"},
-        {"ZX1AB", "Marked Land", "ZX1"},
-        {"ZZ1AB", nullptr, ""},             // "ZZ(5)[6]" and "<ZY>" carry markers
-        {"ZY1AB", nullptr, ""},
-        {"F5ABC", nullptr, ""},
-        {"DL", nullptr, ""},
-        {"DLX", nullptr, ""},               // invalid call
-        {"G4ABC/X", nullptr, ""},
-    });
+    ExpectLookups(
+        data,
+        {
+            {"DL1ABC", "Fed. Rep. of Germany", "DL1"},
+            {"dl1abc", "Fed. Rep. of Germany", "DL1"},
+            {"G4ABC", "England", "G4"},
+            {"GM4ABC", "Scotland", "GM4"},
+            {"GM4ZZZ", "Scotland", "GM4"},  // "=GM4ZZZ" under England is marked
+            {"2M0ABC", "Scotland", "2M0"},
+            {"G4XYZ/P", "Scotland", "G4"},  // whole call with its '/', on Scotland's second line
+            {"G4XYZ", "England", "G4"},
+            {"K6HI", "Hawaii", "K6"},         // whole call beats the prefix K of another country
+            {"W6HI", "United States", "W6"},  // marked whole call never matches
+            {"KH6ABC", "Hawaii", "KH6"},
+            {"KH0AA", "United States", "KH0"},  // KH0, KH: no; K: yes
+            {"KH6/DL1ABC", "Hawaii", "KH6"},    // the country part is the short prefix
+            {"DL/G4ABC", "Fed. Rep. of Germany", "DL"},
+            {"G4ABC/DL", "Fed. Rep. of Germany", "DL"},
+            {"9A1AA", "Croatia", "9A1"},
+            {"ZX1AB", "Marked Land", "ZX1"},
+            {"ZZ1AB", nullptr, ""},  // "ZZ(5)[6]" and "<ZY>" carry markers
+            {"ZY1AB", nullptr, ""},
+            {"F5ABC", nullptr, ""},
+            {"DL", nullptr, ""},
+            {"DLX", nullptr, ""},  // invalid call
+            {"G4ABC/X", nullptr, ""},
+        });
 }
 
 TEST(CountryData, HeaderFieldsAreTakenAfterTheNameColumns) {
     const CountryData data = FixtureWithoutPrefixFile();
     const CountryInfo de = LookupCountry(data, "DL1ABC");
-    EXPECT_EQ(de, (CountryInfo{true, "DL1", "Fed. Rep. of Germany", "EU", "14", "28", 51.0, -10.0}));
+    EXPECT_EQ(de,
+              (CountryInfo{true, "DL1", "Fed. Rep. of Germany", "EU", "14", "28", 51.0, -10.0}));
     const CountryInfo us = LookupCountry(data, "W1AW");
     EXPECT_EQ(us, (CountryInfo{true, "W1", "United States", "NA", "05", "08", 37.53, 91.67}));
     // A number that does not parse leaves 0 and the country is still found.
@@ -93,12 +96,13 @@ TEST(CountryData, PrefixFileIsSearchedFirstWithEveryKey) {
     ASSERT_TRUE(data.CountryDataLoaded());
     ASSERT_FALSE(data.PrefixList().Empty());
     ExpectLookups(data, {
-        {"DL0SE", "Special Event Station", "DL0"},
-        {"DR1ABC", "Special Event Station", "DR1"},
-        {"DR2ABC", "Fed. Rep. of Germany", "DR2"},
-        {"KH6ABC", "Special Event Station", "KH6"},  // KH in prefix.dat before KH6 in wf1b.dat
-        {"G4ABC", "England", "G4"},
-    });
+                            {"DL0SE", "Special Event Station", "DL0"},
+                            {"DR1ABC", "Special Event Station", "DR1"},
+                            {"DR2ABC", "Fed. Rep. of Germany", "DR2"},
+                            {"KH6ABC", "Special Event Station",
+                             "KH6"},  // KH in prefix.dat before KH6 in wf1b.dat
+                            {"G4ABC", "England", "G4"},
+                        });
 }
 
 class CountryFolder : public ::testing::Test {
@@ -157,7 +161,8 @@ TEST(CountryData, MalformedFilesLoadWhatTheyCan) {
         {"CR LF", crlf, "GM4ABC", "Scotland"},
         {"CR", cr, "K6HI", "Hawaii"},
         {"no headers", "    DL,DA;\n    G;\n", "DL1ABC", nullptr},
-        {"prefixes above the first header", "    DL;\nEngland:  1: 2:\n    G;\n", "DL1ABC", nullptr},
+        {"prefixes above the first header", "    DL;\nEngland:  1: 2:\n    G;\n", "DL1ABC",
+         nullptr},
         {"header without fields", "Nowhere\n    NW;\n", "NW1AB", "Nowhere"},
         {"short header", "Shortland: 5\n    SH;\n", "SH1AB", "Shortland"},
         {"long line", longLine, "LL1AB", "Long Land"},
@@ -176,7 +181,8 @@ TEST(CountryData, MalformedFilesLoadWhatTheyCan) {
         }
     }
     const CountryData nowhere("", "Nowhere\n    NW;\n");
-    EXPECT_EQ(LookupCountry(nowhere, "NW1AB"), (CountryInfo{true, "NW1", "Nowhere", "", "", "", 0, 0}));
+    EXPECT_EQ(LookupCountry(nowhere, "NW1AB"),
+              (CountryInfo{true, "NW1", "Nowhere", "", "", "", 0, 0}));
 }
 
 TEST(CountryData, GarbageNeverBreaksALookup) {
@@ -184,7 +190,11 @@ TEST(CountryData, GarbageNeverBreaksALookup) {
     std::string garbage;
     for (int i = 0; i < 200000; ++i) {
         const int r = static_cast<int>(rng() % 16);
-        garbage += r < 3 ? ',' : r < 4 ? '\n' : r < 5 ? ':' : r < 6 ? ';' : static_cast<char>(rng() % 256);
+        garbage += r < 3   ? ','
+                   : r < 4 ? '\n'
+                   : r < 5 ? ':'
+                   : r < 6 ? ';'
+                           : static_cast<char>(rng() % 256);
     }
     const CountryData data(garbage, garbage);
     for (const char* call : {"DL1ABC", "G4ABC/P", "KH6/DL1ABC", "A1A", "Q1Q"})
@@ -222,21 +232,22 @@ std::vector<std::string> GeneratedCalls(const CountryData& data, std::size_t cou
     const std::vector<std::string> stems = CallStems(data);
     std::mt19937 rng(1238);
     auto pick = [&](const auto& v) -> const auto& { return v[rng() % v.size()]; };
-    const std::vector<std::string> suffixes = {"", "", "", "/P", "/MM", "/AM", "/QRP", "/5", "/X", "/KH"};
+    const std::vector<std::string> suffixes = {"",    "",     "",   "/P", "/MM",
+                                               "/AM", "/QRP", "/5", "/X", "/KH"};
     const std::vector<std::string> tails = {"ABC", "1ABC", "2XY", "0A", "9ZZ", "", "1", "ZZ"};
-    const std::vector<std::string> garbage = {"", "A", "ZZ", "1", "/", "//", "Q0Q", "XX9XX",
-                                              "-", "G4 ABC", "g4abc", "\x01\x02", "12345"};
+    const std::vector<std::string> garbage = {
+        "", "A", "ZZ", "1", "/", "//", "Q0Q", "XX9XX", "-", "G4 ABC", "g4abc", "\x01\x02", "12345"};
     std::vector<std::string> calls;
     calls.reserve(count);
     while (calls.size() < count) {
         const std::string& stem = pick(stems);
         switch (rng() % 8) {
-        case 0: calls.push_back(stem); break;  // the token itself, often a whole call
-        case 1: calls.push_back(stem + "/P"); break;
-        case 2: calls.push_back(stem + "/G4ABC" + pick(suffixes)); break;
-        case 3: calls.push_back("G4ABC/" + stem); break;
-        case 4: calls.push_back(pick(garbage) + pick(tails)); break;
-        default: calls.push_back(stem + pick(tails) + pick(suffixes)); break;
+            case 0: calls.push_back(stem); break;  // the token itself, often a whole call
+            case 1: calls.push_back(stem + "/P"); break;
+            case 2: calls.push_back(stem + "/G4ABC" + pick(suffixes)); break;
+            case 3: calls.push_back("G4ABC/" + stem); break;
+            case 4: calls.push_back(pick(garbage) + pick(tails)); break;
+            default: calls.push_back(stem + pick(tails) + pick(suffixes)); break;
         }
     }
     return calls;
@@ -253,7 +264,8 @@ TEST(CountryData, IndexAnswersAsTheLineByLineSearch) {
     for (std::size_t pos = 0; pos < shipped.size();) {
         const std::size_t end = std::min(shipped.find('\n', pos), shipped.size());
         const std::string line = shipped.substr(pos, end - pos);
-        renamed += (!line.empty() && line[0] >= 'A' && line[0] <= 'Z' ? "Copy of " : "") + line + "\n";
+        renamed +=
+            (!line.empty() && line[0] >= 'A' && line[0] <= 'Z' ? "Copy of " : "") + line + "\n";
         pos = end + 1;
     }
     const CountryData data(shipped.substr(shipped.find("\nJapan:") + 1), shipped + renamed);
@@ -274,15 +286,15 @@ TEST(CountryData, ShippedCountryFile) {
     if (shipped.empty()) GTEST_SKIP() << "no " << kShippedCountryFile;
     const CountryData data("", shipped);
     ExpectLookups(data, {
-        {"DL1ABC", "Fed. Rep. of Germany", "DL1"},
-        {"G4ABC", "England", "G4"},
-        {"GM4ABC", "Scotland", "GM4"},
-        {"W1AW", "United States of America", "W1"},
-        {"JA1XYZ", "Japan", "JA1"},
-        {"KH6/DL1ABC", "Hawaii", "KH6"},
-        {"9A1AA", "Croatia", "9A1"},
-        {"VK2ABC/P", "Australia", "VK2"},
-    });
+                            {"DL1ABC", "Fed. Rep. of Germany", "DL1"},
+                            {"G4ABC", "England", "G4"},
+                            {"GM4ABC", "Scotland", "GM4"},
+                            {"W1AW", "United States of America", "W1"},
+                            {"JA1XYZ", "Japan", "JA1"},
+                            {"KH6/DL1ABC", "Hawaii", "KH6"},
+                            {"9A1AA", "Croatia", "9A1"},
+                            {"VK2ABC/P", "Australia", "VK2"},
+                        });
     const CountryInfo de = LookupCountry(data, "DL1ABC");
     EXPECT_EQ(de.Continent, "EU");
     EXPECT_EQ(de.CqZone, "14");
@@ -294,32 +306,56 @@ TEST(CountryData, ShippedCountryFile) {
     const CountryData withSpecials = LoadCountryData(TARVO_BINARY_DIR);
     if (withSpecials.PrefixList().Empty()) GTEST_SKIP() << "no prefix.dat in " << TARVO_BINARY_DIR;
     ExpectLookups(withSpecials, {
-        {"4U1UN", "United Nations HQ", "4U1"},
-        {"4U1ITU", "ITU HQ", "4U1"},
-        {"DL1ABC", "Fed. Rep. of Germany", "DL1"},
-    });
+                                    {"4U1UN", "United Nations HQ", "4U1"},
+                                    {"4U1ITU", "ITU HQ", "4U1"},
+                                    {"DL1ABC", "Fed. Rep. of Germany", "DL1"},
+                                });
     EXPECT_EQ(LookupCountry(data, "4U1UN").Country, "Italy");  // without it: the prefix 4
 }
 
 TEST(CountryData, BandOfFreq) {
     const std::pair<const char*, const char*> cases[] = {
-        {"136000", "2190m"},   {"137001", ""},        {"1800000", "160m"},  {"2000000", "160m"},
-        {"3500000", "80m"},    {"5250000", "60m"},    {"7000000", "40m"},   {"7300000", "40m"},
-        {"7300001", ""},       {"10150000", "30m"},   {"14000000", "20m"},  {"14350000", "20m"},
-        {"14350001", ""},      {"18168000", "17m"},   {"21450000", "15m"},  {"24990000", "12m"},
-        {"29700000", "10m"},   {"50000000", "6m"},    {"70500000", "4m"},   {"146000000", "2m"},
-        {"223500000", "1.25m"}, {"432100000", "70cm"}, {"1296000000", "23cm"}, {"13999999", ""},
-        {"14070000.5", "20m"}, {"", ""},              {"14.070", ""},       {"abc", ""},
+        {"136000", "2190m"},
+        {"137001", ""},
+        {"1800000", "160m"},
+        {"2000000", "160m"},
+        {"3500000", "80m"},
+        {"5250000", "60m"},
+        {"7000000", "40m"},
+        {"7300000", "40m"},
+        {"7300001", ""},
+        {"10150000", "30m"},
+        {"14000000", "20m"},
+        {"14350000", "20m"},
+        {"14350001", ""},
+        {"18168000", "17m"},
+        {"21450000", "15m"},
+        {"24990000", "12m"},
+        {"29700000", "10m"},
+        {"50000000", "6m"},
+        {"70500000", "4m"},
+        {"146000000", "2m"},
+        {"223500000", "1.25m"},
+        {"432100000", "70cm"},
+        {"1296000000", "23cm"},
+        {"13999999", ""},
+        {"14070000.5", "20m"},
+        {"", ""},
+        {"14.070", ""},
+        {"abc", ""},
         {"-14070000", ""},
         // 60 m: the band button's 5.4035 MHz and the top of national allocations.
-        {"5403500", "60m"},    {"5406500", "60m"},    {"5450000", "60m"},   {"5450001", ""},
+        {"5403500", "60m"},
+        {"5406500", "60m"},
+        {"5450000", "60m"},
+        {"5450001", ""},
     };
     for (const auto& [hz, band] : cases) EXPECT_EQ(BandOfFreq(hz), band) << hz;
 }
 
 TEST(CountryData, BandLowerEdgeIsTheFirstFrequencyOfTheBand) {
-    for (const char* label : {"2190m", "160m", "80m", "60m", "40m", "30m", "20m", "17m", "15m", "12m", "10m", "6m",
-                              "4m", "2m", "1.25m", "70cm", "23cm"}) {
+    for (const char* label : {"2190m", "160m", "80m", "60m", "40m", "30m", "20m", "17m", "15m",
+                              "12m", "10m", "6m", "4m", "2m", "1.25m", "70cm", "23cm"}) {
         SCOPED_TRACE(label);
         const auto edge = BandLowerEdgeHz(label);
         ASSERT_TRUE(edge);

@@ -50,8 +50,7 @@ private:
     void Serve(Stall stall) {
         const auto end = Clock::now() + std::chrono::seconds(40);
         pollfd p{listen_, POLLIN, 0};
-        while (!stop_ && Clock::now() < end && ::poll(&p, 1, 20) <= 0) {
-        }
+        while (!stop_ && Clock::now() < end && ::poll(&p, 1, 20) <= 0) {}
         if (stop_ || Clock::now() >= end) return;
         const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) return;
@@ -66,7 +65,8 @@ private:
             if (n <= 0) break;
             got.append(buf, static_cast<std::size_t>(n));
             if (stall != Stall::AfterLogin) continue;
-            for (std::size_t at; (at = got.find("\r\n")) != std::string::npos; got.erase(0, at + 2)) {
+            for (std::size_t at; (at = got.find("\r\n")) != std::string::npos;
+                 got.erase(0, at + 2)) {
                 const std::string cmd = got.substr(0, 4);
                 if (cmd == "USER") say("331 password please\r\n");
                 else if (cmd == "PASS") say("230 logged in\r\n");
@@ -102,7 +102,8 @@ protected:
         ASSERT_EQ(ui.Messages.size(), 1u);
         EXPECT_EQ(ui.Messages[0].Text, "Backup failed");
         EXPECT_EQ(ui.Messages[0].Type, ui::MsgType::Warning);
-        for (const auto& m : ui.Messages) EXPECT_EQ(m.Text.find("s3cret"), std::string::npos) << m.Text;
+        for (const auto& m : ui.Messages)
+            EXPECT_EQ(m.Text.find("s3cret"), std::string::npos) << m.Text;
     }
 };
 
@@ -132,10 +133,12 @@ TEST(FtpUploadStalls, AServerThatStallsFailsTheUploadWithinItsTimeOuts) {
     quick.ResponseSeconds = 2;
     quick.LowSpeedSeconds = 2;
     quick.TotalSeconds = 10;
-    for (auto stall : {StallingFtpServer::Stall::BeforeGreeting, StallingFtpServer::Stall::AfterLogin}) {
+    for (auto stall :
+         {StallingFtpServer::Stall::BeforeGreeting, StallingFtpServer::Stall::AfterLogin}) {
         SCOPED_TRACE(static_cast<int>(stall));
         StallingFtpServer server(stall);
-        logbook::FtpTarget target{"op", "s3cret", "127.0.0.1:" + std::to_string(server.Port()), "tarvo.log"};
+        logbook::FtpTarget target{"op", "s3cret", "127.0.0.1:" + std::to_string(server.Port()),
+                                  "tarvo.log"};
         const auto start = Clock::now();
         const logbook::UploadResult r = logbook::FtpUpload(target, dir.File("tarvo.log"), quick);
         const double took = std::chrono::duration<double>(Clock::now() - start).count();
@@ -147,7 +150,8 @@ TEST(FtpUploadStalls, AServerThatStallsFailsTheUploadWithinItsTimeOuts) {
 
 TEST_F(FtpBackupFaults, AServerThatNeverGreetsHoldsTheEndNoLongerThanTheTimeOuts) {
     StallingFtpServer server(StallingFtpServer::Stall::BeforeGreeting);
-    StartBackingUpTo("ftp://op:s3cret@127.0.0.1:" + std::to_string(server.Port()) + "/up/tarvo.log");
+    StartBackingUpTo("ftp://op:s3cret@127.0.0.1:" + std::to_string(server.Port()) +
+                     "/up/tarvo.log");
     const logbook::UploadTimeouts defaults;
     const double took = CloseProgram();
     // The greeting is waited for as a part of the connection.

@@ -39,16 +39,19 @@ public:
         fs::permissions(dir_.File("root/up"), fs::perms(0777));
         port_ = FreePort();
         if (port_ == 0) return "no free port";
-        dir_.Write("vsftpd.conf", "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=" +
-                                      std::to_string(port_) +
-                                      "\nbackground=NO\nanonymous_enable=YES\nno_anon_password=YES\n"
-                                      "anon_root=" + dir_.File("root") +
-                                      "\nwrite_enable=YES\nanon_upload_enable=YES\nanon_umask=022\n"
-                                      "local_enable=NO\nseccomp_sandbox=NO\npasv_enable=YES\n"
-                                      "pasv_address=127.0.0.1\nconnect_from_port_20=NO\n"
-                                      "secure_chroot_dir=" + dir_.File("empty") +
-                                      "\nftp_username=ftp\nxferlog_enable=NO\nsyslog_enable=NO\n"
-                                      "dirmessage_enable=NO\nuse_localtime=NO\n");
+        dir_.Write("vsftpd.conf",
+                   "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=" +
+                       std::to_string(port_) +
+                       "\nbackground=NO\nanonymous_enable=YES\nno_anon_password=YES\n"
+                       "anon_root=" +
+                       dir_.File("root") +
+                       "\nwrite_enable=YES\nanon_upload_enable=YES\nanon_umask=022\n"
+                       "local_enable=NO\nseccomp_sandbox=NO\npasv_enable=YES\n"
+                       "pasv_address=127.0.0.1\nconnect_from_port_20=NO\n"
+                       "secure_chroot_dir=" +
+                       dir_.File("empty") +
+                       "\nftp_username=ftp\nxferlog_enable=NO\nsyslog_enable=NO\n"
+                       "dirmessage_enable=NO\nuse_localtime=NO\n");
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         const std::string log = dir_.File("vsftpd.out");

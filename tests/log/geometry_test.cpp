@@ -48,7 +48,8 @@ TEST(Geometry, GreatCircleDistancesAndBearings) {
         {"JO62", "QF56", false, 16073.01, 74.516},
     };
     for (const Case& c : cases) {
-        const PathResult r = GreatCircle(c.longPath, LocatorToLatLon(c.from), LocatorToLatLon(c.to));
+        const PathResult r =
+            GreatCircle(c.longPath, LocatorToLatLon(c.from), LocatorToLatLon(c.to));
         EXPECT_NEAR(r.DistanceKm, c.km, 0.05) << c.from << "-" << c.to;
         EXPECT_NEAR(r.BearingDeg, c.deg, 0.005) << c.from << "-" << c.to;
     }
@@ -67,7 +68,8 @@ TEST(Geometry, GreatCircleDistancesAndBearings) {
     const PathResult antipode = GreatCircle(false, 10, 20, -10, -160);
     EXPECT_NEAR(antipode.DistanceKm, M_PI * 6367, 0.01);
     EXPECT_TRUE(std::isfinite(antipode.BearingDeg));
-    EXPECT_NEAR(GreatCircle(false, jo62, fn31).DistanceKm, GreatCircle(false, fn31, jo62).DistanceKm, 1e-6);
+    EXPECT_NEAR(GreatCircle(false, jo62, fn31).DistanceKm,
+                GreatCircle(false, fn31, jo62).DistanceKm, 1e-6);
 }
 
 TEST(Geometry, OwnPosition) {
@@ -97,7 +99,8 @@ TEST(Geometry, CountryAndDistanceTexts) {
     EXPECT_EQ(QrbQtfText(5.4, 7.6), "QRB:    5km  QTF:   8\u00B0");
     EXPECT_EQ(QrbText(12345.6), "QRB: 12346km");
 
-    EXPECT_EQ(CountryDataWarning(CountryData{}), std::string("Warning: Country/prefix data not found"));
+    EXPECT_EQ(CountryDataWarning(CountryData{}),
+              std::string("Warning: Country/prefix data not found"));
     EXPECT_EQ(CountryDataWarning(countries), std::nullopt);
 }
 

@@ -20,9 +20,10 @@ std::string Fields(std::initializer_list<std::string> items) {
 }
 
 TEST(LogEntryMessage, FieldsAreReadByTheirKeys) {
-    const LogEntryFields f = ParseLogEntryMessage(
-        Fields({"call:dl1abc", "MHZ:14.070", "Mode:PSK31", "TX:599", "RX:579", "DATE:05 apr 2012", "TIME:1430",
-                "TEND:1445", "NAME:hANS", "QTH:bad nr berlin", "LOCATOR:jo62QM", "NOTES:tnx: fb"}));
+    const LogEntryFields f =
+        ParseLogEntryMessage(Fields({"call:dl1abc", "MHZ:14.070", "Mode:PSK31", "TX:599", "RX:579",
+                                     "DATE:05 apr 2012", "TIME:1430", "TEND:1445", "NAME:hANS",
+                                     "QTH:bad nr berlin", "LOCATOR:jo62QM", "NOTES:tnx: fb"}));
     EXPECT_EQ(f.Call, "DL1ABC");
     EXPECT_EQ(f.Mhz, "14.070");
     EXPECT_EQ(f.Mode, "PSK31");
@@ -49,13 +50,13 @@ TEST(LogEntryMessage, WhatIsLeftOut) {
     LogEntryFields endOnly;
     endOnly.EndMinutes = 61;
     const Case cases[] = {
-        {"CALL:G4XYZ", {}},                                        // no byte 1: no field
-        {Fields({"CALL:G4XYZ"}) + "NAME:Hans", call},               // text after the last byte 1
+        {"CALL:G4XYZ", {}},                            // no byte 1: no field
+        {Fields({"CALL:G4XYZ"}) + "NAME:Hans", call},  // text after the last byte 1
         {std::string("CALL:G4XYZ") + '\0' + Fields({"", "NAME:Hans"}), {}},  // cut at NUL
         {Fields({"CALL:G4XYZ", "FOO:bar", "NAMEX:x", "MHZ", ":x", "END:0101"}), call},
         {Fields({"CALL:G4XYZ", "CALL:W1AW"}), later},
-        {Fields({"CALL:G4XYZ", "DATE:5 Apr 2012", "DATE:05 Foo 2012", "DATE:00 Apr 2012", "TIME:930",
-                 "TIME:2460", "TEND:ab12", "NAME:H", "QTH:x", "LOCATOR:JO6"}),
+        {Fields({"CALL:G4XYZ", "DATE:5 Apr 2012", "DATE:05 Foo 2012", "DATE:00 Apr 2012",
+                 "TIME:930", "TIME:2460", "TEND:ab12", "NAME:H", "QTH:x", "LOCATOR:JO6"}),
          call},
         {Fields({"TEND:0101"}), endOnly},
         {Fields({"T:0101"}), endOnly},  // a key is found by where it occurs in the key text
@@ -111,7 +112,8 @@ TEST_F(LogEntryQueue, AQueueMadeByAnotherUserIsRefused) {
     StartWith("");
     EXPECT_FALSE(app->LogQueue->IsOpen());
     EXPECT_FALSE(main().bmpIPC.Visible());
-    EXPECT_NE(main().StatusBar.Caption().find("another user"), std::string::npos) << main().StatusBar.Caption();
+    EXPECT_NE(main().StatusBar.Caption().find("another user"), std::string::npos)
+        << main().StatusBar.Caption();
     // The program goes on without the queue: what arrives there is not applied.
     Send(Fields({"CALL:G4XYZ"}));
     Tick(2);
@@ -161,8 +163,9 @@ TEST_F(LogEntryQueue, LongMessagesAreCutAndOneMessageIsTakenATick) {
 
 TEST_F(LogEntryQueue, ReportsStartAndSaveAContact) {
     StartWith("<My_Call Value=\"DL9TST\"/>");
-    Send(Fields({"CALL:dl1abc", "MHZ:14.07", "MODE:PSK31", "TX:599", "RX:579", "DATE:05 Apr 2012", "TIME:0930",
-                 "TEND:0945", "NAME:hans", "QTH:bad nr berlin", "LOCATOR:jo62qm", "NOTES:via queue"}));
+    Send(Fields({"CALL:dl1abc", "MHZ:14.07", "MODE:PSK31", "TX:599", "RX:579", "DATE:05 Apr 2012",
+                 "TIME:0930", "TEND:0945", "NAME:hans", "QTH:bad nr berlin", "LOCATOR:jo62qm",
+                 "NOTES:via queue"}));
     Tick();
     ASSERT_EQ(log().RecordCount(), 1u) << ui.LastMessage();
     const logbook::TLogItems r = logbook::SplitLogLine(log().Lines()[0]);

@@ -61,8 +61,10 @@ TEST_F(LogFileTest, LoadsFilesOfEveryShape) {
         {"all-blank line", "a;\n \t \nb;\n", {"a;", " \t ", "b;"}, 1},
         {"only a line end", "\n", {""}, 0},
         {"empty line first", "\na;\n", {"", "a;"}, 0},
-        {"NUL bytes", std::string("a\0;b\n\0\0\nc;\n", 11),
-         {std::string("a\0;b", 4), std::string(2, '\0'), "c;"}, 1},
+        {"NUL bytes",
+         std::string("a\0;b\n\0\0\nc;\n", 11),
+         {std::string("a\0;b", 4), std::string(2, '\0'), "c;"},
+         1},
         {"no ';' and many ';'", "plain text\n" + semis + "\n", {"plain text", semis}, 2},
         {"very long line", longLine + "\nz;\n", {longLine, "z;"}, 2},
     };
@@ -108,10 +110,8 @@ TEST_F(LogFileTest, AppendAddsOneWholeLine) {
         std::string after;
     };
     const Case cases[] = {
-        {"no file yet", "<none>", "n;\n"},
-        {"empty file", "", "n;\n"},
-        {"LF file", "a;\n", "a;\nn;\n"},
-        {"last line without end", "a;", "a;\nn;\n"},
+        {"no file yet", "<none>", "n;\n"}, {"empty file", "", "n;\n"},
+        {"LF file", "a;\n", "a;\nn;\n"},   {"last line without end", "a;", "a;\nn;\n"},
         {"CR file", "a;\r", "a;\rn;\n"},
     };
     for (const auto& c : cases) {
@@ -186,8 +186,8 @@ TEST_F(LogFileTest, SortLogKeepsABackupOfTheUnsortedLog) {
     const std::string path = Path("tarvo.log");
     const std::string bak = Path("tarvo.bak");
     // Every record shares one stamp: nothing may get lost.
-    const LogList unsorted = {"X;c;20130405143000;", "X;a;20130405143000;",
-                              "X;b;20130405143000;", "X;a;20130405143000;"};
+    const LogList unsorted = {"X;c;20130405143000;", "X;a;20130405143000;", "X;b;20130405143000;",
+                              "X;a;20130405143000;"};
     Put(path, LogFileText(unsorted));
     Put(bak, "old backup\n");
     LogList logList = ReadLogFile(path).lines;
@@ -195,8 +195,8 @@ TEST_F(LogFileTest, SortLogKeepsABackupOfTheUnsortedLog) {
     const auto r = SortLog(path, logList);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(Get(bak), LogFileText(unsorted));
-    const LogList sorted = {"X;a;20130405143000;", "X;a;20130405143000;",
-                            "X;b;20130405143000;", "X;c;20130405143000;"};
+    const LogList sorted = {"X;a;20130405143000;", "X;a;20130405143000;", "X;b;20130405143000;",
+                            "X;c;20130405143000;"};
     EXPECT_EQ(logList, sorted);
     EXPECT_EQ(ReadLogFile(path).lines, sorted);
 }

@@ -51,8 +51,8 @@ TEST(LogRecordTest, SplitReadsLinesOfEveryShape) {
         {"", 0, ""},
         {"no separators at all", 0, "no separators at all"},
         {"no separators at all", 1, ""},
-        {"a;b;c", 2, "c"},            // a line without its final ';' keeps its last field
-        {"a;b;c", 3, ""},             // missing trailing fields are empty
+        {"a;b;c", 2, "c"},  // a line without its final ';' keeps its last field
+        {"a;b;c", 3, ""},   // missing trailing fields are empty
         {manySemis, 25, ""},
         {std::string(25, ';') + "last;after;more", 25, "last"},  // text after the 26th ';'
         {std::string(25, ';') + "last", 25, "last"},

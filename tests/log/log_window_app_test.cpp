@@ -50,8 +50,10 @@ TEST_F(LogWindowInTheProgram, TheGridOpensTheEditorWhichKeepsItsPlace) {
 }
 
 TEST_F(LogWindowInTheProgram, ABlockOfRowsGoesToTheExportWindowAndTheMenuImports) {
-    StartWith("", RecordLine("DL1ABC", "20120101100000") + "\n" + RecordLine("G4XYZ", "20120102100000") + "\n" +
-                      RecordLine("W1AW", "20120103100000") + "\n",
+    StartWith("",
+              RecordLine("DL1ABC", "20120101100000") + "\n" +
+                  RecordLine("G4XYZ", "20120102100000") + "\n" +
+                  RecordLine("W1AW", "20120103100000") + "\n",
               true);
     TfrmMain& f = main();
     std::size_t first = 99, last = 99;

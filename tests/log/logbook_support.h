@@ -15,7 +15,8 @@ inline const std::string kCountryFixture = TARVO_SOURCE_DIR "/tests/fixtures/cou
 
 class LogbookApp : public test_support::AppFixture {
 protected:
-    void StartWith(const std::string& settings, const std::string& logText = {}, bool withLog = false) {
+    void StartWith(const std::string& settings, const std::string& logText = {},
+                   bool withLog = false) {
         std::filesystem::copy_file(kCountryFixture, programDir.File("wf1b.dat"),
                                    std::filesystem::copy_options::overwrite_existing);
         if (withLog) {
@@ -56,8 +57,8 @@ protected:
 };
 
 // A record line with the given call, stamp, Hz and mode.
-inline std::string RecordLine(const std::string& call, const std::string& stamp, const std::string& hz = "14070000",
-                              const std::string& mode = "CW") {
+inline std::string RecordLine(const std::string& call, const std::string& stamp,
+                              const std::string& hz = "14070000", const std::string& mode = "CW") {
     logbook::TLogItems r;
     r[logbook::field::OwnCall] = "ZZ9ZZ";
     r[logbook::field::Call] = call;

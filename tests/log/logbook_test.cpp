@@ -25,11 +25,11 @@ TEST_F(Logbook, LoadingStopsAtTheFirstEmptyLineAndTheGridShowsTheRest) {
     ASSERT_EQ(log().RecordCount(), 5u);
     EXPECT_EQ(g.RowCount(), 6);
     EXPECT_EQ(g.ColCount(), 10);
-    EXPECT_EQ(g.Row(0), (std::vector<std::string>{"Date", "Time", "Freq", "Mode", "Call", "RSTS", "RSTR", "Name",
-                                                  "QTH", "Notes"}));
+    EXPECT_EQ(g.Row(0), (std::vector<std::string>{"Date", "Time", "Freq", "Mode", "Call", "RSTS",
+                                                  "RSTR", "Name", "QTH", "Notes"}));
     EXPECT_EQ(g.ColWidth(9), 282);
-    EXPECT_EQ(g.Row(2), (std::vector<std::string>{"2012-01-02", "10:00", "7.030", "SSB", "G4XYZ", "599", "599", "",
-                                                  "", ""}));
+    EXPECT_EQ(g.Row(2), (std::vector<std::string>{"2012-01-02", "10:00", "7.030", "SSB", "G4XYZ",
+                                                  "599", "599", "", "", ""}));
     EXPECT_EQ(g.Cell(4, 3), "ZZ1ZZ");
     EXPECT_EQ(g.Cell(4, 5), "");  // after the empty line: no row texts
     EXPECT_EQ(g.SelectedRow(), 3);
@@ -53,7 +53,8 @@ TEST_F(Logbook, LoadingStopsAtTheFirstEmptyLineAndTheGridShowsTheRest) {
     EXPECT_EQ(g.TopRow(), 4);  // the saved contact is the last of three in view
     EXPECT_EQ(log().CountryOf(5)->CountryKeys, "NA;United States;W1;");
     const logbook::CheckSettings cs;
-    EXPECT_EQ(log().CheckCall("W1AW", "20m", "CW", {}, cs).WorkedText, "Last QSO on 2012-04-05 at 14:30 on 20m CW.");
+    EXPECT_EQ(log().CheckCall("W1AW", "20m", "CW", {}, cs).WorkedText,
+              "Last QSO on 2012-04-05 at 14:30 on 20m CW.");
     EXPECT_EQ(logbook::SplitFileLines(LogText()).size(), 6u);
     EXPECT_EQ(LogText().find('\r'), std::string::npos);
 }
@@ -193,11 +194,11 @@ TEST_F(Logbook, StaleTemporaryFilesOfAKilledRewriteAreRemovedAtStart) {
         {"tarvo.log.Ab3xYz", true},
         {"tarvo.bak.Q1w2E3", true},
         {"tarvo.conf.zzzzzz", true},
-        {"tarvo.log.Ab3xY", false},          // too short
-        {"tarvo.log.Ab3xYz9", false},        // too long
-        {"tarvo.log.Ab-xYz", false},         // not a mkstemp letter
-        {"tarvo.logAb3xYz", false},          // no dot
-        {"other.log.Ab3xYz", false},         // not one of our files
+        {"tarvo.log.Ab3xY", false},    // too short
+        {"tarvo.log.Ab3xYz9", false},  // too long
+        {"tarvo.log.Ab-xYz", false},   // not a mkstemp letter
+        {"tarvo.logAb3xYz", false},    // no dot
+        {"other.log.Ab3xYz", false},   // not one of our files
         {"tarvo.log.Fresh1", false, File::New},
         {"tarvo.log.Nobody", false, File::OtherUser},
         {"tarvo.log.Folder", false, File::Folder},
@@ -208,20 +209,23 @@ TEST_F(Logbook, StaleTemporaryFilesOfAKilledRewriteAreRemovedAtStart) {
     for (const File& f : files) {
         const std::string path = home.File("tarvo/" + f.name);
         if (f.kind == File::Folder) fs::create_directory(path);
-        else if (f.kind == File::Link) fs::create_symlink(home.File("tarvo/elsewhere/target"), path);
+        else if (f.kind == File::Link)
+            fs::create_symlink(home.File("tarvo/elsewhere/target"), path);
         else home.Write("tarvo/" + f.name, "half a log");
         if (f.kind == File::OtherUser && root) {
             ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0);
         }
         // Written by an earlier run; the fresh one by a run still going.
         if (f.kind != File::Link)
-            fs::last_write_time(path, now + (f.kind == File::New ? std::chrono::hours(1) : -std::chrono::hours(1)));
+            fs::last_write_time(
+                path, now + (f.kind == File::New ? std::chrono::hours(1) : -std::chrono::hours(1)));
     }
     const std::string logText = RecordLine("DL1ABC", "20120101100000") + "\n";
     StartWith("", logText, true);
     for (const File& f : files) {
         if (f.kind == File::OtherUser && !root) continue;  // cannot be made without root
-        EXPECT_EQ(!fs::exists(fs::symlink_status(home.File("tarvo/" + f.name))), f.removed) << f.name;
+        EXPECT_EQ(!fs::exists(fs::symlink_status(home.File("tarvo/" + f.name))), f.removed)
+            << f.name;
     }
     EXPECT_EQ(LogText(), logText);
     EXPECT_EQ(home.Read("tarvo/elsewhere/target"), "kept");
@@ -229,7 +233,9 @@ TEST_F(Logbook, StaleTemporaryFilesOfAKilledRewriteAreRemovedAtStart) {
 }
 
 TEST_F(Logbook, AReplacedRecordIsWrittenAndCheckedAsChanged) {
-    StartWith("", RecordLine("DL1ABC", "20120101100000") + "\n" + RecordLine("G4XYZ", "20120102100000") + "\n",
+    StartWith("",
+              RecordLine("DL1ABC", "20120101100000") + "\n" +
+                  RecordLine("G4XYZ", "20120102100000") + "\n",
               true);
     logbook::TLogItems r = logbook::SplitLogLine(log().Lines()[0]);
     r[logbook::field::Call] = "K1ABC";
@@ -274,7 +280,8 @@ TEST(BackupTarget, FtpTargetsAreSplitAtTheirSeparators) {
         const char *user = "", *password = "", *host = "", *path = "";
     };
     const Case cases[] = {
-        {"ftp://op:pa:ss@ftp.example.org/logs/tarvo.log", Kind::Ftp, "op", "pa:ss", "ftp.example.org", "logs/tarvo.log"},
+        {"ftp://op:pa:ss@ftp.example.org/logs/tarvo.log", Kind::Ftp, "op", "pa:ss",
+         "ftp.example.org", "logs/tarvo.log"},
         {"FTP://op:x@127.0.0.1:2121/a b.log", Kind::Ftp, "op", "x", "127.0.0.1:2121", "a b.log"},
         {"ftp://:@host/f", Kind::Ftp, "", "", "host", "f"},
         {"ftp://host/path", Kind::Invalid},   // no user part
@@ -318,7 +325,8 @@ protected:
     }
     std::string statusAtClose;
     void ExpectNoSecretShown(const std::string& secret) {
-        for (const auto& m : ui.Messages) EXPECT_EQ(m.Text.find(secret), std::string::npos) << m.Text;
+        for (const auto& m : ui.Messages)
+            EXPECT_EQ(m.Text.find(secret), std::string::npos) << m.Text;
     }
 };
 
@@ -339,7 +347,8 @@ TEST_F(LogBackup, ALocalTargetGetsACopyOnlyWhenTheLogChanged) {
 TEST_F(LogBackup, AnFtpTargetIsUploadedToTheServer) {
     log_test::FtpServer server;
     if (const std::string why = server.Start(); !why.empty()) GTEST_SKIP() << why;
-    StartBackingUpTo("ftp://anonymous:s3cret@127.0.0.1:" + std::to_string(server.Port()) + "/up/tarvo.log");
+    StartBackingUpTo("ftp://anonymous:s3cret@127.0.0.1:" + std::to_string(server.Port()) +
+                     "/up/tarvo.log");
     SaveOne();
     const std::string logText = LogText();
     CloseWindow();
@@ -355,7 +364,8 @@ TEST_F(LogBackup, BadTargetsAndUnreachableServersWarnAndTheProgramStillCloses) {
     };
     const Case cases[] = {
         {"ftp://127.0.0.1/up/tarvo.log", "Invalid path"},
-        {"ftp://op:s3cret@127.0.0.1:" + std::to_string(log_test::FtpServer::FreePort()) + "/up/tarvo.log",
+        {"ftp://op:s3cret@127.0.0.1:" + std::to_string(log_test::FtpServer::FreePort()) +
+             "/up/tarvo.log",
          "Backup failed"},
     };
     for (const Case& c : cases) {

@@ -50,7 +50,8 @@ TEST(ParseKeywordTest, FindsTheValueAfterAKeywordOnlyWhenItIsComplete) {
     };
     for (const KeywordCase& c : cases) {
         std::string value = "untouched";
-        const bool found = logbook::ParseKeyword(c.keyword, c.alt, c.skip, c.altSkip, c.window, value, c.repetition);
+        const bool found = logbook::ParseKeyword(c.keyword, c.alt, c.skip, c.altSkip, c.window,
+                                                 value, c.repetition);
         EXPECT_EQ(found, c.expected != nullptr) << c.window;
         EXPECT_EQ(value, c.expected ? c.expected : "untouched") << c.window;
     }
@@ -94,17 +95,18 @@ TEST(ReceivedWordsTest, WordShapes) {
     EXPECT_FALSE(logbook::IsLocatorShape("JOO1AB"));
     EXPECT_EQ(logbook::GridValueOf("JO01AB", "jo01ab"), "JO01ab");
     EXPECT_EQ(logbook::NameValueOf("JOHN", "john"), "John");
-    EXPECT_EQ(logbook::NameValueOf(std::string(40, 'A'), std::string(40, 'a')), "A" + std::string(31, 'a'));
+    EXPECT_EQ(logbook::NameValueOf(std::string(40, 'A'), std::string(40, 'a')),
+              "A" + std::string(31, 'a'));
 }
 
 TEST(ReceivedWordsTest, TheWordAroundTheCaret) {
     const std::string text = "CQ DE ab1cd/p k\n\xC3\xA9t\xC3\xA9 5nn";
     const std::pair<int, const char*> cases[] = {
-        {0, "CQ"},      {1, "CQ"},    {2, "CQ"},      {6, "ab1cd/p"}, {9, "ab1cd/p"},
-        {13, "ab1cd/p"}, {14, "k"},   {17, "t"},      {19, ""},       {20, "5nn"},
-        {-1, "5nn"},    {500, "5nn"},
+        {0, "CQ"}, {1, "CQ"}, {2, "CQ"}, {6, "ab1cd/p"}, {9, "ab1cd/p"}, {13, "ab1cd/p"},
+        {14, "k"}, {17, "t"}, {19, ""},  {20, "5nn"},    {-1, "5nn"},    {500, "5nn"},
     };
-    for (const auto& [caret, word] : cases) EXPECT_EQ(logbook::WordAtCaret(text, caret), word) << caret;
+    for (const auto& [caret, word] : cases)
+        EXPECT_EQ(logbook::WordAtCaret(text, caret), word) << caret;
 }
 
 TEST(ReceivedWordsTest, AMenuSelectionLosesOneNonAlphanumericCharacterAtEachEnd) {
@@ -114,7 +116,7 @@ TEST(ReceivedWordsTest, AMenuSelectionLosesOneNonAlphanumericCharacterAtEachEnd)
         {"((x))", "(x)"},
         {"  John,  ", "John"},
         {"\xC2\xBFQu\xC3\xA9?", "Qu\xC3\xA9"},  // ¿Qué?
-        {"\xC3\x89mile", "\xC3\x89mile"},      // Émile keeps its first letter
+        {"\xC3\x89mile", "\xC3\x89mile"},       // Émile keeps its first letter
         {".", ""},
         {"", ""},
     };

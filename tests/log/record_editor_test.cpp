@@ -258,10 +258,10 @@ TEST_F(Editor, SendEqslSendsTheContactAsShownAndTicksItsBoxWhenSent) {
         bool ticked, enabled;
         const char* status;
     } steps[] = {
-        {"2012-01-01", "10:30", false, false, true, ""},       // refused: try again
-        {"2012-02-30", "10:30", true, false, true, ""},        // no such day
-        {"2012-01-01", "24:00", true, false, true, ""},        // no such time
-        {"2012-0a-01", "10:30", true, false, true, ""},        // not a number
+        {"2012-01-01", "10:30", false, false, true, ""},  // refused: try again
+        {"2012-02-30", "10:30", true, false, true, ""},   // no such day
+        {"2012-01-01", "24:00", true, false, true, ""},   // no such time
+        {"2012-0a-01", "10:30", true, false, true, ""},   // not a number
         {"2012-01-01", "10:45", true, true, false, "Sent"},
     };
     OnModal([&](ui::Form&) {

@@ -228,7 +228,8 @@ TEST_F(Statistics, DistinctCountsMatchAPlainCountOverAMixedCaseLog) {
         r.call = std::string(prefixes[rng() % std::size(prefixes)]) + std::to_string(rng() % 10) +
                  static_cast<char>((rng() % 2 ? 'a' : 'A') + rng() % 3);
         r.hz = hz[rng() % std::size(hz)];
-        if (rng() % 3) r.grid = std::string(rng() % 2 ? "jo" : "JO") + std::to_string(10 + rng() % 5) + "qm";
+        if (rng() % 3)
+            r.grid = std::string(rng() % 2 ? "jo" : "JO") + std::to_string(10 + rng() % 5) + "qm";
         recs.push_back(r);
     }
     const StatsResult result = Compute(recs);

@@ -16,21 +16,21 @@ struct ReceiveCase {
 
 TEST(CodePagesTest, ReceivedBytesBecomeTheirCharacters) {
     const ReceiveCase cases[] = {
-        {0, "A\x80\xC1\xFFz", "Az"},                      // ASCII drops every high byte
-        {1, "\x80\xAF\xEC", "\xD0\x90\xD0\xBF\xD1\x8C"},  // CP866: А п ь
-        {2, "\xA1\x81\xDB", "\xE0\xB8\x81"},              // CP874: ก, two undefined bytes
-        {3, "\x8A\x81\xE8", "\xC5\xA0\xC4\x8D"},          // CP1250: Š (0x81 undefined) č
-        {4, "\xC0\x98\xFF", "\xD0\x90\xD1\x8F"},          // CP1251: А (0x98 undefined) я
-        {5, "\x80\x81\xE9", "\xE2\x82\xAC\xC3\xA9"},      // CP1252: € (0x81 undefined) é
-        {6, "\xC1\xAA\xF9", "\xCE\x91\xCF\x89"},          // CP1253: Α (0xAA undefined) ω
-        {7, "\xD0\xFD", "\xC4\x9E\xC4\xB1"},              // CP1254: Ğ ı
-        {8, "\xE0\xD9\xFA", "\xD7\x90\xD7\xAA"},          // CP1255: א (0xD9 undefined) ת
-        {9, "\xC7\x81", "\xD8\xA7\xD9\xBE"},              // CP1256: ا پ
-        {10, "\xC0\xA1\xFE", "\xC4\x84\xC5\xBE"},         // CP1257: Ą (0xA1 undefined) ž
-        {11, "a\xC3\xEC", "a\xC4\x82\xCC\x81"},           // CP1258: Ă and a combining acute
+        {0, "A\x80\xC1\xFFz", "Az"},                       // ASCII drops every high byte
+        {1, "\x80\xAF\xEC", "\xD0\x90\xD0\xBF\xD1\x8C"},   // CP866: А п ь
+        {2, "\xA1\x81\xDB", "\xE0\xB8\x81"},               // CP874: ก, two undefined bytes
+        {3, "\x8A\x81\xE8", "\xC5\xA0\xC4\x8D"},           // CP1250: Š (0x81 undefined) č
+        {4, "\xC0\x98\xFF", "\xD0\x90\xD1\x8F"},           // CP1251: А (0x98 undefined) я
+        {5, "\x80\x81\xE9", "\xE2\x82\xAC\xC3\xA9"},       // CP1252: € (0x81 undefined) é
+        {6, "\xC1\xAA\xF9", "\xCE\x91\xCF\x89"},           // CP1253: Α (0xAA undefined) ω
+        {7, "\xD0\xFD", "\xC4\x9E\xC4\xB1"},               // CP1254: Ğ ı
+        {8, "\xE0\xD9\xFA", "\xD7\x90\xD7\xAA"},           // CP1255: א (0xD9 undefined) ת
+        {9, "\xC7\x81", "\xD8\xA7\xD9\xBE"},               // CP1256: ا پ
+        {10, "\xC0\xA1\xFE", "\xC4\x84\xC5\xBE"},          // CP1257: Ą (0xA1 undefined) ž
+        {11, "a\xC3\xEC", "a\xC4\x82\xCC\x81"},            // CP1258: Ă and a combining acute
         {12, "\x80\xE9\xFF", "\xC2\x80\xC3\xA9\xC3\xBF"},  // ISO-8859-1: all 256 defined
         {13, "\xC1\xE1\xA3", "\xD0\xB0\xD0\x90\xD1\x91"},  // KOI8-R: а А ё
-        {14, "x\xE9", "x"},                                 // outside 0..13: like ASCII
+        {14, "x\xE9", "x"},                                // outside 0..13: like ASCII
         {-1, "x\xE9", "x"},
     };
     for (const auto& c : cases) {
@@ -56,7 +56,8 @@ TEST(CodePagesTest, EveryDefinedByteRoundTripsAndMatchesTheSingleByteForm) {
                 << "page " << page << " byte " << b;
             if (text.empty()) continue;
             ++defined;
-            EXPECT_EQ(platform::Utf8ToCodePage(text, page), byte) << "page " << page << " byte " << b;
+            EXPECT_EQ(platform::Utf8ToCodePage(text, page), byte)
+                << "page " << page << " byte " << b;
         }
         EXPECT_GE(defined, 200) << "page " << page;  // the mapping was found at all
     }
@@ -69,12 +70,12 @@ TEST(CodePagesTest, TransmitDropsWhatThePageCannotHold) {
         std::string bytes;
     };
     const Case cases[] = {
-        {12, "A\xD0\xB6\xE2\x82\xAC\xC3\xA9", "A\xE9"},   // Aж€é: only A and é fit Latin-1
-        {4, "\xD0\x96\xC3\xA9!", "\xC6!"},                // Жé!: é is not Cyrillic
-        {13, "\xD0\x96\xCE\xA9", "\xF6"},                 // ЖΩ in KOI8-R
-        {0, "\xC3\xA9\xE2\x82\xAC", "\xE9\x80"},          // ASCII transmits as Windows-1252
-        {42, "\xC3\xA9\xE2\x82\xAC", "\xE9\x80"},         // and so does an unknown page
-        {5, "\xF0\x9F\x93\xBB", ""},                      // a character outside the BMP
+        {12, "A\xD0\xB6\xE2\x82\xAC\xC3\xA9", "A\xE9"},  // Aж€é: only A and é fit Latin-1
+        {4, "\xD0\x96\xC3\xA9!", "\xC6!"},               // Жé!: é is not Cyrillic
+        {13, "\xD0\x96\xCE\xA9", "\xF6"},                // ЖΩ in KOI8-R
+        {0, "\xC3\xA9\xE2\x82\xAC", "\xE9\x80"},         // ASCII transmits as Windows-1252
+        {42, "\xC3\xA9\xE2\x82\xAC", "\xE9\x80"},        // and so does an unknown page
+        {5, "\xF0\x9F\x93\xBB", ""},                     // a character outside the BMP
     };
     for (const auto& c : cases) {
         EXPECT_EQ(platform::Utf8ToCodePage(c.utf8, c.page), c.bytes) << "page " << c.page;
@@ -83,12 +84,12 @@ TEST(CodePagesTest, TransmitDropsWhatThePageCannotHold) {
 
 TEST(CodePagesTest, MalformedUtf8FailsAsAQuestionMark) {
     const std::string bad[] = {
-        "ab\xC3",          // truncated
-        "\xC0\x80",        // overlong NUL
-        "\xED\xA0\x80",    // surrogate
-        "x\xFFy",          // not a lead byte
-        "\xE2\x82",        // truncated three-byte form
-        "\xF4\x90\x80\x80" // beyond U+10FFFF
+        "ab\xC3",           // truncated
+        "\xC0\x80",         // overlong NUL
+        "\xED\xA0\x80",     // surrogate
+        "x\xFFy",           // not a lead byte
+        "\xE2\x82",         // truncated three-byte form
+        "\xF4\x90\x80\x80"  // beyond U+10FFFF
     };
     for (const auto& s : bad) EXPECT_EQ(platform::Utf8ToCodePage(s, 5), "?");
 }

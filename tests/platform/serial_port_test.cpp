@@ -26,10 +26,10 @@ TEST(SerialPortTest, DeviceForComPortMapsComNamesOnly) {
         const char* name;
         const char* device;
     } cases[] = {
-        {"COM 2", "/dev/ttyS1"},     {"COM2", "/dev/ttyS1"},      {"COM1", "/dev/ttyS0"},
-        {"COM  12", "/dev/ttyS11"},  {"COM 3 ", "/dev/ttyS2"},    {"/dev/ttyUSB0", "/dev/ttyUSB0"},
-        {"COM0", "COM0"},            {"COM", "COM"},              {"COMx", "COMx"},
-        {"COM2a", "COM2a"},          {"com2", "com2"},            {"", ""},
+        {"COM 2", "/dev/ttyS1"},    {"COM2", "/dev/ttyS1"},   {"COM1", "/dev/ttyS0"},
+        {"COM  12", "/dev/ttyS11"}, {"COM 3 ", "/dev/ttyS2"}, {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+        {"COM0", "COM0"},           {"COM", "COM"},           {"COMx", "COMx"},
+        {"COM2a", "COM2a"},         {"com2", "com2"},         {"", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(platform::DeviceForComPort(c.name), c.device) << "\"" << c.name << "\"";
@@ -55,7 +55,8 @@ TEST(SerialPortTest, ConfigureAcceptsTheUsualSpeedsAndRejectsOthers) {
         EXPECT_TRUE(port.Configure(baud)) << baud << ": " << port.LastError();
     }
     EXPECT_FALSE(port.Configure(12345));
-    EXPECT_NE(port.LastError().find("12345 baud is not supported"), std::string::npos) << port.LastError();
+    EXPECT_NE(port.LastError().find("12345 baud is not supported"), std::string::npos)
+        << port.LastError();
 
     // Raw 8N1 without flow control, the speed as asked.
     ASSERT_TRUE(port.Configure(38400));
@@ -87,7 +88,8 @@ TEST(SerialPortTest, TalksToTheSimulatedRadio) {
     // One program at a time on a port.
     SerialPort other;
     EXPECT_FALSE(other.Open(sim.DevicePath()));
-    EXPECT_EQ(other.LastError(), "opening " + sim.DevicePath() + ": the device is in use by another program");
+    EXPECT_EQ(other.LastError(),
+              "opening " + sim.DevicePath() + ": the device is in use by another program");
 
     // Closing and opening again, as a disconnect and a new connect do.
     port.Close();
@@ -180,31 +182,33 @@ TEST(SerialPortTest, AWriteToADeviceThatTakesNothingGivesUpAfterAboutASecond) {
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, 900ms);
     EXPECT_LT(took, 3s);
-    EXPECT_NE(port.LastError().find("did not take the data in time"), std::string::npos) << port.LastError();
+    EXPECT_NE(port.LastError().find("did not take the data in time"), std::string::npos)
+        << port.LastError();
 }
 
 TEST(SerialPortTest, ListsSerialPortsInNaturalOrder) {
     namespace fs = std::filesystem;
     const fs::path root = fs::temp_directory_path() / ("serial_list_" + std::to_string(::getpid()));
     fs::create_directories(root / "serial" / "by-id");
-    for (const char* n : {"ttyS10", "ttyS2", "ttyS0", "ttyUSB1", "ttyACM0", "tty0", "console", "ttyS",
-                          "serial/by-id/usb-FTDI_FT232R-if00-port0"}) {
+    for (const char* n : {"ttyS10", "ttyS2", "ttyS0", "ttyUSB1", "ttyACM0", "tty0", "console",
+                          "ttyS", "serial/by-id/usb-FTDI_FT232R-if00-port0"}) {
         std::ofstream(root / n).put('\0');
     }
     const std::string r = root.string();
     const auto allAnswer = [](const std::string&) { return true; };
-    EXPECT_EQ(platform::ListSerialPorts(r, allAnswer),
-              (std::vector<std::string>{r + "/serial/by-id/usb-FTDI_FT232R-if00-port0", r + "/ttyACM0",
-                                        r + "/ttyS0", r + "/ttyS2", r + "/ttyS10", r + "/ttyUSB1"}));
+    EXPECT_EQ(
+        platform::ListSerialPorts(r, allAnswer),
+        (std::vector<std::string>{r + "/serial/by-id/usb-FTDI_FT232R-if00-port0", r + "/ttyACM0",
+                                  r + "/ttyS0", r + "/ttyS2", r + "/ttyS10", r + "/ttyUSB1"}));
     // Only the ttyS lines with hardware behind them; the others are listed as found.
     const auto onlyS2 = [&](const std::string& d) { return d == r + "/ttyS2"; };
     EXPECT_EQ(platform::ListSerialPorts(r, onlyS2),
-              (std::vector<std::string>{r + "/serial/by-id/usb-FTDI_FT232R-if00-port0", r + "/ttyACM0",
-                                        r + "/ttyS2", r + "/ttyUSB1"}));
+              (std::vector<std::string>{r + "/serial/by-id/usb-FTDI_FT232R-if00-port0",
+                                        r + "/ttyACM0", r + "/ttyS2", r + "/ttyUSB1"}));
     // Plain files answer no serial line request, so the real probe drops them.
     EXPECT_EQ(platform::ListSerialPorts(r),
-              (std::vector<std::string>{r + "/serial/by-id/usb-FTDI_FT232R-if00-port0", r + "/ttyACM0",
-                                        r + "/ttyUSB1"}));
+              (std::vector<std::string>{r + "/serial/by-id/usb-FTDI_FT232R-if00-port0",
+                                        r + "/ttyACM0", r + "/ttyUSB1"}));
     fs::remove_all(root);
     EXPECT_TRUE(platform::ListSerialPorts(r, allAnswer).empty());
 }
@@ -214,8 +218,9 @@ TEST(SerialPortTest, OnlyALineWithAUartBehindItAnswers) {
     ASSERT_FALSE(pty.path.empty());
     EXPECT_FALSE(platform::UartAnswers(pty.path));  // a terminal, but no serial line
     EXPECT_FALSE(platform::UartAnswers("/nonexistent/ttyS0"));
-    const std::string file = (std::filesystem::temp_directory_path() /
-                              ("uart_probe_" + std::to_string(::getpid()))).string();
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("uart_probe_" + std::to_string(::getpid())))
+            .string();
     std::ofstream(file).put('\0');
     EXPECT_FALSE(platform::UartAnswers(file));
     std::filesystem::remove(file);

@@ -25,7 +25,9 @@ struct Listener {
         getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
         port = std::to_string(ntohs(a.sin_port));
     }
-    ~Listener() { if (fd >= 0) close(fd); }
+    ~Listener() {
+        if (fd >= 0) close(fd);
+    }
     int fd = -1;
     std::string port;
 };

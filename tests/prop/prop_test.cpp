@@ -37,29 +37,33 @@ TEST(PropReply, TwelveFieldsFillEveryPositionAndFewerKeepTheRest) {
 }
 
 TEST(PropReply, VersionsCompareByteWise) {
-    const std::pair<const char*, bool> cases[] = {
-        {"2.05", true}, {"2.03", false}, {"10.0", false}, {"2.1", true}, {"2.03a", true}, {"2.0", false}, {"", false}};
+    const std::pair<const char*, bool> cases[] = {{"2.05", true}, {"2.03", false}, {"10.0", false},
+                                                  {"2.1", true},  {"2.03a", true}, {"2.0", false},
+                                                  {"", false}};
     for (auto [v, newer] : cases) EXPECT_EQ(prop::IsNewerVersion(v, "2.03"), newer) << v;
 }
 
 TEST(PropReply, PicturesConditionsAndTheAddress) {
-    for (auto [t, pic] : {std::pair{"5^", 0}, std::pair{"2v", 2}, std::pair{"3", 1}, std::pair{"", 1}})
+    for (auto [t, pic] :
+         {std::pair{"5^", 0}, std::pair{"2v", 2}, std::pair{"3", 1}, std::pair{"", 1}})
         EXPECT_EQ(prop::TrendPicture(t), pic) << t;
-    for (auto [c, pic] : {std::pair{"Spoor", 0}, std::pair{"Dfair", 1}, std::pair{"Bgood", 2}, std::pair{"x", -1}})
+    for (auto [c, pic] :
+         {std::pair{"Spoor", 0}, std::pair{"Dfair", 1}, std::pair{"Bgood", 2}, std::pair{"x", -1}})
         EXPECT_EQ(prop::ConditionPicture(c), pic) << c;
     struct Case {
         const char* field;
         const char* name;
         std::uint32_t colour;
     } cases[] = {{"0", "Excellent", 0x00FF00}, {"1", "Good", 0x00FF00}, {"2", "Normal", 0x008000},
-                 {"3", "Fair", 0x008000},      {"4", "Poor", 0},         {"5", "Very poor", 0},
-                 {"x", "Normal", 0},           {"", "Normal", 0},        {"9", "Very poor", 0}};
+                 {"3", "Fair", 0x008000},      {"4", "Poor", 0},        {"5", "Very poor", 0},
+                 {"x", "Normal", 0},           {"", "Normal", 0},       {"9", "Very poor", 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(prop::BandConditionOf(c.field).Name, c.name) << c.field;
         EXPECT_EQ(prop::BandConditionOf(c.field).Colour, c.colour) << c.field;
     }
     EXPECT_EQ(prop::PropRequestUrl("h.example:81", "DL1ABC", "Elecraft K3", "2.03"),
-              "http://h.example:81/tarvo_chk.php?call=DL1ABC&rig=Elecraft%20K3&platform=Linux&version=2.03");
+              "http://h.example:81/"
+              "tarvo_chk.php?call=DL1ABC&rig=Elecraft%20K3&platform=Linux&version=2.03");
     EXPECT_EQ(prop::PropUrlEncode("a_b~c\"d&e=f+g/h\x7f"), "a%5Fb%7Ec%22d&e=f+g/h%7F");
 }
 
@@ -95,9 +99,9 @@ TEST_F(PropagationTest, TheFirstFetchComesAfterFiveSecondsThenEveryTenMinutes) {
 
 TEST_F(PropagationTest, NothingIsFetchedUntilTheSetUpAllowsIt) {
     for (const prop::PropRequest& r : {prop::PropRequest{server.Address(), "MYCALL", "Elecraft K3"},
-                                      prop::PropRequest{server.Address(), "", "Elecraft K3"},
-                                      prop::PropRequest{server.Address(), "DL1ABC", ""},
-                                      prop::PropRequest{"", "DL1ABC", "Elecraft K3"}}) {
+                                       prop::PropRequest{server.Address(), "", "Elecraft K3"},
+                                       prop::PropRequest{server.Address(), "DL1ABC", ""},
+                                       prop::PropRequest{"", "DL1ABC", "Elecraft K3"}}) {
         request = r;
         ui.Advance(prop::kFirstFetchMs);
         EXPECT_TRUE(timer.Enabled());

@@ -27,15 +27,20 @@ protected:
 
 TEST(BandTable, BuiltInValuesByButtonAndModeCode) {
     using radio::DefaultBandValue;
-    struct Case { int button, code; const char* value; };
+    struct Case {
+        int button, code;
+        const char* value;
+    };
     const Case cases[] = {
-        {6, 0, "20m"},     {6, 1, "14.200"},  {6, 2, "14.200"},  {6, 3, "14.010"},  {6, 7, "14.010"},
-        {6, 6, "14.070"},  {6, 19, "14.070"}, {6, 4, "14.200"},  {6, 5, "14.200"},  {6, 15, "14.200"},
-        {6, 11, "14.285"}, {6, 13, "14.060"}, {6, 17, "14.060"}, {6, -1, "14.200"}, {6, 8, "14.200"},
-        {10, 14, "29.600"}, {3, 13, "5.4035"}, {1, 0, "160m"},   {11, 6, "50.600"}, {12, 0, ""},
+        {6, 0, "20m"},     {6, 1, "14.200"},  {6, 2, "14.200"},  {6, 3, "14.010"},
+        {6, 7, "14.010"},  {6, 6, "14.070"},  {6, 19, "14.070"}, {6, 4, "14.200"},
+        {6, 5, "14.200"},  {6, 15, "14.200"}, {6, 11, "14.285"}, {6, 13, "14.060"},
+        {6, 17, "14.060"}, {6, -1, "14.200"}, {6, 8, "14.200"},  {10, 14, "29.600"},
+        {3, 13, "5.4035"}, {1, 0, "160m"},    {11, 6, "50.600"}, {12, 0, ""},
         {12, 1, ""},       {16, 3, ""},       {0, 1, ""},        {17, 1, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(DefaultBandValue(c.button, c.code), c.value) << c.button << "/" << c.code;
+    for (const Case& c : cases)
+        EXPECT_EQ(DefaultBandValue(c.button, c.code), c.value) << c.button << "/" << c.code;
 
     EXPECT_EQ(radio::BandColumn(2), "Phone");
     EXPECT_EQ(radio::BandColumn(15), "AM");
@@ -48,7 +53,8 @@ TEST(BandTable, FrequencyTextsBecomeElevenHzDigits) {
     EXPECT_EQ(radio::FrequencyDigits("7.0305"), "00007030500");
     EXPECT_EQ(radio::FrequencyDigits("144.300"), "00144300000");
     EXPECT_EQ(radio::FrequencyDigits("5.4035"), "00005403500");
-    for (const char* bad : {"", "14", "1.", "14,070", " 14.070", "1.4e1", "14.070;MD1", "0.05", "14.07.0"})
+    for (const char* bad :
+         {"", "14", "1.", "14,070", " 14.070", "1.4e1", "14.070;MD1", "0.05", "14.07.0"})
         EXPECT_FALSE(radio::IsTunableFreq(bad)) << bad;
     EXPECT_TRUE(radio::IsTunableFreq("1.8"));
 }
@@ -62,22 +68,35 @@ TEST_F(Bands, BandButtonsTuneByModePowerAndBandData) {
         std::vector<std::string> sent;
     };
     const Case cases[] = {
-        {"", "100", 3, 6, {"FA00014010000;", "MD3;"}},                             // 20 m in CW
-        {"", "5", 3, 6, {"FA00014060000;", "MD3;"}},                               // the QRP column
-        {"", "100", 1, 3, {"FA00005403500;", "MD2;"}},                             // 60 m is USB even from LSB
-        {"", "100", 2, 4, {"FA00007100000;", "MD1;"}},                             // voice below 10 MHz: LSB
-        {"<btnB06 Extra=\"MD6;\"/>", "100", 2, 6, {"FA00014200000;", "MD6;"}},      // Extra brings its own mode
-        {"<btnB06 Default=\"14.100\"/>", "100", 3, 6, {"FA00014100000;", "MD3;"}}, // stored Default before the table
+        {"", "100", 3, 6, {"FA00014010000;", "MD3;"}},  // 20 m in CW
+        {"", "5", 3, 6, {"FA00014060000;", "MD3;"}},    // the QRP column
+        {"", "100", 1, 3, {"FA00005403500;", "MD2;"}},  // 60 m is USB even from LSB
+        {"", "100", 2, 4, {"FA00007100000;", "MD1;"}},  // voice below 10 MHz: LSB
+        {"<btnB06 Extra=\"MD6;\"/>",
+         "100",
+         2,
+         6,
+         {"FA00014200000;", "MD6;"}},  // Extra brings its own mode
+        {"<btnB06 Default=\"14.100\"/>",
+         "100",
+         3,
+         6,
+         {"FA00014100000;", "MD3;"}},  // stored Default before the table
         {"<btnB06 CW=\"14.025\" Extra=\"AN2;\"/>", "100", 7, 6, {"FA00014025000;", "MD7;AN2;"}},
-        {"", "100", 2, 12, {}},                                                    // an empty button tunes nothing
-        {"<btnB12 Default=\"abc\" Extra=\"AN2;\"/>", "100", 2, 12, {"AN2;"}},      // extra commands still go out
+        {"", "100", 2, 12, {}},  // an empty button tunes nothing
+        {"<btnB12 Default=\"abc\" Extra=\"AN2;\"/>",
+         "100",
+         2,
+         12,
+         {"AN2;"}},  // extra commands still go out
     };
     for (const Case& c : cases) {
         ConnectWith(Radio("Elecraft K3") + "<Power Value=\"" + c.power + "\"/>", c.band);
         Feed(IfReply("00014070000", c.mode));
         port.Writes.clear();
         main().Band(c.button).Click();
-        EXPECT_EQ(port.Writes, c.sent) << c.band << " power " << c.power << " mode " << c.mode << " button " << c.button;
+        EXPECT_EQ(port.Writes, c.sent)
+            << c.band << " power " << c.power << " mode " << c.mode << " button " << c.button;
         EXPECT_FALSE(app->Link.PollingDisabled);
         EXPECT_EQ(app->Status->Hold(), 2);
     }
@@ -90,7 +109,8 @@ TEST_F(Bands, TuneSuspendsPollingAndPausesBetweenItsCommands) {
     WriteClock clock(*this);
     const std::uint64_t t0 = ui.TickCount();
     main().Band(6).Click();
-    ASSERT_EQ(port.Writes, (std::vector<std::string>{"FA00014010000;", "MD3;"}));  // no poll in between
+    ASSERT_EQ(port.Writes,
+              (std::vector<std::string>{"FA00014010000;", "MD3;"}));  // no poll in between
     ui.Advance(10);
     ASSERT_GE(clock.at.size(), 2u);
     EXPECT_NEAR(static_cast<double>(clock.at[0] - t0), 200, 10);
@@ -141,18 +161,23 @@ TEST_F(Bands, DigitClicksStepTheFrequency) {
     Feed(IfReply("00014070000", 2));
     ui::Label& mhz = main().lbFreq;
     ui::Label& hz = main().lbFreq2;
-    const int w = mhz.Width() / 8, low = mhz.Height() - 1, w2 = hz.Width() / 3, low2 = hz.Height() - 1;
-    struct Case { ui::Label* label; int x, y; std::vector<std::string> sent; };
+    const int w = mhz.Width() / 8, low = mhz.Height() - 1, w2 = hz.Width() / 3,
+              low2 = hz.Height() - 1;
+    struct Case {
+        ui::Label* label;
+        int x, y;
+        std::vector<std::string> sent;
+    };
     const Case cases[] = {
-        {&mhz, mhz.Width() - w - w / 2, low, {"FA00014060000;"}},     // 10 kHz down
-        {&mhz, mhz.Width() - w / 2, 0, {"FA00014071000;"}},           // 1 kHz up
-        {&mhz, mhz.Width() - 2 * w - w / 2, 0, {"FA00014170000;"}},   // 100 kHz up
-        {&mhz, mhz.Width() - 4 * w, 0, {"FA00015070000;"}},           // 1 MHz up, left of the point
-        {&mhz, mhz.Width() - 5 * w, low, {"FA00004070000;"}},         // 10 MHz down
-        {&mhz, 0, 0, {}},                                             // no digit there
-        {&hz, w2 / 2, 0, {"FA00014070100;"}},                         // 100 Hz up
-        {&hz, w2 + w2 / 2, low2, {"FA00014069990;"}},                 // 10 Hz down
-        {&hz, 2 * w2 + w2 / 2, low2, {"FA00014069999;"}},             // 1 Hz down
+        {&mhz, mhz.Width() - w - w / 2, low, {"FA00014060000;"}},    // 10 kHz down
+        {&mhz, mhz.Width() - w / 2, 0, {"FA00014071000;"}},          // 1 kHz up
+        {&mhz, mhz.Width() - 2 * w - w / 2, 0, {"FA00014170000;"}},  // 100 kHz up
+        {&mhz, mhz.Width() - 4 * w, 0, {"FA00015070000;"}},          // 1 MHz up, left of the point
+        {&mhz, mhz.Width() - 5 * w, low, {"FA00004070000;"}},        // 10 MHz down
+        {&mhz, 0, 0, {}},                                            // no digit there
+        {&hz, w2 / 2, 0, {"FA00014070100;"}},                        // 100 Hz up
+        {&hz, w2 + w2 / 2, low2, {"FA00014069990;"}},                // 10 Hz down
+        {&hz, 2 * w2 + w2 / 2, low2, {"FA00014069999;"}},            // 1 Hz down
     };
     for (const Case& c : cases) {
         app->Radio.FrequencyKHz = 14070;
@@ -182,7 +207,8 @@ TEST_F(Bands, ModeButtonsAndTheSpotKey) {
         ui::Button TfrmMain::*button;
         std::vector<std::string> sent;
     };
-    const std::string k3 = Radio("Elecraft K3"), k2 = Radio("Elecraft K2"), kx3 = Radio("Elecraft KX3");
+    const std::string k3 = Radio("Elecraft K3"), k2 = Radio("Elecraft K2"),
+                      kx3 = Radio("Elecraft KX3");
     const std::string cwRev = "<CW_Rev Value=\"True\"/>";
     const Case cases[] = {
         {k3, 2, &TfrmMain::btnLSB, {"MD1;"}},
@@ -210,8 +236,8 @@ TEST_F(Bands, ModeButtonsAndTheSpotKey) {
     }
 
     const std::pair<ui::Button TfrmMain::*, const char*> captions[] = {
-        {&TfrmMain::btnLSB, "LSB"}, {&TfrmMain::btnUSB, "USB"}, {&TfrmMain::btnFM, "FM"},
-        {&TfrmMain::btnAM, "AM"},   {&TfrmMain::btnCW, "CW"},   {&TfrmMain::btnCWR, "CWR"},
+        {&TfrmMain::btnLSB, "LSB"},   {&TfrmMain::btnUSB, "USB"},   {&TfrmMain::btnFM, "FM"},
+        {&TfrmMain::btnAM, "AM"},     {&TfrmMain::btnCW, "CW"},     {&TfrmMain::btnCWR, "CWR"},
         {&TfrmMain::btnData, "DATA"}, {&TfrmMain::btnSpot, "Spot"},
     };
     for (const auto& [button, caption] : captions) EXPECT_EQ((main().*button).Caption(), caption);
@@ -262,13 +288,14 @@ TEST_F(Bands, ButtonStatesFollowTheLink) {
     EXPECT_EQ(f.Band(2).Caption(), "80");
     EXPECT_EQ(f.Band(11).Caption(), "6m");
     EXPECT_EQ(f.Band(12).Caption(), "");
-    for (ui::Control* c : std::initializer_list<ui::Control*>{&f.Band(1), &f.btnLSB, &f.btnCW, &f.btnCWR, &f.btnData})
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&f.Band(1), &f.btnLSB, &f.btnCW,
+                                                              &f.btnCWR, &f.btnData})
         EXPECT_FALSE(c->Enabled()) << c->Name();
     EXPECT_FALSE(f.mnuModes.Find("mnuRTTY")->Visible);  // a K2 decodes nothing itself
 
     ConnectAndAnswer();
-    for (ui::Control* c : std::initializer_list<ui::Control*>{&f.Band(16), &f.btnLSB, &f.btnUSB, &f.btnCW, &f.btnCWR,
-                                                              &f.btnData})
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&f.Band(16), &f.btnLSB, &f.btnUSB,
+                                                              &f.btnCW, &f.btnCWR, &f.btnData})
         EXPECT_TRUE(c->Enabled()) << c->Name();
     EXPECT_FALSE(f.btnAM.Enabled());
     EXPECT_FALSE(f.btnFM.Enabled());
@@ -315,7 +342,8 @@ TEST_F(Bands, EditorStoresABandAndClearingTheCaptionRestoresTheTable) {
     main().Band(12).OnMouseUp(ui::MouseButton::Middle, 0, 4, 4);
     EXPECT_EQ(main().Band(12).Caption(), "2m");
     EXPECT_EQ(app->Config.ConfigGetAttribute("Band", "btnB12", "Default", ""), "144.300");
-    EXPECT_EQ(app->Config.ConfigGetAttribute("Band", "btnB12", "CW", "none"), "none");  // empty: removed
+    EXPECT_EQ(app->Config.ConfigGetAttribute("Band", "btnB12", "CW", "none"),
+              "none");  // empty: removed
     port.Writes.clear();
     main().Band(12).Click();
     EXPECT_EQ(port.Writes, (std::vector<std::string>{"FA00144300000;", "MD2;AN1;"}));

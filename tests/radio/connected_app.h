@@ -16,8 +16,10 @@ protected:
         app.reset();
         port = {};
         std::filesystem::remove_all(home.File("tarvo"));
-        Start("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<CONFIG><Settings><Com_Port Value=\"COM 3\"/>" + settings +
-              "</Settings><Band>" + band + "</Band></CONFIG>\n");
+        Start(
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<CONFIG><Settings><Com_Port Value=\"COM "
+            "3\"/>" +
+            settings + "</Settings><Band>" + band + "</Band></CONFIG>\n");
     }
     // Starts and connects; what the connect wrote is cleared.
     void ConnectWith(const std::string& settings, const std::string& band = {}) {
@@ -25,7 +27,9 @@ protected:
         ConnectAndAnswer();
         port.Writes.clear();
     }
-    static std::string Radio(const std::string& model) { return "<Radio Value=\"" + model + "\"/>"; }
+    static std::string Radio(const std::string& model) {
+        return "<Radio Value=\"" + model + "\"/>";
+    }
     // The radio sends a reply; the next tick reads it.
     void Feed(const std::string& reply) {
         port.Input += reply;
@@ -33,8 +37,8 @@ protected:
     }
     // "IF" with an 11-digit frequency, a mode number, the receive VFO and the data sub-mode.
     static std::string IfReply(const std::string& hz, int mode, int rxVfo = 0, int subMode = 0) {
-        return "IF" + hz + "     +000000 000" + std::to_string(mode) + std::to_string(rxVfo) + "000" +
-               std::to_string(subMode) + "1 ;";
+        return "IF" + hz + "     +000000 000" + std::to_string(mode) + std::to_string(rxVfo) +
+               "000" + std::to_string(subMode) + "1 ;";
     }
 };
 

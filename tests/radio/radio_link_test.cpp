@@ -1,6 +1,7 @@
 #include "radio/trace_form.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "support/app_fixture.h"
 
@@ -11,8 +12,8 @@ using test_support::AppFixture;
 class Link : public AppFixture {
 protected:
     void Connect(const std::string& radio, const std::string& extra = {}) {
-        Start(Conf("<Com_Port Value=\"COM 3\"/>" + (radio.empty() ? std::string() : "<Radio Value=\"" + radio + "\"/>") +
-                   extra));
+        Start(Conf("<Com_Port Value=\"COM 3\"/>" +
+                   (radio.empty() ? std::string() : "<Radio Value=\"" + radio + "\"/>") + extra));
         ConnectAndAnswer();
         port.Writes.clear();
     }
@@ -20,7 +21,10 @@ protected:
 
 TEST_F(Link, SendCommandBatchesAndDropsWhatFollowsAShortCommand) {
     Connect("Elecraft K3");
-    struct Case { std::string in; std::vector<std::string> out; };
+    struct Case {
+        std::string in;
+        std::vector<std::string> out;
+    };
     const Case cases[] = {
         {"X;", {}},
         {"MD1;X;FA00014070000;", {"MD1;"}},
@@ -67,7 +71,9 @@ TEST_F(Link, DisplayRequestReleasesTheStatusLine) {
 }
 
 TEST_F(Link, InitialisationAndShutdownPerModel) {
-    struct Case { std::string radio, init, shutdown; };
+    struct Case {
+        std::string radio, init, shutdown;
+    };
     const Case cases[] = {{"Elecraft K2", "K22;AI1;", "RX;AI0;"},
                           {"Elecraft K3", "TT0;K22;K31;AI1;DT0;", "RX;AI0;TT0;"},
                           {"Elecraft KX3", "TT0;K22;K31;AI1;DT0;", "RX;AI0;TT0;"},
@@ -76,7 +82,8 @@ TEST_F(Link, InitialisationAndShutdownPerModel) {
         app.reset();
         port = {};
         std::filesystem::remove_all(home.File("tarvo"));
-        Start(Conf("<Com_Port Value=\"COM 3\"/>" + (c.radio.empty() ? std::string() : "<Radio Value=\"" + c.radio + "\"/>")));
+        Start(Conf("<Com_Port Value=\"COM 3\"/>" +
+                   (c.radio.empty() ? std::string() : "<Radio Value=\"" + c.radio + "\"/>")));
         ConnectAndAnswer();
         ASSERT_GE(port.Writes.size(), 1u) << c.radio;
         EXPECT_EQ(port.Writes[0], "PS;");
@@ -100,7 +107,13 @@ TEST_F(Link, InitialisationAndShutdownPerModel) {
 }
 
 TEST_F(Link, PollStringPerModelTransmitStateAndStatusHold) {
-    struct Case { std::string radio, extra; bool tx; int hold; int modeClass; std::string poll; };
+    struct Case {
+        std::string radio, extra;
+        bool tx;
+        int hold;
+        int modeClass;
+        std::string poll;
+    };
     const Case cases[] = {
         {"Elecraft K3", "", true, 5, 0, "TQ;"},
         {"Elecraft K3", "", false, 5, 0, "TQ;BG;"},
@@ -115,7 +128,8 @@ TEST_F(Link, PollStringPerModelTransmitStateAndStatusHold) {
     for (const Case& c : cases) {
         app.reset();
         std::filesystem::remove_all(home.File("tarvo"));
-        Start(Conf("<Com_Port Value=\"COM 3\"/>" + (c.radio.empty() ? std::string() : "<Radio Value=\"" + c.radio + "\"/>") +
+        Start(Conf("<Com_Port Value=\"COM 3\"/>" +
+                   (c.radio.empty() ? std::string() : "<Radio Value=\"" + c.radio + "\"/>") +
                    c.extra));
         app->Radio.Transmitting = c.tx;
         app->Radio.ModeClass = static_cast<radio::ModeClass>(c.modeClass);
@@ -133,6 +147,33 @@ TEST_F(Link, APortThatWillNotOpenSaysSo) {
     EXPECT_EQ(ui.Messages.back().Caption, "Error");
     EXPECT_EQ(main().StatusBar.Caption(), "Connecting...");
     EXPECT_FALSE(app->Link.Connected);
+}
+
+TEST_F(Link, TheTraceTellsWhyThePortDidNotOpen) {
+    useFakePort = false;
+    const std::string device = home.File("no-such-port");
+    Start(Conf("<Com_Port Value=\"" + device + "\"/><Comm_Trace Value=\"True\"/>"));
+    main().btnConnect.Click();
+    ASSERT_FALSE(ui.Messages.empty());
+    EXPECT_EQ(ui.Messages.back().Text, "Cannot open serial port");
+    const TfrmTrace& t = *app->frmTrace;
+    EXPECT_TRUE(t.Visible());
+    ASSERT_EQ(t.lbTrace.Count(), 1);
+    EXPECT_EQ(t.lbTrace.Item(0), "!! opening " + device + ": No such file or directory");
+}
+
+TEST_F(Link, AReplyThatCannotBeHandledIsDroppedWithATraceLine) {
+    Connect("Elecraft K3", "<Comm_Trace Value=\"True\"/>");
+    app->RadioLinkPtr->Events().OnSignal.Subscribe(
+        [](int) { throw std::runtime_error("the meter broke"); });
+    port.Input += "BG05;TQ1;";
+    Tick();
+    const TfrmTrace& t = *app->frmTrace;
+    std::vector<std::string> lines;
+    for (int i = 0; i < t.lbTrace.Count(); ++i) lines.push_back(t.lbTrace.Item(i));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "!! reply dropped: BG05: the meter broke"),
+              lines.end());
+    EXPECT_TRUE(app->Radio.Transmitting);  // the replies after it are handled
 }
 
 TEST_F(Link, ContestExchangeIsRestoredAtConnectAndStoredAtDisconnect) {

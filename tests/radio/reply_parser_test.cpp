@@ -7,25 +7,38 @@ namespace {
 using test_support::AppFixture;
 
 TEST(ReplyFraming, FrameLengthFollowsSemicolonsAndTextCounts) {
-    struct Case { std::string buf; bool counted; size_t len; };
+    struct Case {
+        std::string buf;
+        bool counted;
+        size_t len;
+    };
     const Case cases[] = {
-        {"TQ0;BG05;", false, 4},
-        {"BG0", false, 0},
-        {"TB005AB;CD;", true, 11},   // counted: the ";" inside the text belongs to it
-        {"TB005AB;CD;", false, 8},
-        {"TB00", true, 0},           // fewer than 6 characters: wait for more
-        {"TB009ABC", true, 8},       // cut at what has arrived
-        {"TB0xxAB;", true, 6},       // a count that is no number reads 0
+        {"TQ0;BG05;", false, 4},   {"BG0", false, 0},
+        {"TB005AB;CD;", true, 11},  // counted: the ";" inside the text belongs to it
+        {"TB005AB;CD;", false, 8}, {"TB00", true, 0},  // fewer than 6 characters: wait for more
+        {"TB009ABC", true, 8},                         // cut at what has arrived
+        {"TB0xxAB;", true, 6},                         // a count that is no number reads 0
         {";", false, 1},
     };
     for (const Case& c : cases) EXPECT_EQ(radio::FrameLength(c.buf, c.counted), c.len) << c.buf;
 }
 
 TEST(ReplyFraming, CodesMustStandAtTheirOwnPlaceInTheTable) {
-    struct Case { std::string reply; int code; };
-    const Case cases[] = {{"PS1", 1},  {"if000", 3}, {"TB000", 23}, {"FB00014", 0},
-                          {"SI", 0},   {"ST", 0},    {"XX", 0},     {"D", 0},
-                          {std::string("P\0", 2), 0}, {std::string("\0S", 2), 0}, {std::string("I\0", 2), 0}};
+    struct Case {
+        std::string reply;
+        int code;
+    };
+    const Case cases[] = {{"PS1", 1},
+                          {"if000", 3},
+                          {"TB000", 23},
+                          {"FB00014", 0},
+                          {"SI", 0},
+                          {"ST", 0},
+                          {"XX", 0},
+                          {"D", 0},
+                          {std::string("P\0", 2), 0},
+                          {std::string("\0S", 2), 0},
+                          {std::string("I\0", 2), 0}};
     for (const Case& c : cases) EXPECT_EQ(radio::ReplyCode(c.reply), c.code) << c.reply;
 }
 
@@ -52,7 +65,8 @@ TEST(FrontPanel, DecimalPointsSubstitutionsAndTheFrequencyTest) {
     EXPECT_TRUE(fp.ShowsFrequency);
     EXPECT_EQ(fp.A, 0x20);
 
-    ASSERT_TRUE(radio::DecodeFrontPanel(std::string("DSMENU@@@@") + '\x01' + '\x02', config::Model::K3, fp));
+    ASSERT_TRUE(radio::DecodeFrontPanel(std::string("DSMENU@@@@") + '\x01' + '\x02',
+                                        config::Model::K3, fp));
     EXPECT_EQ(fp.Text, "NENU    ");
     EXPECT_FALSE(fp.ShowsFrequency);
     EXPECT_FALSE(radio::DecodeFrontPanel("DS12345678A", config::Model::K3, fp));  // nine characters
@@ -61,7 +75,9 @@ TEST(FrontPanel, DecimalPointsSubstitutionsAndTheFrequencyTest) {
 class Parser : public AppFixture {
 protected:
     void SetUp() override {
-        Start(Conf("<Com_Port Value=\"/dev/ttyFAKE\"/><Radio Value=\"Elecraft K3\"/><My_Call Value=\"OH2XX\"/>"));
+        Start(
+            Conf("<Com_Port Value=\"/dev/ttyFAKE\"/><Radio Value=\"Elecraft K3\"/><My_Call "
+                 "Value=\"OH2XX\"/>"));
     }
     void Feed(const std::string& s) {
         port.Input += s;
@@ -157,8 +173,9 @@ TEST_F(Parser, ModeClassChangeAdjustsTheReports) {
 TEST_F(Parser, MeterRaisesTheSentReportOnlyUpwardWithRealReports) {
     app.reset();
     std::filesystem::remove_all(home.File("tarvo"));
-    Start(Conf("<Com_Port Value=\"/dev/ttyFAKE\"/><Radio Value=\"Elecraft K3\"/>"
-               "<Real_Reports Value=\"True\"/>"));
+    Start(
+        Conf("<Com_Port Value=\"/dev/ttyFAKE\"/><Radio Value=\"Elecraft K3\"/>"
+             "<Real_Reports Value=\"True\"/>"));
     ConnectAndAnswer();
     main().edRSTs.SetText("55");
     Feed("BG07R;");
@@ -206,7 +223,9 @@ TEST_F(Parser, ABurstOfDisplayRepliesReAsksOnceAndNeverStallsTheTick) {
     EXPECT_EQ(main().StatusBar.Caption(), "NENU");
     const std::string written = port.AllWritten();
     std::size_t asked = 0;
-    for (std::size_t at = written.find("DS;"); at != std::string::npos; at = written.find("DS;", at + 1)) ++asked;
+    for (std::size_t at = written.find("DS;"); at != std::string::npos;
+         at = written.find("DS;", at + 1))
+        ++asked;
     // The re-ask, and the tick's own status poll that it releases.
     EXPECT_GE(asked, 1u) << written.substr(0, 200);
     EXPECT_LE(asked, 2u) << written.substr(0, 200);

@@ -21,8 +21,8 @@ protected:
     const std::vector<std::string>& Lines() { return app->Shortcuts->Lines(); }
     void Menu(const std::string& item) { main().ShortcutsPopupMenu.Find(item)->Click(); }
     // The shortcut dialog answers with these texts and OK, after checking what it was given.
-    void AnswerDialog(const std::string& name, const std::string& command, std::string* shownName = nullptr,
-                      std::string* shownCommand = nullptr) {
+    void AnswerDialog(const std::string& name, const std::string& command,
+                      std::string* shownName = nullptr, std::string* shownCommand = nullptr) {
         ui.OnShowModal = [=, this](ui::Form& form) {
             TfrmShortcut& d = *app->frmShortcut;
             EXPECT_EQ(&form, &d);
@@ -129,7 +129,9 @@ TEST_F(Shortcuts, AddAndInsertTakeTheRadiosFrequencyAndMode) {
     ui.OnShowModal = nullptr;
     Menu("mnuAddShortcut");
     EXPECT_EQ(Lines().size(), 3u);
-    EXPECT_EQ(File(), "CW calling|FA00014025000;MD3;\nOH2AB 20m|FA00014070000;MD3;\nNet|FA00003700000;MD1;\n");
+    EXPECT_EQ(
+        File(),
+        "CW calling|FA00014025000;MD3;\nOH2AB 20m|FA00014070000;MD3;\nNet|FA00003700000;MD1;\n");
 
     // Not connected, the dialog starts empty.
     main().btnConnect.Click();
@@ -180,10 +182,15 @@ TEST_F(Shortcuts, EditDeleteAndTheMenuFollowTheSelection) {
 }
 
 TEST_F(Shortcuts, OkNeedsANameOnlyOrCommandsEndedBySemicolon) {
-    struct Case { const char* name; const char* command; bool ok; };
-    const Case cases[] = {{"a", "", true},        {"", "", false},         {"a", "FA1;", true},
-                          {"", "FA1;", true},     {"a", "FA1", false},     {"a", "FA1; ", false}};
-    for (const Case& c : cases) EXPECT_EQ(ShortcutOkAllowed(c.name, c.command), c.ok) << c.name << "|" << c.command;
+    struct Case {
+        const char* name;
+        const char* command;
+        bool ok;
+    };
+    const Case cases[] = {{"a", "", true},    {"", "", false},     {"a", "FA1;", true},
+                          {"", "FA1;", true}, {"a", "FA1", false}, {"a", "FA1; ", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ShortcutOkAllowed(c.name, c.command), c.ok) << c.name << "|" << c.command;
 
     ConnectWithFile("");
     Feed(IfReply("00014070000", 2));
@@ -228,7 +235,8 @@ TEST_F(Shortcuts, DisconnectEmptiesTheListAndReconnectReloadsIt) {
 
 TEST_F(Shortcuts, UntidyFilesLoadLineByLine) {
     const std::string longName(5000, 'n');
-    ConnectWithFile("\r\nno bar here\r\nx|FA00007000000;|MD2;\r" + longName + "|FA00014000000;\n\n");
+    ConnectWithFile("\r\nno bar here\r\nx|FA00007000000;|MD2;\r" + longName +
+                    "|FA00014000000;\n\n");
     EXPECT_EQ(Items(), (std::vector<std::string>{"", "no bar here", "x", longName, ""}));
     main().lbShortcuts.SetItemIndex(2);  // everything after the first "|" is the command
     main().lbShortcuts.DblClick();

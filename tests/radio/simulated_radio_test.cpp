@@ -63,7 +63,8 @@ TEST_F(SimulatedRadio, ConnectCompletesOnTheRadiosAnswerAndPollsEveryTick) {
 
 TEST_F(SimulatedRadio, FrequencyAndModeChangesOnTheRadioShowWithinTwoTicks) {
     main().btnConnect.Click();
-    ASSERT_TRUE(TickUntil([&] { return app->Link.Connected && !app->Radio.FrequencyText.empty(); }));
+    ASSERT_TRUE(
+        TickUntil([&] { return app->Link.Connected && !app->Radio.FrequencyText.empty(); }));
     EXPECT_EQ(main().lbFreq.Caption(), "14.025");
     EXPECT_EQ(main().lbFreq2.Caption(), "000");
     EXPECT_EQ(main().lbMode.Caption(), "CW");
@@ -83,9 +84,10 @@ TEST_F(SimulatedRadio, FrequencyAndModeChangesOnTheRadioShowWithinTwoTicks) {
 
 TEST_F(SimulatedRadio, DecodedTextArrivesInCw) {
     main().btnConnect.Click();
-    ASSERT_TRUE(TickUntil([&] { return app->Link.Connected && app->Radio.ModeClass == radio::ModeClass::CW; }));
-    ASSERT_TRUE(TickUntil([&] { return !app->Terminal.RxPending.empty() || main().RxPanel.LineCount() > 0; },
-                          200));
+    ASSERT_TRUE(TickUntil(
+        [&] { return app->Link.Connected && app->Radio.ModeClass == radio::ModeClass::CW; }));
+    ASSERT_TRUE(TickUntil(
+        [&] { return !app->Terminal.RxPending.empty() || main().RxPanel.LineCount() > 0; }, 200));
 }
 
 TEST_F(SimulatedRadio, ARadioThatGoesAwayIsDisconnectedAndCanBeConnectedAgain) {

@@ -41,7 +41,8 @@ struct Client {
         posix_spawn_file_actions_adddup2(&fa, outPipe[1], 1);
         posix_spawn_file_actions_addclose(&fa, inPipe[1]);
         posix_spawn_file_actions_addclose(&fa, outPipe[0]);
-        std::vector<std::string> words = {kRigctl, "-m", "2", "-r", "127.0.0.1:" + std::to_string(port)};
+        std::vector<std::string> words = {kRigctl, "-m", "2", "-r",
+                                          "127.0.0.1:" + std::to_string(port)};
         words.insert(words.end(), commands.begin(), commands.end());
         std::vector<char*> argv;
         for (std::string& w : words) argv.push_back(w.data());
@@ -84,7 +85,8 @@ struct Client {
 class RigServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (::access(kRigctl, X_OK) != 0) GTEST_SKIP() << "rigctl (libhamlib-utils) is not installed";
+        if (::access(kRigctl, X_OK) != 0)
+            GTEST_SKIP() << "rigctl (libhamlib-utils) is not installed";
         ASSERT_TRUE(server.Start("127.0.0.1", 0)) << server.LastError();
     }
     // Runs the main loop until pred holds, for at most ten seconds of wall clock.

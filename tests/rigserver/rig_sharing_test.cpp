@@ -20,14 +20,17 @@ using test_support::AppFixture;
 class RigSharing : public AppFixture {
 protected:
     void SetUp() override {
-        if (::access("/usr/bin/rigctl", X_OK) != 0) GTEST_SKIP() << "rigctl (libhamlib-utils) is not installed";
+        if (::access("/usr/bin/rigctl", X_OK) != 0)
+            GTEST_SKIP() << "rigctl (libhamlib-utils) is not installed";
         useFakePort = false;
-        Start(Conf("<My_Call Value=\"OH2XX\"/><Rig_Server Value=\"True\"/><Rig_Server_Port Value=\"0\"/>"),
+        Start(Conf("<My_Call Value=\"OH2XX\"/><Rig_Server Value=\"True\"/><Rig_Server_Port "
+                   "Value=\"0\"/>"),
               {"--simulate"});
         ASSERT_TRUE(created);
         ASSERT_TRUE(app->RigServer->Running()) << app->RigServer->LastError();
         main().btnConnect.Click();
-        ASSERT_TRUE(TickUntil([&] { return app->Link.Connected && !app->Radio.FrequencyText.empty(); }));
+        ASSERT_TRUE(
+            TickUntil([&] { return app->Link.Connected && !app->Radio.FrequencyText.empty(); }));
     }
     bool TickUntil(const std::function<bool()>& pred, int maxTicks = 150) {
         for (int i = 0; i < maxTicks; ++i) {
@@ -74,7 +77,8 @@ protected:
 };
 
 TEST_F(RigSharing, RigctlReadsSetsAndKeysTheSimulatedRadio) {
-    EXPECT_EQ(Rigctl({"f", "m"}), std::to_string(std::stoll(app->Radio.FrequencyText)) + "\nCW\n500\n");
+    EXPECT_EQ(Rigctl({"f", "m"}),
+              std::to_string(std::stoll(app->Radio.FrequencyText)) + "\nCW\n500\n");
     sim().ClearReceived();
     EXPECT_EQ(Rigctl({"F", "7012500", "T", "1", "T", "0"}), "");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -93,7 +97,8 @@ TEST_F(RigSharing, AClientsReadsSendNothingToTheRadio) {
     Rigctl({"f", "m", "t", "v", "s", "f", "m"});
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     // Only the program's own poll went out meanwhile.
-    for (const std::string& c : sim().Received()) EXPECT_TRUE(c == "BG;" || c == "TQ;" || c == "TB;" || c == "KY;") << c;
+    for (const std::string& c : sim().Received())
+        EXPECT_TRUE(c == "BG;" || c == "TQ;" || c == "TB;" || c == "KY;") << c;
 }
 
 }  // namespace

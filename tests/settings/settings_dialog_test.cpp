@@ -18,13 +18,14 @@ TEST_F(SettingsDialog, PagesComeInTheirOrderWithTheirGroups) {
         for (ui::Control* c : p->Controls())
             if (c->GetKind() == ui::Kind::GroupBox) groups.push_back(c->Caption());
     }
-    EXPECT_EQ(pages, (std::vector<std::string>{"Logging", "Radio control", "Contest", "eQSL", "Soundcard",
-                                               "DX Cluster", "Digimode software", "Lookups", "Misc"}));
+    EXPECT_EQ(pages,
+              (std::vector<std::string>{"Logging", "Radio control", "Contest", "eQSL", "Soundcard",
+                                        "DX Cluster", "Digimode software", "Lookups", "Misc"}));
     EXPECT_EQ(groups, (std::vector<std::string>{
                           " Log settings ", " Radio control settings ", " Contest settings ",
-                          " eQSL settings ", " Soundcard and Datamode settings  ", "DX Cluster settings ",
-                          " Fldigi ", " Call Lookup URLs ", " Font ", " Open URLs ", " Character Encoding ",
-                          " Propagation "}));
+                          " eQSL settings ", " Soundcard and Datamode settings  ",
+                          "DX Cluster settings ", " Fldigi ", " Call Lookup URLs ", " Font ",
+                          " Open URLs ", " Character Encoding ", " Propagation "}));
     EXPECT_EQ(dlg->Caption(), "Settings");
     EXPECT_EQ(dlg->btnOK.ModalRes, ui::ModalResult::Ok);
     EXPECT_EQ(dlg->btnCancel.ModalRes, ui::ModalResult::Cancel);
@@ -120,26 +121,46 @@ TEST_F(SettingsDialog, OkStoresEveryKey) {
         d.cbRigServer->SetChecked(true);
     }));
     const std::vector<std::pair<std::string, std::string>> keys = {
-        {"My_Call", "PA3XYZ"},          {"My_Locator", "JO22ab"},
-        {"Power", "100"},               {"Ant_1", "Yagi"},
-        {"Ant_2", "(none)"},            {"Log_File", "(none)"},  // unchanged: not written
-        {"Backup_Log", "False"},        {"Backup_File", dir.File("tarvo.bak")},
-        {"Real_Reports", "False"},      {"Auto_Parse", "False"},
-        {"Contest_mode", "False"},      {"Radio", "Elecraft KX3"},
-        {"Rev_2.04", "(none)"},         {"Com_Port", "/dev/ttyUSB0"},
-        {"Speed", "115200"},            {"Enable_PowerMate", "True"},
-        {"CW_Rev", "True"},             {"Comm_Trace", "False"},
-        {"Use_Soundcard", "True"},      {"CW_Waterfall", "True"},
-        {"CW_Center_Freq", "650"},      {"PSK_Waterfall", "False"},
-        {"Sound_Device", "/dev/dsp"},   {"Use_Fldigi", "False"},
-        {"eQSL_Call", "PA3XYZ"},        {"eQSL_Password", "pw"},
-        {"Auto_eQSL", "3"},             {"DX_Cluster_Host", "dx.example.net"},
-        {"DX_Cluster_Port", "7300"},    {"DX_Cluster_Login", "pa3xyz"},
-        {"DX_Cluster_Password", "clusterpw"}, {"DX_Cluster_ShowInfo", "True"},
-        {"LookupURL1", config::defaults::LookupURL1}, {"LookupHint1", "Look up"},
-        {"TX_Charset", "12"},           {"Web_Browser", "/usr/bin/firefox"},
-        {"eQSL_URL", exchange::kDefaultEqslUrl}, {"Update_Host", "prop.example.org"},
-        {"Rig_Server", "True"},         {"Rig_Server_Port", "4532"},
+        {"My_Call", "PA3XYZ"},
+        {"My_Locator", "JO22ab"},
+        {"Power", "100"},
+        {"Ant_1", "Yagi"},
+        {"Ant_2", "(none)"},
+        {"Log_File", "(none)"},  // unchanged: not written
+        {"Backup_Log", "False"},
+        {"Backup_File", dir.File("tarvo.bak")},
+        {"Real_Reports", "False"},
+        {"Auto_Parse", "False"},
+        {"Contest_mode", "False"},
+        {"Radio", "Elecraft KX3"},
+        {"Rev_2.04", "(none)"},
+        {"Com_Port", "/dev/ttyUSB0"},
+        {"Speed", "115200"},
+        {"Enable_PowerMate", "True"},
+        {"CW_Rev", "True"},
+        {"Comm_Trace", "False"},
+        {"Use_Soundcard", "True"},
+        {"CW_Waterfall", "True"},
+        {"CW_Center_Freq", "650"},
+        {"PSK_Waterfall", "False"},
+        {"Sound_Device", "/dev/dsp"},
+        {"Use_Fldigi", "False"},
+        {"eQSL_Call", "PA3XYZ"},
+        {"eQSL_Password", "pw"},
+        {"Auto_eQSL", "3"},
+        {"DX_Cluster_Host", "dx.example.net"},
+        {"DX_Cluster_Port", "7300"},
+        {"DX_Cluster_Login", "pa3xyz"},
+        {"DX_Cluster_Password", "clusterpw"},
+        {"DX_Cluster_ShowInfo", "True"},
+        {"LookupURL1", config::defaults::LookupURL1},
+        {"LookupHint1", "Look up"},
+        {"TX_Charset", "12"},
+        {"Web_Browser", "/usr/bin/firefox"},
+        {"eQSL_URL", exchange::kDefaultEqslUrl},
+        {"Update_Host", "prop.example.org"},
+        {"Rig_Server", "True"},
+        {"Rig_Server_Port", "4532"},
         {"Rig_Server_Address", "127.0.0.1"}};
     for (const auto& [key, value] : keys) EXPECT_EQ(Value(key), value) << key;
 
@@ -213,8 +234,8 @@ TEST_F(SettingsDialog, WithoutTheSoundCardBothWaterfallsAreOffAndStoredOff) {
             EXPECT_FALSE(cb->Checked()) << cb->Name();
             EXPECT_FALSE(cb->Enabled()) << cb->Name();
         }
-        for (ui::Control* c : std::initializer_list<ui::Control*>{&d.cbRxSoundCard, &d.lbRxSoundCard,
-                                                                  &d.cbCWCenterFreq, &d.lbHz})
+        for (ui::Control* c : std::initializer_list<ui::Control*>{
+                 &d.cbRxSoundCard, &d.lbRxSoundCard, &d.cbCWCenterFreq, &d.lbHz})
             EXPECT_FALSE(c->Enabled()) << c->Name();
     }));
     EXPECT_EQ(Value("Use_Soundcard"), "False");
@@ -260,10 +281,12 @@ TEST_F(SettingsDialog, ThePskWaterfallAndFldigiExcludeEachOther) {
 
 TEST_F(SettingsDialog, ThePskWaterfallIsOfferedForTheK3Only) {
     values.Use_Soundcard = true;
-    for (config::Model model : {config::Model::None, config::Model::K2, config::Model::K3, config::Model::KX3}) {
+    for (config::Model model :
+         {config::Model::None, config::Model::K2, config::Model::K3, config::Model::KX3}) {
         values.RadioModel = model;
         Run({}, ui::ModalResult::Cancel);
-        EXPECT_EQ(dlg->cbPSKWaterfall.Enabled(), model == config::Model::K3) << static_cast<int>(model);
+        EXPECT_EQ(dlg->cbPSKWaterfall.Enabled(), model == config::Model::K3)
+            << static_cast<int>(model);
     }
 }
 
@@ -452,7 +475,8 @@ TEST_F(SettingsDialog, CancelStoresNothingButAChosenFont) {
     const std::string before = store.Text();
     ui.FontAnswers.push_back(ui::Font{"DejaVu Sans", 11});
     bool raised = false;
-    dlg->OnOwnPositionChanged.Subscribe([&](const std::string&, const std::string&) { raised = true; });
+    dlg->OnOwnPositionChanged.Subscribe(
+        [&](const std::string&, const std::string&) { raised = true; });
     dlg->OnFontChanged.Subscribe([&](const ui::Font&) { raised = true; });
     ASSERT_FALSE(Run(
         [](TfrmSettings& d) {
@@ -464,7 +488,8 @@ TEST_F(SettingsDialog, CancelStoresNothingButAChosenFont) {
             EXPECT_EQ(d.edMyCall.GetFont().Name, "DejaVu Sans");
         },
         ui::ModalResult::Cancel));
-    EXPECT_EQ(store.ConfigGetAttribute(config::kSettingsSection, "Font", "Name", ""), "DejaVu Sans");
+    EXPECT_EQ(store.ConfigGetAttribute(config::kSettingsSection, "Font", "Name", ""),
+              "DejaVu Sans");
     EXPECT_EQ(store.ConfigGetAttribute(config::kSettingsSection, "Font", "Size", ""), "11");
     store.ConfigDeletePath(config::kSettingsSection, "Font");
     EXPECT_EQ(store.Text(), before);
@@ -482,7 +507,8 @@ TEST_F(SettingsDialog, FontButtonsWriteAtOnceAndOkHandsTheFontOn) {
 
     ui.FontAnswers.push_back(ui::Font{"DejaVu Serif", 12});
     ASSERT_TRUE(Run([](TfrmSettings& d) { d.btnFont.Click(); }));
-    EXPECT_EQ(store.ConfigGetAttribute(config::kSettingsSection, "Font", "Name", ""), "DejaVu Serif");
+    EXPECT_EQ(store.ConfigGetAttribute(config::kSettingsSection, "Font", "Name", ""),
+              "DejaVu Serif");
     EXPECT_EQ(store.ConfigGetAttribute(config::kSettingsSection, "Font", "Size", ""), "12");
     ASSERT_EQ(handed.size(), 1u);
     EXPECT_EQ(handed[0].Name, "DejaVu Serif");
@@ -508,11 +534,13 @@ TEST_F(SettingsDialog, OkRaisesItsEventsInOrderWithTheNewValues) {
         events.push_back("position " + call + " " + loc);
     });
     dlg->OnLoadLog.Subscribe([&](const std::string& f) { events.push_back("log " + f); });
-    dlg->OnContestModeChanged.Subscribe([&](bool on) { events.push_back(on ? "contest on" : "contest off"); });
+    dlg->OnContestModeChanged.Subscribe(
+        [&](bool on) { events.push_back(on ? "contest on" : "contest off"); });
     dlg->OnRadioChanged.Subscribe([&](config::Model m, const std::string& n) {
         events.push_back("radio " + std::to_string(static_cast<int>(m)) + " " + n);
     });
-    dlg->OnComPortChanged.Subscribe([&](bool set) { events.push_back(set ? "port set" : "port empty"); });
+    dlg->OnComPortChanged.Subscribe(
+        [&](bool set) { events.push_back(set ? "port set" : "port empty"); });
     dlg->OnLookupHintsChanged.Subscribe([&](const std::string& a, const std::string& b) {
         events.push_back("hints " + a + "|" + b);
     });
@@ -524,10 +552,10 @@ TEST_F(SettingsDialog, OkRaisesItsEventsInOrderWithTheNewValues) {
         d.cbRadio.PeerSelect(1);
         d.cbComPort.SetText("/dev/ttyUSB0");
     }));
-    EXPECT_EQ(events, (std::vector<std::string>{"position PA3XYZ JO22", "log " + dir.File("other.log"),
-                                                "contest off", "radio 1 Elecraft K3", "port set",
-                                                "hints Lookup call at HamCall.net|Lookup call at QRZ.com",
-                                                "changed"}));
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "position PA3XYZ JO22", "log " + dir.File("other.log"), "contest off",
+                          "radio 1 Elecraft K3", "port set",
+                          "hints Lookup call at HamCall.net|Lookup call at QRZ.com", "changed"}));
     EXPECT_EQ(Value("Log_File"), dir.File("other.log"));
 }
 
@@ -550,10 +578,14 @@ TEST_F(SettingsDialog, TheBrowseButtonsStartFromTheirBoxAndPutTheChoiceBack) {
     };
     const std::string filter = "Log files (*.log)|*.log|All files (*.*)|*.*";
     const Case cases[] = {
-        {&TfrmSettings::btnBrwse, &TfrmSettings::edLogFile, true, "Save log file as", ".log", "", "/log/a.log"},
-        {&TfrmSettings::btnBrwse1, &TfrmSettings::edBackupFile, true, "Backup log file as", ".log", "", "/log/a.log"},
-        {&TfrmSettings::btnBrwse2, &TfrmSettings::edWebBrowser, false, "Locate web browser", "", "/", "/log/a.log"},
-        {&TfrmSettings::btnBrwseFldigi, &TfrmSettings::edFldigiPath, false, "Locate Fldigi", "", "", "fldigi"},
+        {&TfrmSettings::btnBrwse, &TfrmSettings::edLogFile, true, "Save log file as", ".log", "",
+         "/log/a.log"},
+        {&TfrmSettings::btnBrwse1, &TfrmSettings::edBackupFile, true, "Backup log file as", ".log",
+         "", "/log/a.log"},
+        {&TfrmSettings::btnBrwse2, &TfrmSettings::edWebBrowser, false, "Locate web browser", "",
+         "/", "/log/a.log"},
+        {&TfrmSettings::btnBrwseFldigi, &TfrmSettings::edFldigiPath, false, "Locate Fldigi", "", "",
+         "fldigi"},
     };
     for (const Case& c : cases) {
         ui.FileDialogs.clear();
@@ -629,8 +661,9 @@ TEST_F(SettingsDialog, EveryOpeningReloadsTheControls) {
     ASSERT_FALSE(Run(
         [](TfrmSettings& d) {
             EXPECT_EQ(d.cbRxSoundCard.Text(), "/dev/dsp");
-            EXPECT_EQ(d.cbRxSoundCard.Items(), (std::vector<std::string>{"/dev/dsp", "/dev/dsp1", "/dev/dsp2",
-                                                                         "/dev/dsp3", "pulse", "pulse:monitor"}));
+            EXPECT_EQ(d.cbRxSoundCard.Items(),
+                      (std::vector<std::string>{"/dev/dsp", "/dev/dsp1", "/dev/dsp2", "/dev/dsp3",
+                                                "pulse", "pulse:monitor"}));
         },
         ui::ModalResult::Cancel));
 }

@@ -24,7 +24,9 @@ protected:
 
     void Make() {
         dlg = std::make_unique<settings::TfrmSettings>(ui, store, dir.File("dxclusters.dat"));
-        dlg->ListSerialPorts = [] { return std::vector<std::string>{"/dev/ttyUSB0", "/dev/ttyUSB1"}; };
+        dlg->ListSerialPorts = [] {
+            return std::vector<std::string>{"/dev/ttyUSB0", "/dev/ttyUSB1"};
+        };
         dlg->NowUtc = [] { return kNow; };
         dlg->OnSettingsChanged.Subscribe([this](const config::Settings& v) { stored = v; });
     }
@@ -47,7 +49,9 @@ protected:
     void Put(const std::string& key, const std::string& value) {
         store.ConfigSetString(config::kSettingsSection, key, value);
     }
-    bool HasKey(const std::string& key) const { return store.Text().find("<" + key) != std::string::npos; }
+    bool HasKey(const std::string& key) const {
+        return store.Text().find("<" + key) != std::string::npos;
+    }
 
     // Focus into a box and out again, as a person tabbing through.
     void Leave(ui::Control& box) {

@@ -32,7 +32,8 @@ TEST_F(SettingsInProgram, TheDialogIsMadeSecondAndOpensFromTheSettingsButton) {
     StartWith("<My_Call Value=\"PA3XYZ\"/>");
     ASSERT_GE(app->Windows().size(), 2u);
     EXPECT_EQ(app->Windows()[1], app->frmSettings.get());
-    ChangeSettings([](TfrmSettings& d) { EXPECT_EQ(d.edMyCall.Text(), "PA3XYZ"); }, ui::ModalResult::Cancel);
+    ChangeSettings([](TfrmSettings& d) { EXPECT_EQ(d.edMyCall.Text(), "PA3XYZ"); },
+                   ui::ModalResult::Cancel);
     EXPECT_EQ(ui.ModalForms, (std::vector<std::string>{"frmSettings"}));
 }
 
@@ -72,7 +73,9 @@ TEST_F(SettingsInProgram, AnotherExistingLogFileIsLoadedIntoTheGrid) {
 }
 
 TEST_F(SettingsInProgram, TheRadioFollowsInTheBandButtonsAndTheCaption) {
-    StartWith("<Radio Value=\"Elecraft K3\"/><Com_Port Value=\"/dev/ttyUSB0\"/><My_Call Value=\"DL1ABC\"/>");
+    StartWith(
+        "<Radio Value=\"Elecraft K3\"/><Com_Port Value=\"/dev/ttyUSB0\"/><My_Call "
+        "Value=\"DL1ABC\"/>");
     ChangeSettings([](TfrmSettings& d) {
         d.edMyCall.SetText("pa3xyz");
         d.cbRadio.PeerSelect(0);

@@ -70,7 +70,8 @@ private:
         std::string req;
         char buf[4096];
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (req.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < end) {
+        while (req.find("\r\n\r\n") == std::string::npos &&
+               std::chrono::steady_clock::now() < end) {
             pollfd p{c, POLLIN, 0};
             if (::poll(&p, 1, 50) <= 0) continue;
             const ssize_t n = ::recv(c, buf, sizeof buf, 0);
@@ -97,7 +98,8 @@ private:
             }
             return;
         }
-        std::string head = "HTTP/1.1 " + std::to_string(status) + " OK\r\nContent-Type: text/html\r\nConnection: close\r\n";
+        std::string head = "HTTP/1.1 " + std::to_string(status) +
+                           " OK\r\nContent-Type: text/html\r\nConnection: close\r\n";
         if (mode == Mode::Endless) {
             Send(c, head + "\r\n");
             const std::string chunk(64 * 1024, 'x');

@@ -39,7 +39,8 @@ protected:
 };
 
 TEST_F(Expand, ACqMacroQueuesItsTextAndEndAndShowsTheText) {
-    EXPECT_EQ(Queued(2, "CQ CQ DE %m %m K^r"), "CQ CQ DE AB1CD AB1CD K" + std::string(1, kEndMarker));
+    EXPECT_EQ(Queued(2, "CQ CQ DE %m %m K^r"),
+              "CQ CQ DE AB1CD AB1CD K" + std::string(1, kEndMarker));
     EXPECT_EQ(main().TypeAhead.Text(), "CQ CQ DE AB1CD AB1CD K");
     EXPECT_EQ(main().TypeAhead.SelStart(), -1);
     EXPECT_TRUE(main().TypeAhead.Focused());
@@ -47,7 +48,10 @@ TEST_F(Expand, ACqMacroQueuesItsTextAndEndAndShowsTheText) {
 }
 
 TEST_F(Expand, ValueCodes) {
-    struct Case { int modeClass; std::string text, queued; };
+    struct Case {
+        int modeClass;
+        std::string text, queued;
+    };
     const Case cases[] = {
         {3, "%a %A", "Dipole Dipole"},
         {3, "%c", "EF2GH"},
@@ -60,17 +64,21 @@ TEST_F(Expand, ValueCodes) {
         {3, "%x", "009"},
         {2, "%x", "TTN"},
         {3, "50% off", "50% off"},  // "%" before a space is a percent sign
-        {3, "%d", "%d"},             // unknown codes pass through in data modes
+        {3, "%d", "%d"},            // unknown codes pass through in data modes
         {2, "%d", ""},
         {2, "A%", "A%"},
-        {3, "%??X", "X"},            // an empty question asks nothing
+        {3, "%??X", "X"},  // an empty question asks nothing
     };
     for (const Case& c : cases) EXPECT_EQ(Queued(c.modeClass, c.text), c.queued) << c.text;
     EXPECT_TRUE(ui.InputPrompts.empty());
 }
 
 TEST_F(Expand, ReportsAreCutAfterTheFirstOrInContests) {
-    struct Case { int modeClass; bool contest; std::string rst, queued, left; };
+    struct Case {
+        int modeClass;
+        bool contest;
+        std::string rst, queued, left;
+    };
     const Case cases[] = {
         {2, false, "", "599 5NN", "599"},
         {3, false, "", "599 599", "599"},
@@ -156,7 +164,8 @@ TEST_F(Expand, QuestionsWithAndWithoutChoices) {
     EXPECT_EQ(Queued(3, "%?Band|80?m"), "80m");  // cancelled: the default answer
     ui.InputAnswers.push_back(std::string("x"));
     EXPECT_EQ(Queued(3, "%?unclosed"), "x");
-    EXPECT_EQ(ui.InputPrompts, (std::vector<std::string>{"Type QTH below:", "Type Band below:", "Type unclosed below:"}));
+    EXPECT_EQ(ui.InputPrompts, (std::vector<std::string>{
+                                   "Type QTH below:", "Type Band below:", "Type unclosed below:"}));
 }
 
 TEST_F(Expand, ActionCodes) {
@@ -199,7 +208,8 @@ TEST_F(Expand, ContactCodesStartEndAndLogTheContact) {
     port.Input = "KY2;";
     Tick();
     EXPECT_EQ(app->Terminal.SendState, 0);
-    EXPECT_EQ(main().StatusBar.Caption().rfind("QSO ended at ", 0), 0u) << main().StatusBar.Caption();
+    EXPECT_EQ(main().StatusBar.Caption().rfind("QSO ended at ", 0), 0u)
+        << main().StatusBar.Caption();
 
     main().edFreq.SetText("14.025");
     main().cbMode.SetText("CW");
@@ -210,7 +220,7 @@ TEST_F(Expand, ContactCodesStartEndAndLogTheContact) {
     EXPECT_NE(log.find(";EF2GH;"), std::string::npos) << log;
     EXPECT_FALSE(app->Entry->QsoInProgress);
     EXPECT_EQ(main().edCall.Text(), "");  // a new contact
-    app->MacroSet->Expand("^l");   // no call: nothing to log
+    app->MacroSet->Expand("^l");          // no call: nothing to log
     EXPECT_EQ(home.Read("tarvo/tarvo.log"), log);
     EXPECT_TRUE(ui.Messages.empty()) << ui.LastMessage();
 }

@@ -15,7 +15,9 @@ using terminal_test::TransmitApp;
 class MacroSets : public TransmitApp {
 protected:
     std::string Dir() { return home.Folder() + "tarvo/"; }
-    void WriteSet(const std::string& name, const std::string& xml) { home.Write("tarvo/" + name, xml); }
+    void WriteSet(const std::string& name, const std::string& xml) {
+        home.Write("tarvo/" + name, xml);
+    }
     static std::string Set(const std::string& entries) {
         return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<CONFIG>" + entries + "</CONFIG>\n";
     }
@@ -27,8 +29,9 @@ protected:
 
 TEST(MacroFile, SavedSetsLoadBackAsTheyWereAndKeepWhatElseTheFileHolds) {
     app_test::TempDir dir;
-    dir.Write("set.macro", "<?xml version=\"1.0\"?><CONFIG><Notes Text=\"mine\"/>"
-                           "<Macro02 Caption=\"old\" Hint=\"old hint\"/></CONFIG>");
+    dir.Write("set.macro",
+              "<?xml version=\"1.0\"?><CONFIG><Notes Text=\"mine\"/>"
+              "<Macro02 Caption=\"old\" Hint=\"old hint\"/></CONFIG>");
     MacroEntries entries;
     entries[0] = {"CQ", "Call CQ", "CQ CQ DE %m\r\nPSE K^r"};
     entries[1] = {"", "", "only text"};  // an empty caption saves as empty
@@ -42,7 +45,10 @@ TEST(MacroFile, SavedSetsLoadBackAsTheyWereAndKeepWhatElseTheFileHolds) {
 
 TEST(MacroFile, UntidyFilesLoadWhatTheyCan) {
     app_test::TempDir dir;
-    struct Case { std::string content; std::string caption3, text3; };
+    struct Case {
+        std::string content;
+        std::string caption3, text3;
+    };
     const Case cases[] = {
         {"", "", ""},
         {"not xml at all", "", ""},
@@ -71,7 +77,8 @@ TEST(MacroFile, UntidyFilesLoadWhatTheyCan) {
 }
 
 TEST_F(MacroSets, TheDefaultSetIsPutInPlaceOnFirstStartAndLoaded) {
-    programDir.Write("default.macro", Set("<Macro01 Caption=\"CQ\" Hint=\"Call CQ\" Macro=\"CQ DE %m^t\"/>"));
+    programDir.Write("default.macro",
+                     Set("<Macro01 Caption=\"CQ\" Hint=\"Call CQ\" Macro=\"CQ DE %m^t\"/>"));
     Start();
     ASSERT_TRUE(created);
     EXPECT_EQ(home.Read("tarvo/default.macro"), programDir.Read("default.macro"));
@@ -82,8 +89,9 @@ TEST_F(MacroSets, TheDefaultSetIsPutInPlaceOnFirstStartAndLoaded) {
     EXPECT_FALSE(main().btnSaveMacros.Enabled());
     EXPECT_TRUE(main().Close());
     app->Shutdown();
-    EXPECT_NE(home.Read("tarvo/tarvo.conf").find("<Default_Macros Value=\"" + Dir() + "default.macro\""),
-              std::string::npos);
+    EXPECT_NE(
+        home.Read("tarvo/tarvo.conf").find("<Default_Macros Value=\"" + Dir() + "default.macro\""),
+        std::string::npos);
 
     // An own set is never replaced by the installed one.
     WriteSet("default.macro", Set("<Macro01 Caption=\"Mine\"/>"));
@@ -109,7 +117,8 @@ TEST_F(MacroSets, TheShippedSetLoadsWithBoldStartButtons) {
     Mode(2);
     main().edCall.SetText("EF2GH");
     app->MacroSet->Expand(macros().Text(3));
-    EXPECT_NE(queue().find("CALL = UR RST 599 5NN =   HW? +EF2GH DE MYCALL ( "), std::string::npos) << queue();
+    EXPECT_NE(queue().find("CALL = UR RST 599 5NN =   HW? +EF2GH DE MYCALL ( "), std::string::npos)
+        << queue();
     EXPECT_EQ(queue().back(), terminal::kEndMarker);
 }
 

@@ -48,9 +48,11 @@ TEST_F(ReceiveFromRadio, DecodedTextShowsInThePaneAndTheCqCallIsPickedUp) {
     // Once the radio reports by itself, the operator tunes onto the signal.
     ASSERT_TRUE(TickUntil([&] { return sim_->AiLevel() >= 1; }));
     sim_->SetFrequency(14025100);
-    ASSERT_TRUE(TickUntil([&] { return main().edCall.Text() == "AB1CD"; })) << main().RxPanel.Text();
+    ASSERT_TRUE(TickUntil([&] { return main().edCall.Text() == "AB1CD"; }))
+        << main().RxPanel.Text();
     // CW text is shown in lower case unless the receive "Uppercase" box is ticked.
-    EXPECT_NE(main().RxPanel.Text().find("cq cq de ab1cd ab1cd k"), std::string::npos) << main().RxPanel.Text();
+    EXPECT_NE(main().RxPanel.Text().find("cq cq de ab1cd ab1cd k"), std::string::npos)
+        << main().RxPanel.Text();
     EXPECT_TRUE(main().txLookup.Visible());
 }
 

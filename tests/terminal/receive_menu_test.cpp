@@ -32,8 +32,10 @@ protected:
 
 TEST_F(ReceiveMenu, ItemsAreEnabledByWhatTheSelectionLooksLike) {
     StartWith();
-    const std::set<std::string> always = {"mnuRxEnable", "mnuSelectAll", "mnuCharset", "mnuSaveTextToFile"};
-    const std::set<std::string> anyText = {"mnuCopyToExch", "mnuAddToQTH", "mnuAddToNotes", "mnuCopyToClipboard"};
+    const std::set<std::string> always = {"mnuRxEnable", "mnuSelectAll", "mnuCharset",
+                                          "mnuSaveTextToFile"};
+    const std::set<std::string> anyText = {"mnuCopyToExch", "mnuAddToQTH", "mnuAddToNotes",
+                                           "mnuCopyToClipboard"};
     struct Case {
         const char* text;
         int start, length;
@@ -42,7 +44,11 @@ TEST_F(ReceiveMenu, ItemsAreEnabledByWhatTheSelectionLooksLike) {
     };
     const Case cases[] = {
         {"hello", 0, 0, "", {}},
-        {"see www.example.com. ok", 3, 17, "www.example.com", {"mnuCopyToName", "mnuCopyToQTH", "mnuOpenURL"}},
+        {"see www.example.com. ok",
+         3,
+         17,
+         "www.example.com",
+         {"mnuCopyToName", "mnuCopyToQTH", "mnuOpenURL"}},
         {"de ab1cd k", 3, 5, "ab1cd", {"mnuCopyToCall"}},
         {"ur 5nn", 2, 4, "5nn", {"mnuCopyToCall", "mnuCopyToRST"}},
         {"ur 599", 3, 3, "599", {"mnuCopyToRST"}},
@@ -135,7 +141,7 @@ TEST_F(ReceiveMenu, ChoosingACodePageShowsTheReceivedTextAgainInIt) {
     choose(4);  // CP1251
     Receive("\xC6\xE0\r\nok");
     EXPECT_EQ(pane().Lines(), (Lines{"\xD0\x96\xD0\xB0", "ok"}));  // Жа
-    choose(13);  // KOI8: the same bytes are фЮ
+    choose(13);                                                    // KOI8: the same bytes are фЮ
     EXPECT_EQ(pane().Lines(), (Lines{"\xD1\x84\xD0\xAE", "ok"}));
     EXPECT_EQ(term().RxCharset, 13);
     EXPECT_EQ(app->Config.ConfigGetInteger("Settings", "RX_Charset", -1), 13);
@@ -144,7 +150,9 @@ TEST_F(ReceiveMenu, ChoosingACodePageShowsTheReceivedTextAgainInIt) {
     // What ASCII dropped was never kept.
     pane().Clear();
     choose(0);
-    Receive("A\xC6" "B");
+    Receive(
+        "A\xC6"
+        "B");
     choose(4);
     EXPECT_EQ(pane().Lines(), Lines{"AB"});
 

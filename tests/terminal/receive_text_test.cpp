@@ -30,8 +30,16 @@ TEST_F(ReceivePane, AppendReceivedTextHandlesLineBreaksBackspaceAndWrapping) {
         {"backspace", {"\bA\bB"}, 12, {"B"}},
         {"backspace after a letter of CP1251", {"A\xC6\b"}, 4, {"A"}},
         {"code page", {"\xC6\xE0"}, 4, {"\xD0\x96\xD0\xB0"}},
-        {"ASCII drops high bytes", {"A\x80\xFF" "B"}, 0, {"AB"}},
-        {"control bytes dropped", {"A\0\x01\x1b\x7f"s, "B"}, 12, {"A\x7f" "B"}},
+        {"ASCII drops high bytes",
+         {"A\x80\xFF"
+          "B"},
+         0,
+         {"AB"}},
+        {"control bytes dropped",
+         {"A\0\x01\x1b\x7f"s, "B"},
+         12,
+         {"A\x7f"
+          "B"}},
         {"a long word stays whole", {x70}, 12, {x70}},
         {"a space after 60 bytes breaks", {a61 + " b"}, 12, {a61, "b"}},
         {"a space at 60 bytes stays", {a60 + " b"}, 12, {a60 + " b"}},
@@ -173,7 +181,8 @@ TEST_F(ReceivePane, PickUpWordPutsEachKindOfWordInItsField) {
     };
     TfrmMain& f = main();
     for (const PickCase& c : cases) {
-        for (ui::Edit* e : {&f.edCall, &f.edRSTr, &f.edExchr, &f.edName, &f.edQTH, &f.edGrid, &f.edNotes})
+        for (ui::Edit* e :
+             {&f.edCall, &f.edRSTr, &f.edExchr, &f.edName, &f.edQTH, &f.edGrid, &f.edNotes})
             e->SetText("");
         f.edRSTr.SetText(c.rstrBefore);
         f.edName.SetText(c.nameBefore);

@@ -20,7 +20,9 @@ protected:
         app.reset();
         port = {};
         std::filesystem::remove_all(home.File("tarvo"));
-        Start(Conf("<Com_Port Value=\"COM 3\"/><Radio Value=\"Elecraft K3\"/><My_Call Value=\"AB1CD\"/>" + settings));
+        Start(Conf(
+            "<Com_Port Value=\"COM 3\"/><Radio Value=\"Elecraft K3\"/><My_Call Value=\"AB1CD\"/>" +
+            settings));
         ASSERT_TRUE(created);
         ConnectAndAnswer();
         port.Writes.clear();

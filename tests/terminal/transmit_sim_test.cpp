@@ -16,18 +16,22 @@ class SimulatedSending : public AppFixture {
 protected:
     void SetUp() override {
         k3sim::Options o;
-        o.mode = 3;                 // CW
+        o.mode = 3;  // CW
         o.kyCharsPerSecond = 40;
         sim = std::make_unique<k3sim::Simulator>(o);
         ASSERT_TRUE(sim->Start()) << sim->LastError();
         useFakePort = false;
-        Start(Conf("<Com_Port Value=\"" + sim->DevicePath() + "\"/><Radio Value=\"Elecraft K3\"/>"
+        Start(Conf("<Com_Port Value=\"" + sim->DevicePath() +
+                   "\"/><Radio Value=\"Elecraft K3\"/>"
                    "<My_Call Value=\"OH2XX\"/>"));
         ASSERT_TRUE(created);
         main().btnConnect.Click();
         ASSERT_TRUE(TickUntil([&] { return app->Link.Connected && sim->AiLevel() == 1; }));
         sim->SetFrequency(7025000);  // the radio reports its state
-        ASSERT_TRUE(TickUntil([&] { return app->Link.Connected && app->Radio.ModeClass == radio::ModeClass::CW && !app->Radio.Transmitting; }));
+        ASSERT_TRUE(TickUntil([&] {
+            return app->Link.Connected && app->Radio.ModeClass == radio::ModeClass::CW &&
+                   !app->Radio.Transmitting;
+        }));
         sim->ClearReceived();
     }
     void TearDown() override {
@@ -124,7 +128,8 @@ TEST_F(SimulatedSending, ARepeatedMacroGoesOutAgainAfterTheRadioReturnsToReceive
         return Pieces().size() == 2;
     }));
     EXPECT_GE(ui.TickCount() - t0, 2000u);
-    EXPECT_NE(std::find(shown.begin(), shown.end(), "Repeating macro in 1 seconds. Esc to abort."), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Repeating macro in 1 seconds. Esc to abort."),
+              shown.end());
     EXPECT_EQ(Pieces()[1], "QRL? DE OH2XX");
     EXPECT_EQ(app->MacroSet->RepeatSeconds, 2);
 }

@@ -15,23 +15,31 @@ const std::string kCq = "CQ CQ DE AB1CD AB1CD K";
 class Transmit : public TransmitApp {};
 
 TEST(TransmitRules, SendableBytesPerMode) {
-    struct Case { unsigned char b; int modeClass, subMode; bool sendable; };
+    struct Case {
+        unsigned char b;
+        int modeClass, subMode;
+        bool sendable;
+    };
     const Case cases[] = {
-        {'A', 2, 0, true},  {'_', 2, 0, true},  {'%', 2, 0, false}, {'!', 2, 0, false}, {':', 2, 0, false},
-        {'=', 2, 0, true},  {'_', 3, 2, false}, {':', 3, 2, true},  {'!', 3, 2, true},  {'%', 3, 2, false},
-        {'%', 3, 0, true},  {';', 3, 0, false}, {'<', 3, 0, false}, {'>', 0, 0, false}, {200, 3, 0, true},
-        {253, 3, 0, true},  {254, 3, 0, false}, {31, 3, 0, false},  {'A', 1, 0, false}, {' ', 1, 0, false},
+        {'A', 2, 0, true},  {'_', 2, 0, true},  {'%', 2, 0, false}, {'!', 2, 0, false},
+        {':', 2, 0, false}, {'=', 2, 0, true},  {'_', 3, 2, false}, {':', 3, 2, true},
+        {'!', 3, 2, true},  {'%', 3, 2, false}, {'%', 3, 0, true},  {';', 3, 0, false},
+        {'<', 3, 0, false}, {'>', 0, 0, false}, {200, 3, 0, true},  {253, 3, 0, true},
+        {254, 3, 0, false}, {31, 3, 0, false},  {'A', 1, 0, false}, {' ', 1, 0, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(terminal::IsSendable(c.b, static_cast<radio::ModeClass>(c.modeClass), c.subMode), c.sendable)
+        EXPECT_EQ(terminal::IsSendable(c.b, static_cast<radio::ModeClass>(c.modeClass), c.subMode),
+                  c.sendable)
             << int(c.b) << " class " << c.modeClass << " sub " << c.subMode;
 }
 
 TEST(TransmitRules, ProsignsAndCutNumbers) {
-    struct Case { std::string in, out; };
+    struct Case {
+        std::string in, out;
+    };
     const Case cases[] = {
-        {"QRL? AR ", "QRL? +"},        // the space after "+" goes
-        {"TU SK ", "TU * "},           // after "*" it stays
+        {"QRL? AR ", "QRL? +"},  // the space after "+" goes
+        {"TU SK ", "TU * "},     // after "*" it stays
         {"73 as bt kn ve ", "73 % = ( ! "},
         {" AR AR ", " ++"},
         {"BART CQ BT", "BART CQ BT"},  // only whole words with a space on each side
@@ -50,7 +58,12 @@ TEST_F(Transmit, PieceSizeFollowsTheLastBufferReport) {
     ConnectWith();
     Mode(2);
     const std::string longer = kCq + " PSE K";
-    struct Case { int buffer; std::string text; Writes first, second; std::string left; };
+    struct Case {
+        int buffer;
+        std::string text;
+        Writes first, second;
+        std::string left;
+    };
     const Case cases[] = {
         {2, kCq, {"KY " + kCq + ";"}, {}, ""},  // all gone: nothing more to ask
         {2, longer, {"KY CQ CQ DE AB1CD AB1CD K P;"}, {"KY;"}, "SE K"},
@@ -64,7 +77,8 @@ TEST_F(Transmit, PieceSizeFollowsTheLastBufferReport) {
         app->Terminal.SendState = 1;
         app->Radio.RadioBufferState = c.buffer;
         EXPECT_EQ(TickKy(), c.first) << c.buffer;
-        EXPECT_EQ(app->Terminal.RxPending, c.text.substr(0, c.text.size() - c.left.size())) << c.buffer;
+        EXPECT_EQ(app->Terminal.RxPending, c.text.substr(0, c.text.size() - c.left.size()))
+            << c.buffer;
         EXPECT_EQ(TickKy(), c.second) << c.buffer;
         EXPECT_EQ(queue(), c.left) << c.buffer;
     }
@@ -115,7 +129,11 @@ TEST_F(Transmit, NothingGoesOutWhileIdleOrInVoice) {
 
 TEST_F(Transmit, StartStopAndAbortByModeClass) {
     struct Case {
-        int modeClass; bool dsp; Writes startWrites; std::string end; Writes abortWrites;
+        int modeClass;
+        bool dsp;
+        Writes startWrites;
+        std::string end;
+        Writes abortWrites;
     };
     const Case cases[] = {
         {2, false, {}, std::string(1, kEndMarker), {"KY @;RX;"}},
@@ -188,14 +206,16 @@ TEST_F(Transmit, EscWhileSendingInCwAbortsAndClearOnlyAbortsWhileSending) {
 
 TEST_F(Transmit, TypedCharactersByMode) {
     struct Case {
-        int modeClass, subMode, charset; bool cwUpper; std::string typed, queued, shown;
+        int modeClass, subMode, charset;
+        bool cwUpper;
+        std::string typed, queued, shown;
     };
     const Case cases[] = {
         {3, 0, 12, false, "a;<b>", "a:b", "a;b"},
         {3, 0, 12, false, "\xc3\xa9", "\xe9", "\xc3\xa9"},  // é in ISO-8859-1
-        {3, 0, 5, false, "\xd0\xb6x", "x", "x"},             // no Cyrillic in CP1252
+        {3, 0, 5, false, "\xd0\xb6x", "x", "x"},            // no Cyrillic in CP1252
         {3, 0, 12, false, "a\rb", "a\rb", "a\nb"},
-        {3, 2, 12, false, "ry%!", "ry!", "RY!"},             // RTTY shows upper case
+        {3, 2, 12, false, "ry%!", "ry!", "RY!"},  // RTTY shows upper case
         {2, 0, 12, true, "cq!\r", "cq ", "CQ\n"},
         {2, 0, 12, false, "cq;", "cq:", "cq;"},
         {1, 0, 12, false, "ab;", ":", ";"},
@@ -241,13 +261,23 @@ TEST_F(Transmit, CtrlShortcutsAndFunctionKeysExpandTheirTexts) {
     ConnectWith();
     macros().SetText(1, "CQ %m");
     macros().SetText(12, "TU");
-    struct Case { int modeClass; ui::Key key; ui::ShiftState shift; std::string queued; };
+    struct Case {
+        int modeClass;
+        ui::Key key;
+        ui::ShiftState shift;
+        std::string queued;
+    };
     const Case cases[] = {
-        {2, 'A', ui::ssCtrl, " +"},           {3, 'A', ui::ssCtrl, ""},
-        {2, 'S', ui::ssCtrl, " * "},          {2, 'K', ui::ssCtrl, " ( "},
-        {2, 'B', ui::ssCtrl, " = "},          {3, 'M', ui::ssCtrl, "AB1CD "},
-        {3, 'N', ui::ssCtrl, "OM "},          {3, 'X', ui::ssCtrl, "Tarvo v2.03 by Pellam "},
-        {2, 'M', ui::ssCtrl | ui::ssShift, ""}, {3, ui::VK_F1, 0, "CQ AB1CD"},
+        {2, 'A', ui::ssCtrl, " +"},
+        {3, 'A', ui::ssCtrl, ""},
+        {2, 'S', ui::ssCtrl, " * "},
+        {2, 'K', ui::ssCtrl, " ( "},
+        {2, 'B', ui::ssCtrl, " = "},
+        {3, 'M', ui::ssCtrl, "AB1CD "},
+        {3, 'N', ui::ssCtrl, "OM "},
+        {3, 'X', ui::ssCtrl, "Tarvo v2.03 by Pellam "},
+        {2, 'M', ui::ssCtrl | ui::ssShift, ""},
+        {3, ui::VK_F1, 0, "CQ AB1CD"},
         {3, ui::VK_F12, ui::ssShift, "TU"},
     };
     for (const Case& c : cases) {

@@ -87,8 +87,12 @@ TEST(HeadlessInput, KeyPreviewSeesKeysFirstAndMaySwallowThem) {
     ui::Form form(app, "f");
     ui::Edit ed(form, "ed");
     form.KeyPreview = true;
-    form.OnKeyPress = [](char32_t& ch) { if (ch == ';') ch = 0; };
-    ed.OnKeyPress = [](char32_t& ch) { if (ch == 'x') ch = 'y'; };
+    form.OnKeyPress = [](char32_t& ch) {
+        if (ch == ';') ch = 0;
+    };
+    ed.OnKeyPress = [](char32_t& ch) {
+        if (ch == 'x') ch = 'y';
+    };
     ui::TypeText(ed, "ax;b");
     EXPECT_EQ(ed.Text(), "ayb");
 }
@@ -96,8 +100,10 @@ TEST(HeadlessInput, KeyPreviewSeesKeysFirstAndMaySwallowThem) {
 TEST(HeadlessDialogs, MessagesAreRecordedAndAnsweredFromTheScript) {
     ui::HeadlessApplication app;
     app.MessageAnswers.push_back(ui::ModalResult::No);
-    EXPECT_EQ(app.MessageDlg("Quit?", "Tarvo", ui::MsgType::Confirmation, ui::mbYesNo), ui::ModalResult::No);
-    EXPECT_EQ(app.MessageDlg("Again?", "Tarvo", ui::MsgType::Confirmation, ui::mbYesNo), ui::ModalResult::Yes);
+    EXPECT_EQ(app.MessageDlg("Quit?", "Tarvo", ui::MsgType::Confirmation, ui::mbYesNo),
+              ui::ModalResult::No);
+    EXPECT_EQ(app.MessageDlg("Again?", "Tarvo", ui::MsgType::Confirmation, ui::mbYesNo),
+              ui::ModalResult::Yes);
     ASSERT_EQ(app.Messages.size(), 2u);
     EXPECT_EQ(app.Messages[0].Text, "Quit?");
     std::string v = "old";

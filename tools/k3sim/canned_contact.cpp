@@ -33,8 +33,8 @@ std::vector<Segment> CannedContact(int n) {
     return {
         {3, "CQ CQ CQ DE " + call + " " + call + " " + call + " PSE K "},
         {8, "CQ CQ DE " + call + " " + call + " K "},
-        {10, "R R TNX FER CALL UR RST " + rst + " " + rst + " NAME " + name + " " + name +
-                 " QTH " + qth + " " + qth + " LOC " + s.locator + " HW? BK "},
+        {10, "R R TNX FER CALL UR RST " + rst + " " + rst + " NAME " + name + " " + name + " QTH " +
+                 qth + " " + qth + " LOC " + s.locator + " HW? BK "},
         {12, "R FB TNX RPRT ES INFO 73 ES GL DE " + call + " TU SK "},
         {20, ""},
     };

@@ -42,7 +42,8 @@ std::string Upper(std::string s) {
 
 Clock::duration Period(double perSecond) {
     if (perSecond <= 0) return std::chrono::hours(24 * 365);
-    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / perSecond));
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / perSecond));
 }
 
 Clock::duration Seconds(double s) {
@@ -50,7 +51,8 @@ Clock::duration Seconds(double s) {
 }
 
 bool ValidMode(Model m, int mode) {
-    if (m == Model::K2) return mode == 1 || mode == 2 || mode == 3 || mode == 6 || mode == 7 || mode == 9;
+    if (m == Model::K2)
+        return mode == 1 || mode == 2 || mode == 3 || mode == 6 || mode == 7 || mode == 9;
     return (mode >= 1 && mode <= 7) || mode == 9;
 }
 
@@ -81,7 +83,8 @@ void Radio::Receive(std::string_view bytes, Clock::time_point now) {
             continue;
         }
         // Line ends and blanks between commands, as a terminal program sends them.
-        if (line_.empty() && (c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\0')) continue;
+        if (line_.empty() && (c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\0'))
+            continue;
         line_ += c;
         if (c == ';') {
             std::string command;
@@ -177,143 +180,245 @@ void Radio::ReportChanges() {
     if (powerOn_ && ai_ >= 1) Reply(current);
 }
 
+namespace {
+
+// A one-digit parameter from lo to hi into target; false for anything else.
+bool SetDigit(const std::string& p, int lo, int hi, int& target) {
+    if (p.size() != 1 || p[0] < '0' + lo || p[0] > '0' + hi) return false;
+    target = p[0] - '0';
+    return true;
+}
+
+bool SetOnOff(const std::string& p, bool& target) {
+    int v = 0;
+    if (!SetDigit(p, 0, 1, v)) return false;
+    target = v == 1;
+    return true;
+}
+
+std::string Bit(bool b) { return std::string(1, b ? '1' : '0'); }
+
+}  // namespace
+
 void Radio::Handle(const std::string& command) {
     const std::string body = command.substr(0, command.size() - 1);
     if (body.size() < 2) {
         Reply("?;");
         return;
     }
+    // What one command does with its parameter text (p, and pu upper-cased);
+    // false makes the radio answer "?;".
+    struct Args {
+        const std::string& code;
+        const std::string& p;
+        const std::string& pu;
+    };
+    using Fn = bool (*)(Radio & r, const Args& a);
+    struct Command {
+        const char* code;
+        bool k3Only;     // the K2 does not know it
+        bool queryOnly;  // takes no parameter
+        Fn run;
+    };
+    static const Command kCommands[] = {
+        {"PS", false, false,
+         [](Radio& r, const Args& a) {
+             if (a.p.empty()) r.Reply("PS1;");
+             else if (a.p == "0") r.SetPowerOn(false);
+             else return a.p == "1";
+             return true;
+         }},
+        {"AI", false, false,
+         [](Radio& r, const Args& a) {
+             if (a.p.empty()) {
+                 r.Reply("AI" + std::to_string(r.ai_) + ";");
+                 return true;
+             }
+             if (!SetDigit(a.p, 0, 3, r.ai_)) return false;
+             // Turning auto-info on gives an initial report.
+             if (r.ai_ >= 1) {
+                 r.lastIf_ = r.IfReply();
+                 r.Reply(r.lastIf_);
+             }
+             return true;
+         }},
+        {"FA", false, false, [](Radio& r, const Args& a) { return r.HandleVfo(a.code, a.p); }},
+        {"FB", false, false, [](Radio& r, const Args& a) { return r.HandleVfo(a.code, a.p); }},
+        {"FR", false, false,
+         [](Radio& r, const Args& a) {
+             if (!a.p.empty()) return SetDigit(a.p, 0, 1, r.rxVfo_);
+             r.Reply("FR" + std::to_string(r.rxVfo_) + ";");
+             return true;
+         }},
+        {"FT", false, false,
+         [](Radio& r, const Args& a) { return r.HandleOnOff("FT", a.p, r.split_); }},
+        {"RT", false, false,
+         [](Radio& r, const Args& a) { return r.HandleOnOff("RT", a.p, r.rit_); }},
+        {"XT", false, false,
+         [](Radio& r, const Args& a) { return r.HandleOnOff("XT", a.p, r.xit_); }},
+        {"RC", false, true,
+         [](Radio& r, const Args&) {
+             r.offsetHz_ = 0;
+             return true;
+         }},
+        {"MD", false, false,
+         [](Radio& r, const Args& a) {
+             if (a.p.empty()) {
+                 r.Reply("MD" + std::to_string(r.mode_) + ";");
+                 return true;
+             }
+             if (a.p.size() != 1 || !std::isdigit(static_cast<unsigned char>(a.p[0])) ||
+                 !ValidMode(r.o_.model, a.p[0] - '0'))
+                 return false;
+             r.mode_ = a.p[0] - '0';
+             return true;
+         }},
+        {"DT", true, false,
+         [](Radio& r, const Args& a) { return r.HandleDigit("DT", a.p, 3, r.dataSubMode_); }},
+        {"K2", false, false,
+         [](Radio& r, const Args& a) { return r.HandleDigit("K2", a.p, 3, r.k2_); }},
+        {"K3", true, false,
+         [](Radio& r, const Args& a) { return r.HandleDigit("K3", a.p, 1, r.k3_); }},
+        {"TT", true, false,
+         [](Radio& r, const Args& a) { return r.HandleDigit("TT", a.p, 1, r.tt_); }},
+        {"IF", false, true,
+         [](Radio& r, const Args&) {
+             r.Reply(r.IfReply());
+             return true;
+         }},
+        {"TQ", false, true,
+         [](Radio& r, const Args&) {
+             r.Reply("TQ" + Bit(r.Transmitting()) + ";");
+             return true;
+         }},
+        {"BG", false, true,
+         [](Radio& r, const Args&) {
+             r.Reply(r.BgReply());
+             return true;
+         }},
+        {"DS", false, true,
+         [](Radio& r, const Args&) {
+             r.Reply(r.DsReply());
+             return true;
+         }},
+        {"ID", false, true,
+         [](Radio& r, const Args&) {
+             r.Reply("ID017;");
+             return true;
+         }},
+        {"PC", false, false, [](Radio& r, const Args& a) { return r.HandlePower(a.p); }},
+        {"GT", false, false, [](Radio& r, const Args& a) { return r.HandleAgc(a.p); }},
+        {"KS", false, false,
+         [](Radio& r, const Args& a) {
+             if (a.p.empty()) r.Reply("KS" + Pad(r.wpm_, 3) + ";");
+             else if (a.p.size() == 3 && AllDigits(a.p)) r.SetKeyerSpeed(std::stoi(a.p));
+             else return false;
+             return true;
+         }},
+        {"KY", false, false,
+         [](Radio& r, const Args& a) {
+             r.HandleKy(a.p);
+             return true;
+         }},
+        {"TB", true, true,
+         [](Radio& r, const Args&) {
+             r.Reply(r.TbReply());
+             return true;
+         }},
+        {"RX", false, true,
+         [](Radio& r, const Args&) {
+             r.manualTx_ = false;
+             r.kyBuffer_.clear();
+             return true;
+         }},
+        {"TX", false, true,
+         [](Radio& r, const Args&) {
+             r.manualTx_ = true;
+             return true;
+         }},
+        {"UP", false, false,
+         [](Radio& r, const Args& a) {
+             r.HandleStep(a.pu, true);
+             return true;
+         }},
+        {"DN", false, false,
+         [](Radio& r, const Args& a) {
+             r.HandleStep(a.pu, false);
+             return true;
+         }},
+        {"SW", true, false,
+         [](Radio& r, const Args& a) {
+             // Switch emulation: "SWTnn;" taps, "SWHnn;" holds.
+             const std::string n = a.pu.size() > 1 ? a.pu.substr(1) : "";
+             if (a.pu.empty() || (a.pu[0] != 'T' && a.pu[0] != 'H') ||
+                 (n.size() != 2 && n.size() != 3) || !AllDigits(n))
+                 return false;
+             r.lastSwitch_ = std::stoi(n);
+             return true;
+         }},
+    };
+
     const std::string code = Upper(body.substr(0, 2));
     const std::string p = body.substr(2);
     const std::string pu = Upper(p);
-    bool ok = true;
-    auto flag = [&](int lo, int hi, int& target) {
-        if (p.size() == 1 && p[0] >= '0' + lo && p[0] <= '0' + hi) {
-            target = p[0] - '0';
-        } else {
-            ok = false;
-        }
-    };
-    auto onOff = [&](bool& target) {
-        int v = 0;
-        flag(0, 1, v);
-        if (ok) target = v == 1;
-    };
-    auto bit = [](bool b) { return std::string(1, b ? '1' : '0'); };
-
-    if (code == "PS") {
-        if (p.empty()) Reply("PS1;");
-        else if (p == "0") SetPowerOn(false);
-        else ok = p == "1";
-    } else if (code == "AI") {
-        if (p.empty()) {
-            Reply("AI" + std::to_string(ai_) + ";");
-        } else {
-            flag(0, 3, ai_);
-            // Turning auto-info on gives an initial report.
-            if (ok && ai_ >= 1) {
-                lastIf_ = IfReply();
-                Reply(lastIf_);
-            }
-        }
-    } else if (code == "FA" || code == "FB") {
-        long long& vfo = code == "FA" ? vfoA_ : vfoB_;
-        if (p.empty()) Reply(code + Pad(vfo, 11) + ";");
-        else if (p.size() == 11 && AllDigits(p)) vfo = std::stoll(p);
-        else ok = false;
-    } else if (code == "FR") {
-        if (p.empty()) Reply("FR" + std::to_string(rxVfo_) + ";");
-        else flag(0, 1, rxVfo_);
-    } else if (code == "FT") {
-        if (p.empty()) Reply("FT" + bit(split_) + ";");
-        else onOff(split_);
-    } else if (code == "RT") {
-        if (p.empty()) Reply("RT" + bit(rit_) + ";");
-        else onOff(rit_);
-    } else if (code == "XT") {
-        if (p.empty()) Reply("XT" + bit(xit_) + ";");
-        else onOff(xit_);
-    } else if (code == "RC") {
-        if (p.empty()) offsetHz_ = 0;
-        else ok = false;
-    } else if (code == "MD") {
-        if (p.empty()) Reply("MD" + std::to_string(mode_) + ";");
-        else if (p.size() == 1 && std::isdigit(static_cast<unsigned char>(p[0])) &&
-                 ValidMode(o_.model, p[0] - '0'))
-            mode_ = p[0] - '0';
-        else ok = false;
-    } else if (code == "DT" && K3Family()) {
-        if (p.empty()) Reply("DT" + std::to_string(dataSubMode_) + ";");
-        else flag(0, 3, dataSubMode_);
-    } else if (code == "K2") {
-        if (p.empty()) Reply("K2" + std::to_string(k2_) + ";");
-        else flag(0, 3, k2_);
-    } else if (code == "K3" && K3Family()) {
-        if (p.empty()) Reply("K3" + std::to_string(k3_) + ";");
-        else flag(0, 1, k3_);
-    } else if (code == "TT" && K3Family()) {
-        if (p.empty()) Reply("TT" + std::to_string(tt_) + ";");
-        else flag(0, 1, tt_);
-    } else if (code == "IF" && p.empty()) {
-        Reply(IfReply());
-    } else if (code == "TQ" && p.empty()) {
-        Reply("TQ" + bit(Transmitting()) + ";");
-    } else if (code == "BG" && p.empty()) {
-        Reply(BgReply());
-    } else if (code == "DS" && p.empty()) {
-        Reply(DsReply());
-    } else if (code == "ID" && p.empty()) {
-        Reply("ID017;");
-    } else if (code == "PC") {
-        if (p.empty()) {
-            Reply(PcReply());
-        } else if (AllDigits(p) && p.size() == 3) {
-            SetPower(std::stoi(p));
-        } else if (AllDigits(p) && p.size() == 4 && (p[3] == '0' || p[3] == '1')) {
-            int v = std::stoi(p.substr(0, 3));
-            SetPower(p[3] == '0' ? v / 10.0 : v);
-        } else {
-            ok = false;
-        }
-    } else if (code == "GT") {
-        if (p.empty()) {
-            Reply(GtReply());
-        } else if ((p.size() == 3 || p.size() == 4) && (p.substr(0, 3) == "002" || p.substr(0, 3) == "004")) {
-            bool on = agcOn_;
-            if (p.size() == 4) {
-                if (p[3] != '0' && p[3] != '1') ok = false;
-                on = p[3] == '1';
-            }
-            if (ok) SetAgc(on, p.substr(0, 3) == "002");
-        } else {
-            ok = false;
-        }
-    } else if (code == "KS") {
-        if (p.empty()) Reply("KS" + Pad(wpm_, 3) + ";");
-        else if (p.size() == 3 && AllDigits(p)) SetKeyerSpeed(std::stoi(p));
-        else ok = false;
-    } else if (code == "KY") {
-        HandleKy(p);
-    } else if (code == "TB" && K3Family() && p.empty()) {
-        Reply(TbReply());
-    } else if (code == "RX" && p.empty()) {
-        manualTx_ = false;
-        kyBuffer_.clear();
-    } else if (code == "TX" && p.empty()) {
-        manualTx_ = true;
-    } else if (code == "UP" || code == "DN") {
-        HandleStep(pu, code == "UP");
-    } else if (code == "SW" && K3Family()) {
-        // Switch emulation: "SWTnn;" taps, "SWHnn;" holds.
-        const std::string n = pu.size() > 1 ? pu.substr(1) : "";
-        if (!pu.empty() && (pu[0] == 'T' || pu[0] == 'H') && (n.size() == 2 || n.size() == 3) && AllDigits(n))
-            lastSwitch_ = std::stoi(n);
-        else
-            ok = false;
-    } else {
-        ok = false;
+    bool ok = false;
+    for (const Command& c : kCommands) {
+        if (code != c.code) continue;
+        if ((!c.k3Only || K3Family()) && (!c.queryOnly || p.empty()))
+            ok = c.run(*this, Args{code, p, pu});
+        break;
     }
     if (!ok) Reply("?;");
+}
+
+bool Radio::HandleVfo(const std::string& code, const std::string& p) {
+    long long& vfo = code == "FA" ? vfoA_ : vfoB_;
+    if (p.empty()) Reply(code + Pad(vfo, 11) + ";");
+    else if (p.size() == 11 && AllDigits(p)) vfo = std::stoll(p);
+    else return false;
+    return true;
+}
+
+bool Radio::HandleDigit(const char* code, const std::string& p, int highest, int& value) {
+    if (!p.empty()) return SetDigit(p, 0, highest, value);
+    Reply(code + std::to_string(value) + ";");
+    return true;
+}
+
+bool Radio::HandleOnOff(const char* code, const std::string& p, bool& value) {
+    if (!p.empty()) return SetOnOff(p, value);
+    Reply(code + Bit(value) + ";");
+    return true;
+}
+
+bool Radio::HandlePower(const std::string& p) {
+    if (p.empty()) {
+        Reply(PcReply());
+    } else if (AllDigits(p) && p.size() == 3) {
+        SetPower(std::stoi(p));
+    } else if (AllDigits(p) && p.size() == 4 && (p[3] == '0' || p[3] == '1')) {
+        int v = std::stoi(p.substr(0, 3));
+        SetPower(p[3] == '0' ? v / 10.0 : v);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool Radio::HandleAgc(const std::string& p) {
+    if (p.empty()) {
+        Reply(GtReply());
+        return true;
+    }
+    if ((p.size() != 3 && p.size() != 4) || (p.substr(0, 3) != "002" && p.substr(0, 3) != "004"))
+        return false;
+    bool on = agcOn_;
+    if (p.size() == 4) {
+        if (p[3] != '0' && p[3] != '1') return false;
+        on = p[3] == '1';
+    }
+    SetAgc(on, p.substr(0, 3) == "002");
+    return true;
 }
 
 void Radio::HandleKy(const std::string& p) {

@@ -31,9 +31,9 @@ struct Annunciators {
 
 struct Options {
     Model model = Model::K3;
-    double kyCharsPerSecond = 10;     // how fast the transmit buffer drains
-    double decodeCharsPerSecond = 6;  // how fast scripted received text is "decoded"
-    std::size_t kyBufferSize = 24;    // characters the transmit buffer holds
+    double kyCharsPerSecond = 10;          // how fast the transmit buffer drains
+    double decodeCharsPerSecond = 6;       // how fast scripted received text is "decoded"
+    std::size_t kyBufferSize = 24;         // characters the transmit buffer holds
     std::vector<std::string> decodedText;  // received text, released in order
     bool cannedContact = false;  // an endless stream of believable contacts (the meter follows it)
     long long frequencyHz = 14070000;
@@ -118,6 +118,12 @@ private:
     bool Extended() const { return k2_ >= 2; }
     void Handle(const std::string& command);
     void HandleKy(const std::string& params);
+    // Commands of the dispatch table in Handle that are more than a line.
+    bool HandleVfo(const std::string& code, const std::string& p);
+    bool HandleDigit(const char* code, const std::string& p, int highest, int& value);
+    bool HandleOnOff(const char* code, const std::string& p, bool& value);
+    bool HandlePower(const std::string& p);
+    bool HandleAgc(const std::string& p);
     void HandleStep(const std::string& params, bool up);
     std::string PcReply() const;
     std::string BgReply() const;

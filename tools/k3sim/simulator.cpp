@@ -103,22 +103,23 @@ void Simulator::Run() {
             timeoutMs = static_cast<int>(std::clamp<long long>(ms, 0, kMaxPollMs));
         }
         const bool wantWrite = !out.empty();
-        pollfd fds[2] = {{masterBroken ? -1 : master_, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0},
+        pollfd fds[2] = {{masterBroken ? -1 : master_,
+                          static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0},
                          {wake_[0], POLLIN, 0}};
         int n = ::poll(fds, 2, timeoutMs);
         if (n < 0 && errno != EINTR) break;
         if (stop_) break;
         if (n > 0 && (fds[1].revents & POLLIN) != 0) {
             char buf[64];
-            while (::read(wake_[0], buf, sizeof buf) > 0) {
-            }
+            while (::read(wake_[0], buf, sizeof buf) > 0) {}
         }
         std::string in;
         if (n > 0 && (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) masterBroken = true;
         if (n > 0 && (fds[0].revents & POLLIN) != 0) {
             char buf[4096];
             ssize_t got;
-            while ((got = ::read(master_, buf, sizeof buf)) > 0) in.append(buf, static_cast<size_t>(got));
+            while ((got = ::read(master_, buf, sizeof buf)) > 0)
+                in.append(buf, static_cast<size_t>(got));
         }
         {
             std::lock_guard<std::mutex> lock(mu_);
@@ -127,7 +128,8 @@ void Simulator::Run() {
             else radio_.Advance(now);
             std::string reply = radio_.TakeOutput();
             if (!reply.empty()) {
-                pending_.emplace_back(now + std::chrono::milliseconds(options_.replyDelayMs), std::move(reply));
+                pending_.emplace_back(now + std::chrono::milliseconds(options_.replyDelayMs),
+                                      std::move(reply));
             }
             while (!pending_.empty() && pending_.front().first <= now) {
                 out += pending_.front().second;
@@ -164,22 +166,54 @@ auto Simulator::Read(F f) const {
     return f(radio_);
 }
 
-void Simulator::SetFrequency(long long hz) { Control([&](Radio& r) { r.SetFrequency(hz); }); }
-void Simulator::SetFrequencyB(long long hz) { Control([&](Radio& r) { r.SetFrequencyB(hz); }); }
-void Simulator::SetMode(int mode) { Control([&](Radio& r) { r.SetMode(mode); }); }
-void Simulator::SetDataSubMode(int subMode) { Control([&](Radio& r) { r.SetDataSubMode(subMode); }); }
-void Simulator::SetTransmit(bool on) { Control([&](Radio& r) { r.SetTransmit(on); }); }
-void Simulator::SetMeter(int bars) { Control([&](Radio& r) { r.SetMeter(bars); }); }
-void Simulator::SetRit(bool on, int offsetHz) { Control([&](Radio& r) { r.SetRit(on, offsetHz); }); }
-void Simulator::SetXit(bool on) { Control([&](Radio& r) { r.SetXit(on); }); }
-void Simulator::SetSplit(bool on) { Control([&](Radio& r) { r.SetSplit(on); }); }
-void Simulator::SetRxVfo(int vfo) { Control([&](Radio& r) { r.SetRxVfo(vfo); }); }
-void Simulator::SetPower(double watts) { Control([&](Radio& r) { r.SetPower(watts); }); }
-void Simulator::SetKeyerSpeed(int wpm) { Control([&](Radio& r) { r.SetKeyerSpeed(wpm); }); }
-void Simulator::SetAgc(bool on, bool fast) { Control([&](Radio& r) { r.SetAgc(on, fast); }); }
-void Simulator::SetAnnunciators(const Annunciators& a) { Control([&](Radio& r) { r.SetAnnunciators(a); }); }
-void Simulator::SetDisplay(const std::string& text) { Control([&](Radio& r) { r.SetDisplay(text); }); }
-void Simulator::SetPowerOn(bool on) { Control([&](Radio& r) { r.SetPowerOn(on); }); }
+void Simulator::SetFrequency(long long hz) {
+    Control([&](Radio& r) { r.SetFrequency(hz); });
+}
+void Simulator::SetFrequencyB(long long hz) {
+    Control([&](Radio& r) { r.SetFrequencyB(hz); });
+}
+void Simulator::SetMode(int mode) {
+    Control([&](Radio& r) { r.SetMode(mode); });
+}
+void Simulator::SetDataSubMode(int subMode) {
+    Control([&](Radio& r) { r.SetDataSubMode(subMode); });
+}
+void Simulator::SetTransmit(bool on) {
+    Control([&](Radio& r) { r.SetTransmit(on); });
+}
+void Simulator::SetMeter(int bars) {
+    Control([&](Radio& r) { r.SetMeter(bars); });
+}
+void Simulator::SetRit(bool on, int offsetHz) {
+    Control([&](Radio& r) { r.SetRit(on, offsetHz); });
+}
+void Simulator::SetXit(bool on) {
+    Control([&](Radio& r) { r.SetXit(on); });
+}
+void Simulator::SetSplit(bool on) {
+    Control([&](Radio& r) { r.SetSplit(on); });
+}
+void Simulator::SetRxVfo(int vfo) {
+    Control([&](Radio& r) { r.SetRxVfo(vfo); });
+}
+void Simulator::SetPower(double watts) {
+    Control([&](Radio& r) { r.SetPower(watts); });
+}
+void Simulator::SetKeyerSpeed(int wpm) {
+    Control([&](Radio& r) { r.SetKeyerSpeed(wpm); });
+}
+void Simulator::SetAgc(bool on, bool fast) {
+    Control([&](Radio& r) { r.SetAgc(on, fast); });
+}
+void Simulator::SetAnnunciators(const Annunciators& a) {
+    Control([&](Radio& r) { r.SetAnnunciators(a); });
+}
+void Simulator::SetDisplay(const std::string& text) {
+    Control([&](Radio& r) { r.SetDisplay(text); });
+}
+void Simulator::SetPowerOn(bool on) {
+    Control([&](Radio& r) { r.SetPowerOn(on); });
+}
 void Simulator::QueueDecodedText(const std::string& text, double pauseSeconds) {
     Control([&](Radio& r) { r.QueueDecodedText(text, pauseSeconds); });
 }
@@ -187,24 +221,60 @@ void Simulator::QueueDecodedText(const std::string& text, double pauseSeconds) {
 std::vector<std::string> Simulator::Received() const {
     return Read([](const Radio& r) { return r.Received(); });
 }
-void Simulator::ClearReceived() { Control([](Radio& r) { r.ClearReceived(); }); }
+void Simulator::ClearReceived() {
+    Control([](Radio& r) { r.ClearReceived(); });
+}
 
-long long Simulator::Frequency() const { return Read([](const Radio& r) { return r.Frequency(); }); }
-long long Simulator::FrequencyB() const { return Read([](const Radio& r) { return r.FrequencyB(); }); }
-int Simulator::Mode() const { return Read([](const Radio& r) { return r.Mode(); }); }
-int Simulator::DataSubMode() const { return Read([](const Radio& r) { return r.DataSubMode(); }); }
-int Simulator::AiLevel() const { return Read([](const Radio& r) { return r.AiLevel(); }); }
-int Simulator::K2Mode() const { return Read([](const Radio& r) { return r.K2Mode(); }); }
-int Simulator::K3Mode() const { return Read([](const Radio& r) { return r.K3Mode(); }); }
-std::string Simulator::KyBuffer() const { return Read([](const Radio& r) { return r.KyBuffer(); }); }
-bool Simulator::Transmitting() const { return Read([](const Radio& r) { return r.Transmitting(); }); }
-bool Simulator::PoweredOn() const { return Read([](const Radio& r) { return r.PoweredOn(); }); }
-int Simulator::RxVfo() const { return Read([](const Radio& r) { return r.RxVfo(); }); }
-bool Simulator::Split() const { return Read([](const Radio& r) { return r.Split(); }); }
-double Simulator::PowerWatts() const { return Read([](const Radio& r) { return r.PowerWatts(); }); }
-int Simulator::KeyerSpeed() const { return Read([](const Radio& r) { return r.KeyerSpeed(); }); }
-int Simulator::LastSwitchTap() const { return Read([](const Radio& r) { return r.LastSwitchTap(); }); }
-std::size_t Simulator::DecodedWaiting() const { return Read([](const Radio& r) { return r.DecodedWaiting(); }); }
-bool Simulator::ScriptDone() const { return Read([](const Radio& r) { return r.ScriptDone(); }); }
+long long Simulator::Frequency() const {
+    return Read([](const Radio& r) { return r.Frequency(); });
+}
+long long Simulator::FrequencyB() const {
+    return Read([](const Radio& r) { return r.FrequencyB(); });
+}
+int Simulator::Mode() const {
+    return Read([](const Radio& r) { return r.Mode(); });
+}
+int Simulator::DataSubMode() const {
+    return Read([](const Radio& r) { return r.DataSubMode(); });
+}
+int Simulator::AiLevel() const {
+    return Read([](const Radio& r) { return r.AiLevel(); });
+}
+int Simulator::K2Mode() const {
+    return Read([](const Radio& r) { return r.K2Mode(); });
+}
+int Simulator::K3Mode() const {
+    return Read([](const Radio& r) { return r.K3Mode(); });
+}
+std::string Simulator::KyBuffer() const {
+    return Read([](const Radio& r) { return r.KyBuffer(); });
+}
+bool Simulator::Transmitting() const {
+    return Read([](const Radio& r) { return r.Transmitting(); });
+}
+bool Simulator::PoweredOn() const {
+    return Read([](const Radio& r) { return r.PoweredOn(); });
+}
+int Simulator::RxVfo() const {
+    return Read([](const Radio& r) { return r.RxVfo(); });
+}
+bool Simulator::Split() const {
+    return Read([](const Radio& r) { return r.Split(); });
+}
+double Simulator::PowerWatts() const {
+    return Read([](const Radio& r) { return r.PowerWatts(); });
+}
+int Simulator::KeyerSpeed() const {
+    return Read([](const Radio& r) { return r.KeyerSpeed(); });
+}
+int Simulator::LastSwitchTap() const {
+    return Read([](const Radio& r) { return r.LastSwitchTap(); });
+}
+std::size_t Simulator::DecodedWaiting() const {
+    return Read([](const Radio& r) { return r.DecodedWaiting(); });
+}
+bool Simulator::ScriptDone() const {
+    return Read([](const Radio& r) { return r.ScriptDone(); });
+}
 
 }  // namespace k3sim

@@ -93,7 +93,8 @@ void GtkBackend::Delay(unsigned ms) {
 void GtkBackend::QueueAsync(std::function<void()> fn) {
     std::lock_guard<std::mutex> lock(mu_);
     queue_.push_back(std::move(fn));
-    if (!queue_source_) queue_source_ = g_idle_add_full(G_PRIORITY_DEFAULT, RunQueued, this, nullptr);
+    if (!queue_source_)
+        queue_source_ = g_idle_add_full(G_PRIORITY_DEFAULT, RunQueued, this, nullptr);
 }
 
 gboolean GtkBackend::RunQueued(gpointer data) {

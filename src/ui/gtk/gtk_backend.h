@@ -37,7 +37,8 @@ public:
 
     ModalResult MessageDlg(const std::string& text, const std::string& caption, MsgType type,
                            MsgButtons buttons) override;
-    bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
+    bool InputQuery(const std::string& caption, const std::string& prompt,
+                    std::string& value) override;
     bool OpenDialog(FileDialog& dlg) override;
     bool SaveDialog(FileDialog& dlg) override;
     bool FontDialog(Font& font) override;
@@ -93,10 +94,10 @@ private:
     int teardown_ = 0;
     int syncing_focus_ = 0;
     Form* main_form_ = nullptr;
-    std::set<Form*> forms_;         // forms that have a peer
-    std::set<Form*> shown_;         // forms on screen
-    std::vector<Form*> modal_;      // modal forms, innermost last
-    GtkWidget* popup_ = nullptr;    // the pop-up menu last opened
+    std::set<Form*> forms_;       // forms that have a peer
+    std::set<Form*> shown_;       // forms on screen
+    std::vector<Form*> modal_;    // modal forms, innermost last
+    GtkWidget* popup_ = nullptr;  // the pop-up menu last opened
 
     std::mutex mu_;
     std::deque<std::function<void()>> queue_;

@@ -68,8 +68,8 @@ public:
         auto bevel = static_cast<Panel&>(c).BevelOuter;
         if (bevel != Panel::Bevel::None) {
             outer = gtk_frame_new(nullptr);
-            gtk_frame_set_shadow_type(GTK_FRAME(outer),
-                                      bevel == Panel::Bevel::Lowered ? GTK_SHADOW_IN : GTK_SHADOW_OUT);
+            gtk_frame_set_shadow_type(
+                GTK_FRAME(outer), bevel == Panel::Bevel::Lowered ? GTK_SHADOW_IN : GTK_SHADOW_OUT);
             gtk_container_add(GTK_CONTAINER(outer), box_);
             gtk_widget_show(box_);
         }
@@ -92,7 +92,8 @@ protected:
             gtk_widget_show(caption_);
             ApplyFont();
         }
-        if (t != gtk_label_get_text(GTK_LABEL(caption_))) gtk_label_set_text(GTK_LABEL(caption_), t.c_str());
+        if (t != gtk_label_get_text(GTK_LABEL(caption_)))
+            gtk_label_set_text(GTK_LABEL(caption_), t.c_str());
         CentreCaption();
     }
     void ApplyBounds() override {
@@ -132,7 +133,8 @@ public:
     void AddChild(WidgetPeer& child) override {
         if (child.GetControl().GetKind() != Kind::TabSheet) return;
         Hush h(*this);
-        GtkWidget* tab = gtk_label_new(ValidUtf8(PlainCaption(child.GetControl().Caption())).c_str());
+        GtkWidget* tab =
+            gtk_label_new(ValidUtf8(PlainCaption(child.GetControl().Caption())).c_str());
         if (child.GetControl().Visible()) gtk_widget_show(child.Outer());
         gtk_notebook_append_page(GTK_NOTEBOOK(outer_), child.Outer(), tab);
         Apply(Prop::ItemIndex, -1);
@@ -154,7 +156,9 @@ protected:
 private:
     static void OnSwitchPage(GtkNotebook*, gpointer, guint page, PageControlPeer* self) {
         if (self->Quiet() || self->backend_.TearingDown()) return;
-        Guarded("page change", [&] { static_cast<PageControl&>(self->control_).SetActivePageIndex(static_cast<int>(page)); });
+        Guarded("page change", [&] {
+            static_cast<PageControl&>(self->control_).SetActivePageIndex(static_cast<int>(page));
+        });
     }
 };
 

@@ -12,11 +12,11 @@ namespace {
 
 GtkMessageType MessageTypeOf(MsgType t) {
     switch (t) {
-    case MsgType::Warning: return GTK_MESSAGE_WARNING;
-    case MsgType::Error: return GTK_MESSAGE_ERROR;
-    case MsgType::Information: return GTK_MESSAGE_INFO;
-    case MsgType::Confirmation: return GTK_MESSAGE_QUESTION;
-    case MsgType::Custom: break;
+        case MsgType::Warning: return GTK_MESSAGE_WARNING;
+        case MsgType::Error: return GTK_MESSAGE_ERROR;
+        case MsgType::Information: return GTK_MESSAGE_INFO;
+        case MsgType::Confirmation: return GTK_MESSAGE_QUESTION;
+        case MsgType::Custom: break;
     }
     return GTK_MESSAGE_OTHER;
 }
@@ -62,19 +62,26 @@ std::string BaseName(const std::string& path) {
 
 }  // namespace
 
-ModalResult GtkBackend::MessageDlg(const std::string& text, const std::string& caption, MsgType type,
-                                   MsgButtons buttons) {
+ModalResult GtkBackend::MessageDlg(const std::string& text, const std::string& caption,
+                                   MsgType type, MsgButtons buttons) {
     GtkWidget* d = gtk_message_dialog_new(DialogParent(), GTK_DIALOG_MODAL, MessageTypeOf(type),
                                           GTK_BUTTONS_NONE, "%s", ValidUtf8(text).c_str());
     gtk_window_set_title(GTK_WINDOW(d), ValidUtf8(caption).c_str());
     if (buttons == 0) buttons = mbOK;
     // Left to right as GTK lays out a dialog: the affirmative answer last.
-    if (buttons & mbCancel) gtk_dialog_add_button(GTK_DIALOG(d), GTK_STOCK_CANCEL, static_cast<int>(ModalResult::Cancel));
-    if (buttons & mbNo) gtk_dialog_add_button(GTK_DIALOG(d), GTK_STOCK_NO, static_cast<int>(ModalResult::No));
-    if (buttons & mbYes) gtk_dialog_add_button(GTK_DIALOG(d), GTK_STOCK_YES, static_cast<int>(ModalResult::Yes));
-    if (buttons & mbOK) gtk_dialog_add_button(GTK_DIALOG(d), GTK_STOCK_OK, static_cast<int>(ModalResult::Ok));
-    if (buttons & mbYes) gtk_dialog_set_default_response(GTK_DIALOG(d), static_cast<int>(ModalResult::Yes));
-    else if (buttons & mbOK) gtk_dialog_set_default_response(GTK_DIALOG(d), static_cast<int>(ModalResult::Ok));
+    if (buttons & mbCancel)
+        gtk_dialog_add_button(GTK_DIALOG(d), GTK_STOCK_CANCEL,
+                              static_cast<int>(ModalResult::Cancel));
+    if (buttons & mbNo)
+        gtk_dialog_add_button(GTK_DIALOG(d), GTK_STOCK_NO, static_cast<int>(ModalResult::No));
+    if (buttons & mbYes)
+        gtk_dialog_add_button(GTK_DIALOG(d), GTK_STOCK_YES, static_cast<int>(ModalResult::Yes));
+    if (buttons & mbOK)
+        gtk_dialog_add_button(GTK_DIALOG(d), GTK_STOCK_OK, static_cast<int>(ModalResult::Ok));
+    if (buttons & mbYes)
+        gtk_dialog_set_default_response(GTK_DIALOG(d), static_cast<int>(ModalResult::Yes));
+    else if (buttons & mbOK)
+        gtk_dialog_set_default_response(GTK_DIALOG(d), static_cast<int>(ModalResult::Ok));
     int resp = gtk_dialog_run(GTK_DIALOG(d));
     gtk_widget_destroy(d);
     if (resp > 0) return static_cast<ModalResult>(resp);
@@ -85,18 +92,19 @@ ModalResult GtkBackend::MessageDlg(const std::string& text, const std::string& c
 }
 
 bool GtkBackend::AskYesNo(GtkWindow* parent, const std::string& text, const std::string& caption) {
-    GtkWidget* d = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO,
-                                          "%s", ValidUtf8(text).c_str());
+    GtkWidget* d = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                                          GTK_BUTTONS_YES_NO, "%s", ValidUtf8(text).c_str());
     gtk_window_set_title(GTK_WINDOW(d), ValidUtf8(caption).c_str());
     int resp = gtk_dialog_run(GTK_DIALOG(d));
     gtk_widget_destroy(d);
     return resp == GTK_RESPONSE_YES;
 }
 
-bool GtkBackend::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
-    GtkWidget* d = gtk_dialog_new_with_buttons(ValidUtf8(caption).c_str(), DialogParent(), GTK_DIALOG_MODAL,
-                                               GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL, GTK_STOCK_OK,
-                                               GTK_RESPONSE_OK, nullptr);
+bool GtkBackend::InputQuery(const std::string& caption, const std::string& prompt,
+                            std::string& value) {
+    GtkWidget* d = gtk_dialog_new_with_buttons(
+        ValidUtf8(caption).c_str(), DialogParent(), GTK_DIALOG_MODAL, GTK_STOCK_CANCEL,
+        GTK_RESPONSE_CANCEL, GTK_STOCK_OK, GTK_RESPONSE_OK, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
     GtkWidget* box = gtk_vbox_new(FALSE, 6);
     gtk_container_set_border_width(GTK_CONTAINER(box), 8);
@@ -120,9 +128,9 @@ bool GtkBackend::InputQuery(const std::string& caption, const std::string& promp
 bool GtkBackend::RunFileDialog(FileDialog& dlg, bool save) {
     std::string title = !dlg.Title.empty() ? dlg.Title : save ? "Save file" : "Open file";
     GtkWidget* d = gtk_file_chooser_dialog_new(
-        ValidUtf8(title).c_str(), DialogParent(), save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
-        GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL, save ? GTK_STOCK_SAVE : GTK_STOCK_OPEN, GTK_RESPONSE_ACCEPT,
-        nullptr);
+        ValidUtf8(title).c_str(), DialogParent(),
+        save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, GTK_STOCK_CANCEL,
+        GTK_RESPONSE_CANCEL, save ? GTK_STOCK_SAVE : GTK_STOCK_OPEN, GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(d);
     gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_ACCEPT);
     AddFilters(chooser, dlg.Filter);
@@ -149,7 +157,8 @@ bool GtkBackend::RunFileDialog(FileDialog& dlg, bool save) {
         if (save && !dlg.DefaultExt.empty() && BaseName(path).find('.', 1) == std::string::npos)
             path += dlg.DefaultExt[0] == '.' ? dlg.DefaultExt : "." + dlg.DefaultExt;
         if (save && dlg.OverwritePrompt && g_file_test(path.c_str(), G_FILE_TEST_EXISTS) &&
-            !AskYesNo(GTK_WINDOW(d), "The file \"" + BaseName(path) + "\" already exists. Replace it?", title))
+            !AskYesNo(GTK_WINDOW(d),
+                      "The file \"" + BaseName(path) + "\" already exists. Replace it?", title))
             continue;
         dlg.FileName = path;
         chosen = true;

@@ -56,9 +56,13 @@ protected:
     void ApplyAll() override {
         GtkWindow* w = Window();
         switch (form_.BorderStyle) {
-        case BorderStyle::Dialog: gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_DIALOG); break;
-        case BorderStyle::ToolWindow: gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_UTILITY); break;
-        default: break;
+            case BorderStyle::Dialog:
+                gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_DIALOG);
+                break;
+            case BorderStyle::ToolWindow:
+                gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_UTILITY);
+                break;
+            default: break;
         }
         Apply(Prop::Caption, -1);
         ApplyBounds();
@@ -68,17 +72,17 @@ protected:
 
     void Apply(Prop what, int index) override {
         switch (what) {
-        case Prop::Caption: {
-            std::string t = ValidUtf8(form_.Caption());
-            const char* cur = gtk_window_get_title(Window());
-            if (!cur || t != cur) gtk_window_set_title(Window(), t.c_str());
-            break;
-        }
-        case Prop::Visible:  // the backend shows and hides the window
-        case Prop::Font:
-        case Prop::Hint: break;
-        case Prop::Enabled: gtk_widget_set_sensitive(fixed_, form_.Enabled()); break;
-        default: WidgetPeer::Apply(what, index);
+            case Prop::Caption: {
+                std::string t = ValidUtf8(form_.Caption());
+                const char* cur = gtk_window_get_title(Window());
+                if (!cur || t != cur) gtk_window_set_title(Window(), t.c_str());
+                break;
+            }
+            case Prop::Visible:  // the backend shows and hides the window
+            case Prop::Font:
+            case Prop::Hint: break;
+            case Prop::Enabled: gtk_widget_set_sensitive(fixed_, form_.Enabled()); break;
+            default: WidgetPeer::Apply(what, index);
         }
     }
 
@@ -87,7 +91,8 @@ protected:
         int w = form_.Width() > 0 ? form_.Width() : -1;
         int h = form_.Height() > 0 ? form_.Height() : -1;
         bool resizable = form_.Resizable();
-        if (static_cast<bool>(gtk_window_get_resizable(win)) != resizable) gtk_window_set_resizable(win, resizable);
+        if (static_cast<bool>(gtk_window_get_resizable(win)) != resizable)
+            gtk_window_set_resizable(win, resizable);
         int rw = 0, rh = 0;
         gtk_widget_get_size_request(fixed_, &rw, &rh);
         if (resizable) {
@@ -119,9 +124,15 @@ private:
         shown_state_ = s;
         GtkWindow* win = Window();
         switch (s) {
-        case WindowState::Minimized: gtk_window_iconify(win); break;
-        case WindowState::Maximized: gtk_window_deiconify(win); gtk_window_maximize(win); break;
-        case WindowState::Normal: gtk_window_deiconify(win); gtk_window_unmaximize(win); break;
+            case WindowState::Minimized: gtk_window_iconify(win); break;
+            case WindowState::Maximized:
+                gtk_window_deiconify(win);
+                gtk_window_maximize(win);
+                break;
+            case WindowState::Normal:
+                gtk_window_deiconify(win);
+                gtk_window_unmaximize(win);
+                break;
         }
     }
 
@@ -176,7 +187,8 @@ private:
     static gboolean OnKeyRelease(GtkWidget*, GdkEventKey* ev, FormPeer* self) {
         if (self->backend_.TearingDown()) return FALSE;
         Guarded("key release", [&] {
-            if (Key key = KeyOfEvent(*ev)) self->form_.DispatchKeyUp(self->KeyTarget(), key, ShiftOfState(ev->state));
+            if (Key key = KeyOfEvent(*ev))
+                self->form_.DispatchKeyUp(self->KeyTarget(), key, ShiftOfState(ev->state));
         });
         return FALSE;
     }
@@ -187,7 +199,9 @@ private:
             Control* c = nullptr;
             if (w) {
                 WidgetPeer* p = WidgetPeer::FromWidget(w);
-                if (!p || &p->GetControl() == &self->form_ || p->GetControl().OwnerForm() != &self->form_) return;
+                if (!p || &p->GetControl() == &self->form_ ||
+                    p->GetControl().OwnerForm() != &self->form_)
+                    return;
                 c = &p->GetControl();
             }
             // Focus leaving to nothing (the focused control was hidden or
@@ -209,7 +223,8 @@ private:
                 w = ev->width;
                 h = ev->height;
             }
-            if (x != f.Left() || y != f.Top() || w != f.Width() || h != f.Height()) f.SetBounds(x, y, w, h);
+            if (x != f.Left() || y != f.Top() || w != f.Width() || h != f.Height())
+                f.SetBounds(x, y, w, h);
         });
         return FALSE;
     }

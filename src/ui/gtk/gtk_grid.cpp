@@ -67,8 +67,8 @@ protected:
     bool TextColours() const override { return true; }
     void ApplyAll() override {
         WidgetPeer::ApplyAll();
-        gtk_tree_selection_set_mode(selection_,
-                                    Grid().RangeSelect ? GTK_SELECTION_MULTIPLE : GTK_SELECTION_SINGLE);
+        gtk_tree_selection_set_mode(
+            selection_, Grid().RangeSelect ? GTK_SELECTION_MULTIPLE : GTK_SELECTION_SINGLE);
         ApplyColumns();
         Refill();
     }

@@ -14,13 +14,15 @@ class ListBoxPeer : public WidgetPeer {
 public:
     ListBoxPeer(GtkBackend& b, Control& c) : WidgetPeer(b, c) {
         GtkWidget* sw = gtk_scrolled_window_new(nullptr, nullptr);
-        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(sw), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
+        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(sw), GTK_POLICY_AUTOMATIC,
+                                       GTK_POLICY_AUTOMATIC);
         gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(sw), GTK_SHADOW_IN);
         store_ = gtk_list_store_new(1, G_TYPE_STRING);
         GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store_));
         gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
         gtk_tree_view_set_enable_search(GTK_TREE_VIEW(view), FALSE);
-        column_ = gtk_tree_view_column_new_with_attributes("", gtk_cell_renderer_text_new(), "text", 0, nullptr);
+        column_ = gtk_tree_view_column_new_with_attributes("", gtk_cell_renderer_text_new(), "text",
+                                                           0, nullptr);
         gtk_tree_view_column_set_sizing(column_, GTK_TREE_VIEW_COLUMN_FIXED);
         gtk_tree_view_column_set_fixed_width(column_, 1);
         gtk_tree_view_column_set_expand(column_, TRUE);
@@ -36,7 +38,8 @@ public:
                 G_CALLBACK(OnScrolled));
     }
     ~ListBoxPeer() override {
-        gtk_tree_view_set_model(GTK_TREE_VIEW(main_), nullptr);  // see the grid: no row by row teardown
+        gtk_tree_view_set_model(GTK_TREE_VIEW(main_),
+                                nullptr);  // see the grid: no row by row teardown
         g_object_unref(store_);
     }
 
@@ -54,31 +57,33 @@ protected:
     void Apply(Prop what, int index) override {
         auto& lb = static_cast<ListBox&>(control_);
         switch (what) {
-        case Prop::Items: {
-            const int n = lb.Count();
-            GtkTreeIter it;
-            if (index >= 0 && index == n - 1 && rows_ == n - 1) {
-                gtk_list_store_insert_with_values(store_, &it, -1, 0, ValidUtf8(lb.Item(index)).c_str(), -1);
-                rows_ = n;
-            } else if (index >= 0 && index < n && rows_ == n) {
-                if (gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store_), &it, nullptr, index))
-                    gtk_list_store_set(store_, &it, 0, ValidUtf8(lb.Item(index)).c_str(), -1);
-            } else {
-                Refill();
+            case Prop::Items: {
+                const int n = lb.Count();
+                GtkTreeIter it;
+                if (index >= 0 && index == n - 1 && rows_ == n - 1) {
+                    gtk_list_store_insert_with_values(store_, &it, -1, 0,
+                                                      ValidUtf8(lb.Item(index)).c_str(), -1);
+                    rows_ = n;
+                } else if (index >= 0 && index < n && rows_ == n) {
+                    if (gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store_), &it, nullptr, index))
+                        gtk_list_store_set(store_, &it, 0, ValidUtf8(lb.Item(index)).c_str(), -1);
+                } else {
+                    Refill();
+                }
+                ApplySelection();
+                break;
             }
-            ApplySelection();
-            break;
-        }
-        case Prop::ItemIndex: ApplySelection(); break;
-        case Prop::Scroll:
-            ApplyColumnWidth();
-            if (!pushing_ && lb.TopIndex() < lb.Count() && lb.TopIndex() != TopVisible()) {
-                GtkTreePath* p = gtk_tree_path_new_from_indices(lb.TopIndex(), -1);
-                gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(main_), p, nullptr, TRUE, 0.0f, 0.0f);
-                gtk_tree_path_free(p);
-            }
-            break;
-        default: WidgetPeer::Apply(what, index);
+            case Prop::ItemIndex: ApplySelection(); break;
+            case Prop::Scroll:
+                ApplyColumnWidth();
+                if (!pushing_ && lb.TopIndex() < lb.Count() && lb.TopIndex() != TopVisible()) {
+                    GtkTreePath* p = gtk_tree_path_new_from_indices(lb.TopIndex(), -1);
+                    gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(main_), p, nullptr, TRUE, 0.0f,
+                                                 0.0f);
+                    gtk_tree_path_free(p);
+                }
+                break;
+            default: WidgetPeer::Apply(what, index);
         }
     }
 
@@ -100,7 +105,8 @@ private:
         auto& lb = static_cast<ListBox&>(control_);
         // The column fills the view; a scroll width wider than that scrolls.
         int w = std::max(1, lb.ScrollWidth());
-        if (gtk_tree_view_column_get_fixed_width(column_) != w) gtk_tree_view_column_set_fixed_width(column_, w);
+        if (gtk_tree_view_column_get_fixed_width(column_) != w)
+            gtk_tree_view_column_set_fixed_width(column_, w);
     }
 
     int Selected() const { return SelectedRow(selection_); }
@@ -164,7 +170,8 @@ public:
     }
     GtkWidget* FocusTarget() const override {
         int i = static_cast<RadioGroup&>(control_).ItemIndex();
-        if (i >= 0 && i < static_cast<int>(buttons_.size())) return buttons_[static_cast<size_t>(i)];
+        if (i >= 0 && i < static_cast<int>(buttons_.size()))
+            return buttons_[static_cast<size_t>(i)];
         return buttons_.empty() ? nullptr : buttons_[0];
     }
 
@@ -177,24 +184,25 @@ protected:
     void Apply(Prop what, int index) override {
         auto& rg = static_cast<RadioGroup&>(control_);
         switch (what) {
-        case Prop::Caption: {
-            std::string t = ValidUtf8(PlainCaption(rg.Caption()));
-            gtk_frame_set_label(GTK_FRAME(outer_), t.empty() ? nullptr : t.c_str());
-            break;
-        }
-        case Prop::Items:
-            if (rg.Items() != shown_ || columns_ != rg.Columns) Rebuild();
-            ApplyIndex();
-            break;
-        case Prop::ItemIndex: ApplyIndex(); break;
-        default: WidgetPeer::Apply(what, index);
+            case Prop::Caption: {
+                std::string t = ValidUtf8(PlainCaption(rg.Caption()));
+                gtk_frame_set_label(GTK_FRAME(outer_), t.empty() ? nullptr : t.c_str());
+                break;
+            }
+            case Prop::Items:
+                if (rg.Items() != shown_ || columns_ != rg.Columns) Rebuild();
+                ApplyIndex();
+                break;
+            case Prop::ItemIndex: ApplyIndex(); break;
+            default: WidgetPeer::Apply(what, index);
         }
     }
     void ApplyFont() override {
         if (GtkWidget* l = gtk_frame_get_label_widget(GTK_FRAME(outer_)))
             ui::gtk::ApplyFont(l, control_.GetFont(), false);
         for (GtkWidget* btn : buttons_)
-            if (GtkWidget* l = gtk_bin_get_child(GTK_BIN(btn))) ui::gtk::ApplyFont(l, control_.GetFont(), false);
+            if (GtkWidget* l = gtk_bin_get_child(GTK_BIN(btn)))
+                ui::gtk::ApplyFont(l, control_.GetFont(), false);
     }
 
 private:
@@ -237,13 +245,16 @@ private:
 
     void ApplyIndex() {
         int i = static_cast<RadioGroup&>(control_).ItemIndex();
-        GtkWidget* want = i >= 0 && i < static_cast<int>(buttons_.size()) ? buttons_[static_cast<size_t>(i)] : none_;
+        GtkWidget* want = i >= 0 && i < static_cast<int>(buttons_.size())
+                              ? buttons_[static_cast<size_t>(i)]
+                              : none_;
         if (!gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(want)))
             gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(want), TRUE);
     }
 
     static void OnToggled(GtkToggleButton* btn, RadioGroupPeer* self) {
-        if (self->backend_.TearingDown() || self->Quiet() || !gtk_toggle_button_get_active(btn)) return;
+        if (self->backend_.TearingDown() || self->Quiet() || !gtk_toggle_button_get_active(btn))
+            return;
         Guarded("radio group", [&] {
             int i = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(btn), "tarvo-index"));
             static_cast<RadioGroup&>(self->control_).SetItemIndex(i);

@@ -37,10 +37,12 @@ void GtkBackend::MenuActivated(GtkMenuItem* mi, gpointer) {
     if (!a) return;
     // Run once the menu is gone, on the main loop.
     MenuAction act = *a;
-    act.backend->QueueAsync([act] { act.backend->RunMenuItem(act.owner, act.menu, act.path, act.item); });
+    act.backend->QueueAsync(
+        [act] { act.backend->RunMenuItem(act.owner, act.menu, act.path, act.item); });
 }
 
-void GtkBackend::RunMenuItem(Form* owner, PopupMenu* menu, const std::vector<int>& path, MenuItem* item) {
+void GtkBackend::RunMenuItem(Form* owner, PopupMenu* menu, const std::vector<int>& path,
+                             MenuItem* item) {
     // The form, menu or item may have gone while the menu was open.
     if (!forms_.count(owner)) return;
     const auto& menus = owner->Menus();
@@ -123,7 +125,8 @@ void GtkBackend::MenuPopup(PopupMenu& menu, int x, int y) {
         if (ev->type == GDK_BUTTON_PRESS) button = ev->button.button;
         gdk_event_free(ev);
     }
-    gtk_menu_popup(GTK_MENU(m), nullptr, nullptr, PlaceMenu, pos, button, gtk_get_current_event_time());
+    gtk_menu_popup(GTK_MENU(m), nullptr, nullptr, PlaceMenu, pos, button,
+                   gtk_get_current_event_time());
 }
 
 }  // namespace ui::gtk

@@ -12,7 +12,8 @@ namespace {
 constexpr const char* kPeerKey = "tarvo-peer";
 }
 
-WidgetPeer::WidgetPeer(GtkBackend& backend, Control& control) : backend_(backend), control_(control) {}
+WidgetPeer::WidgetPeer(GtkBackend& backend, Control& control)
+    : backend_(backend), control_(control) {}
 
 WidgetPeer::~WidgetPeer() {
     GtkBackend::Teardown teardown(backend_);
@@ -101,28 +102,27 @@ void WidgetPeer::ApplyAll() {
 
 void WidgetPeer::Apply(Prop what, int) {
     switch (what) {
-    case Prop::Bounds: ApplyBounds(); break;
-    case Prop::Visible:
-        if (control_.Visible() != static_cast<bool>(gtk_widget_get_visible(outer_))) {
-            if (control_.Visible()) gtk_widget_show(outer_);
-            else gtk_widget_hide(outer_);
+        case Prop::Bounds: ApplyBounds(); break;
+        case Prop::Visible:
+            if (control_.Visible() != static_cast<bool>(gtk_widget_get_visible(outer_))) {
+                if (control_.Visible()) gtk_widget_show(outer_);
+                else gtk_widget_hide(outer_);
+            }
+            break;
+        case Prop::Enabled:
+            if (control_.Enabled() != static_cast<bool>(gtk_widget_get_sensitive(outer_)))
+                gtk_widget_set_sensitive(outer_, control_.Enabled());
+            break;
+        case Prop::Hint: {
+            GtkWidget* w = outer_;
+            if (control_.ShowHint() && !control_.Hint().empty())
+                gtk_widget_set_tooltip_text(w, ValidUtf8(control_.Hint()).c_str());
+            else gtk_widget_set_has_tooltip(w, FALSE);
+            break;
         }
-        break;
-    case Prop::Enabled:
-        if (control_.Enabled() != static_cast<bool>(gtk_widget_get_sensitive(outer_)))
-            gtk_widget_set_sensitive(outer_, control_.Enabled());
-        break;
-    case Prop::Hint: {
-        GtkWidget* w = outer_;
-        if (control_.ShowHint() && !control_.Hint().empty())
-            gtk_widget_set_tooltip_text(w, ValidUtf8(control_.Hint()).c_str());
-        else
-            gtk_widget_set_has_tooltip(w, FALSE);
-        break;
-    }
-    case Prop::Font: ApplyFont(); break;
-    case Prop::Color: ApplyColor(); break;
-    default: break;
+        case Prop::Font: ApplyFont(); break;
+        case Prop::Color: ApplyColor(); break;
+        default: break;
     }
 }
 
@@ -245,22 +245,22 @@ void FixedPeer::MoveChild(WidgetPeer& child) {
 
 std::unique_ptr<WidgetPeer> CreatePeer(GtkBackend& backend, Control& control) {
     switch (control.GetKind()) {
-    case Kind::Form: return NewFormPeer(backend, control);
-    case Kind::GroupBox:
-    case Kind::Panel: return NewContainerPeer(backend, control);
-    case Kind::Label:
-    case Kind::Button:
-    case Kind::CheckBox:
-    case Kind::SpinEdit:
-    case Kind::Image: return NewSimplePeer(backend, control);
-    case Kind::PageControl:
-    case Kind::TabSheet: return NewPagePeer(backend, control);
-    case Kind::Edit:
-    case Kind::Memo:
-    case Kind::ComboBox: return NewTextPeer(backend, control);
-    case Kind::ListBox:
-    case Kind::RadioGroup: return NewListPeer(backend, control);
-    case Kind::StringGrid: return NewGridPeer(backend, control);
+        case Kind::Form: return NewFormPeer(backend, control);
+        case Kind::GroupBox:
+        case Kind::Panel: return NewContainerPeer(backend, control);
+        case Kind::Label:
+        case Kind::Button:
+        case Kind::CheckBox:
+        case Kind::SpinEdit:
+        case Kind::Image: return NewSimplePeer(backend, control);
+        case Kind::PageControl:
+        case Kind::TabSheet: return NewPagePeer(backend, control);
+        case Kind::Edit:
+        case Kind::Memo:
+        case Kind::ComboBox: return NewTextPeer(backend, control);
+        case Kind::ListBox:
+        case Kind::RadioGroup: return NewListPeer(backend, control);
+        case Kind::StringGrid: return NewGridPeer(backend, control);
     }
     return nullptr;
 }

@@ -106,11 +106,12 @@ std::unique_ptr<WidgetPeer> CreatePeer(GtkBackend& backend, Control& control);
 // Factories of the kinds, one per file group.
 std::unique_ptr<WidgetPeer> NewFormPeer(GtkBackend& b, Control& c);
 std::unique_ptr<WidgetPeer> NewContainerPeer(GtkBackend& b, Control& c);  // GroupBox, Panel
-std::unique_ptr<WidgetPeer> NewSimplePeer(GtkBackend& b, Control& c);     // Label, Button, CheckBox, SpinEdit, Image
-std::unique_ptr<WidgetPeer> NewPagePeer(GtkBackend& b, Control& c);       // PageControl, TabSheet
-std::unique_ptr<WidgetPeer> NewTextPeer(GtkBackend& b, Control& c);       // Edit, Memo, ComboBox
-std::unique_ptr<WidgetPeer> NewListPeer(GtkBackend& b, Control& c);       // ListBox, RadioGroup
-std::unique_ptr<WidgetPeer> NewGridPeer(GtkBackend& b, Control& c);       // StringGrid
+std::unique_ptr<WidgetPeer> NewSimplePeer(GtkBackend& b,
+                                          Control& c);  // Label, Button, CheckBox, SpinEdit, Image
+std::unique_ptr<WidgetPeer> NewPagePeer(GtkBackend& b, Control& c);  // PageControl, TabSheet
+std::unique_ptr<WidgetPeer> NewTextPeer(GtkBackend& b, Control& c);  // Edit, Memo, ComboBox
+std::unique_ptr<WidgetPeer> NewListPeer(GtkBackend& b, Control& c);  // ListBox, RadioGroup
+std::unique_ptr<WidgetPeer> NewGridPeer(GtkBackend& b, Control& c);  // StringGrid
 
 }  // namespace ui::gtk
 

@@ -43,7 +43,8 @@ void MeterBar(std::vector<std::uint32_t>& px) {
     for (int y = 6; y < kMeterH - 1; ++y)
         for (int x = 0; x < kMeterW; ++x)
             px[static_cast<size_t>(y * kMeterW + x)] =
-                x < kS9 ? Mix(0x30A030, 0x60E060, x, kS9) : Mix(0xE06030, 0xF02020, x - kS9, kMeterW - kS9);
+                x < kS9 ? Mix(0x30A030, 0x60E060, x, kS9)
+                        : Mix(0xE06030, 0xF02020, x - kS9, kMeterW - kS9);
 }
 
 // The message-queue indicator: a small envelope.

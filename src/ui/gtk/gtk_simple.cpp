@@ -33,7 +33,8 @@ protected:
     void Apply(Prop what, int index) override {
         if (what != Prop::Caption) return WidgetPeer::Apply(what, index);
         std::string t = ValidUtf8(control_.Caption());
-        if (t != gtk_label_get_text(GTK_LABEL(main_))) gtk_label_set_text(GTK_LABEL(main_), t.c_str());
+        if (t != gtk_label_get_text(GTK_LABEL(main_)))
+            gtk_label_set_text(GTK_LABEL(main_), t.c_str());
     }
     void ApplyBounds() override {
         if (!static_cast<Label&>(control_).AutoSize) return WidgetPeer::ApplyBounds();
@@ -132,14 +133,14 @@ protected:
         auto& cb = static_cast<CheckBox&>(control_);
         GtkToggleButton* t = GTK_TOGGLE_BUTTON(outer_);
         switch (what) {
-        case Prop::Caption:
-            gtk_label_set_text_with_mnemonic(GTK_LABEL(main_), Mnemonic(cb.Caption()).c_str());
-            break;
-        case Prop::Checked:
-            if (static_cast<bool>(gtk_toggle_button_get_active(t)) != cb.Checked())
-                gtk_toggle_button_set_active(t, cb.Checked());
-            break;
-        default: WidgetPeer::Apply(what, index);
+            case Prop::Caption:
+                gtk_label_set_text_with_mnemonic(GTK_LABEL(main_), Mnemonic(cb.Caption()).c_str());
+                break;
+            case Prop::Checked:
+                if (static_cast<bool>(gtk_toggle_button_get_active(t)) != cb.Checked())
+                    gtk_toggle_button_set_active(t, cb.Checked());
+                break;
+            default: WidgetPeer::Apply(what, index);
         }
     }
 
@@ -162,7 +163,8 @@ class SpinEditPeer : public WidgetPeer {
 public:
     SpinEditPeer(GtkBackend& b, Control& c) : WidgetPeer(b, c) {
         auto& s = static_cast<SpinEdit&>(c);
-        GtkObject* adj = gtk_adjustment_new(s.Value(), s.MinValue, std::max(s.MinValue, s.MaxValue), 1, 10, 0);
+        GtkObject* adj =
+            gtk_adjustment_new(s.Value(), s.MinValue, std::max(s.MinValue, s.MaxValue), 1, 10, 0);
         GtkWidget* spin = gtk_spin_button_new(GTK_ADJUSTMENT(adj), 1, 0);
         gtk_spin_button_set_numeric(GTK_SPIN_BUTTON(spin), TRUE);
         Init(spin, spin, spin);
@@ -182,8 +184,10 @@ protected:
         double lo = 0, hi = 0;
         gtk_spin_button_get_range(sb, &lo, &hi);
         int max = std::max(s.MinValue, s.MaxValue);
-        if (static_cast<int>(lo) != s.MinValue || static_cast<int>(hi) != max) gtk_spin_button_set_range(sb, s.MinValue, max);
-        if (gtk_spin_button_get_value_as_int(sb) != s.Value()) gtk_spin_button_set_value(sb, s.Value());
+        if (static_cast<int>(lo) != s.MinValue || static_cast<int>(hi) != max)
+            gtk_spin_button_set_range(sb, s.MinValue, max);
+        if (gtk_spin_button_get_value_as_int(sb) != s.Value())
+            gtk_spin_button_set_value(sb, s.Value());
     }
 
 private:
@@ -193,7 +197,8 @@ private:
             auto& s = static_cast<SpinEdit&>(self->control_);
             s.SetValue(gtk_spin_button_get_value_as_int(sb));
             Hush h(*self);
-            if (gtk_spin_button_get_value_as_int(sb) != s.Value()) gtk_spin_button_set_value(sb, s.Value());
+            if (gtk_spin_button_get_value_as_int(sb) != s.Value())
+                gtk_spin_button_set_value(sb, s.Value());
         });
     }
 };
@@ -262,7 +267,8 @@ private:
             return;
         }
         const int stride = (bw * 3 + 3) & ~3;
-        auto* data = static_cast<guchar*>(g_malloc(static_cast<gsize>(stride) * static_cast<gsize>(bh)));
+        auto* data =
+            static_cast<guchar*>(g_malloc(static_cast<gsize>(stride) * static_cast<gsize>(bh)));
         for (int y = 0; y < bh; ++y) {
             guchar* row = data + static_cast<ptrdiff_t>(y) * stride;
             const std::uint32_t* src = px.data() + static_cast<ptrdiff_t>(y) * bw;
@@ -272,8 +278,9 @@ private:
                 row[3 * x + 2] = static_cast<guchar>(src[x]);
             }
         }
-        GdkPixbuf* pb = gdk_pixbuf_new_from_data(data, GDK_COLORSPACE_RGB, FALSE, 8, bw, bh, stride,
-                                                 [](guchar* p, gpointer) { g_free(p); }, nullptr);
+        GdkPixbuf* pb = gdk_pixbuf_new_from_data(
+            data, GDK_COLORSPACE_RGB, FALSE, 8, bw, bh, stride,
+            [](guchar* p, gpointer) { g_free(p); }, nullptr);
         const int w = im.Width() > 0 ? im.Width() : bw;
         const int h = im.Height() > 0 ? im.Height() : bh;
         GdkPixbuf* shown = nullptr;
@@ -293,11 +300,11 @@ private:
 
 std::unique_ptr<WidgetPeer> NewSimplePeer(GtkBackend& b, Control& c) {
     switch (c.GetKind()) {
-    case Kind::Label: return std::make_unique<LabelPeer>(b, c);
-    case Kind::Button: return std::make_unique<ButtonPeer>(b, c);
-    case Kind::CheckBox: return std::make_unique<CheckBoxPeer>(b, c);
-    case Kind::SpinEdit: return std::make_unique<SpinEditPeer>(b, c);
-    default: return std::make_unique<ImagePeer>(b, c);
+        case Kind::Label: return std::make_unique<LabelPeer>(b, c);
+        case Kind::Button: return std::make_unique<ButtonPeer>(b, c);
+        case Kind::CheckBox: return std::make_unique<CheckBoxPeer>(b, c);
+        case Kind::SpinEdit: return std::make_unique<SpinEditPeer>(b, c);
+        default: return std::make_unique<ImagePeer>(b, c);
     }
 }
 

@@ -54,34 +54,36 @@ protected:
         auto& e = static_cast<Edit&>(control_);
         GtkEntry* entry = GTK_ENTRY(outer_);
         switch (what) {
-        case Prop::Text: {
-            if (gtk_entry_get_max_length(entry) != e.MaxLength) gtk_entry_set_max_length(entry, e.MaxLength);
-            if (static_cast<bool>(gtk_entry_get_visibility(entry)) == e.PasswordChar) {
-                gtk_entry_set_visibility(entry, !e.PasswordChar);
-                if (e.PasswordChar) gtk_entry_set_invisible_char(entry, '*');
+            case Prop::Text: {
+                if (gtk_entry_get_max_length(entry) != e.MaxLength)
+                    gtk_entry_set_max_length(entry, e.MaxLength);
+                if (static_cast<bool>(gtk_entry_get_visibility(entry)) == e.PasswordChar) {
+                    gtk_entry_set_visibility(entry, !e.PasswordChar);
+                    if (e.PasswordChar) gtk_entry_set_invisible_char(entry, '*');
+                }
+                std::string t = ValidUtf8(e.Text());
+                if (t != gtk_entry_get_text(entry)) gtk_entry_set_text(entry, t.c_str());
+                Apply(Prop::Selection, -1);
+                break;
             }
-            std::string t = ValidUtf8(e.Text());
-            if (t != gtk_entry_get_text(entry)) gtk_entry_set_text(entry, t.c_str());
-            Apply(Prop::Selection, -1);
-            break;
-        }
-        case Prop::ReadOnly:
-            if (static_cast<bool>(gtk_editable_get_editable(GTK_EDITABLE(entry))) == e.ReadOnly())
-                gtk_editable_set_editable(GTK_EDITABLE(entry), !e.ReadOnly());
-            break;
-        case Prop::Selection: {
-            if (pushing_) return;
-            gint s = 0, end = 0;
-            if (!gtk_editable_get_selection_bounds(GTK_EDITABLE(entry), &s, &end))
-                s = end = gtk_editable_get_position(GTK_EDITABLE(entry));
-            if (s == e.SelStart() && end - s == e.SelLength()) return;
-            if (e.SelLength() > 0)
-                gtk_editable_select_region(GTK_EDITABLE(entry), e.SelStart(), e.SelStart() + e.SelLength());
-            else
-                gtk_editable_set_position(GTK_EDITABLE(entry), e.SelStart());
-            break;
-        }
-        default: WidgetPeer::Apply(what, index);
+            case Prop::ReadOnly:
+                if (static_cast<bool>(gtk_editable_get_editable(GTK_EDITABLE(entry))) ==
+                    e.ReadOnly())
+                    gtk_editable_set_editable(GTK_EDITABLE(entry), !e.ReadOnly());
+                break;
+            case Prop::Selection: {
+                if (pushing_) return;
+                gint s = 0, end = 0;
+                if (!gtk_editable_get_selection_bounds(GTK_EDITABLE(entry), &s, &end))
+                    s = end = gtk_editable_get_position(GTK_EDITABLE(entry));
+                if (s == e.SelStart() && end - s == e.SelLength()) return;
+                if (e.SelLength() > 0)
+                    gtk_editable_select_region(GTK_EDITABLE(entry), e.SelStart(),
+                                               e.SelStart() + e.SelLength());
+                else gtk_editable_set_position(GTK_EDITABLE(entry), e.SelStart());
+                break;
+            }
+            default: WidgetPeer::Apply(what, index);
         }
     }
 
@@ -91,7 +93,8 @@ public:
         GtkEditable* ed = GTK_EDITABLE(outer_);
         if (e.Text() != gtk_entry_get_text(GTK_ENTRY(ed))) return;  // within an edit
         gint s = 0, end = 0;
-        if (!gtk_editable_get_selection_bounds(ed, &s, &end)) s = end = gtk_editable_get_position(ed);
+        if (!gtk_editable_get_selection_bounds(ed, &s, &end))
+            s = end = gtk_editable_get_position(ed);
         if (s == e.SelStart() && end - s == e.SelLength()) return;
         pushing_ = true;
         e.SetSelStart(s);
@@ -142,26 +145,29 @@ protected:
     void Apply(Prop what, int index) override {
         auto& m = static_cast<Memo&>(control_);
         switch (what) {
-        case Prop::Text:
-        case Prop::ReadOnly:
-            ApplyOptions();
-            if (what == Prop::Text) ApplyText(index);
-            break;
-        case Prop::Selection: {
-            // The selection runs from SelStart; the caret stands at its end.
-            GtkTextIter a, b;
-            if (m.SelStart() < 0) gtk_text_buffer_get_end_iter(buffer_, &a);
-            else gtk_text_buffer_get_iter_at_offset(buffer_, &a, m.SelStart());
-            b = a;
-            gtk_text_iter_forward_chars(&b, std::max(0, m.SelLength()));
-            int start = 0, length = 0;
-            Selection(start, length);
-            if (start != gtk_text_iter_get_offset(&a) || length != gtk_text_iter_get_offset(&b) - start)
-                gtk_text_buffer_select_range(buffer_, &b, &a);
-            break;
-        }
-        case Prop::Scroll: gtk_text_view_scroll_mark_onscreen(GTK_TEXT_VIEW(main_), end_); break;
-        default: WidgetPeer::Apply(what, index);
+            case Prop::Text:
+            case Prop::ReadOnly:
+                ApplyOptions();
+                if (what == Prop::Text) ApplyText(index);
+                break;
+            case Prop::Selection: {
+                // The selection runs from SelStart; the caret stands at its end.
+                GtkTextIter a, b;
+                if (m.SelStart() < 0) gtk_text_buffer_get_end_iter(buffer_, &a);
+                else gtk_text_buffer_get_iter_at_offset(buffer_, &a, m.SelStart());
+                b = a;
+                gtk_text_iter_forward_chars(&b, std::max(0, m.SelLength()));
+                int start = 0, length = 0;
+                Selection(start, length);
+                if (start != gtk_text_iter_get_offset(&a) ||
+                    length != gtk_text_iter_get_offset(&b) - start)
+                    gtk_text_buffer_select_range(buffer_, &b, &a);
+                break;
+            }
+            case Prop::Scroll:
+                gtk_text_view_scroll_mark_onscreen(GTK_TEXT_VIEW(main_), end_);
+                break;
+            default: WidgetPeer::Apply(what, index);
         }
     }
 
@@ -207,7 +213,8 @@ private:
         if (index >= 0 && index == n - 1 && shown_ == n - 1) {
             GtkTextIter end;
             gtk_text_buffer_get_end_iter(buffer_, &end);
-            std::string s = (shown_ > 0 ? "\n" : "") + ValidUtf8(m.Lines()[static_cast<size_t>(index)]);
+            std::string s =
+                (shown_ > 0 ? "\n" : "") + ValidUtf8(m.Lines()[static_cast<size_t>(index)]);
             gtk_text_buffer_insert(buffer_, &end, s.data(), static_cast<gint>(s.size()));
             shown_ = n;
             return;
@@ -243,7 +250,8 @@ private:
     }
     static void OnMarkSet(GtkTextBuffer* b, GtkTextIter*, GtkTextMark* mark, MemoPeer* self) {
         if (self->Quiet() || self->backend_.TearingDown()) return;
-        if (mark != gtk_text_buffer_get_insert(b) && mark != gtk_text_buffer_get_selection_bound(b)) return;
+        if (mark != gtk_text_buffer_get_insert(b) && mark != gtk_text_buffer_get_selection_bound(b))
+            return;
         Guarded("memo", [&] { self->ReportState(); });
     }
 
@@ -278,18 +286,20 @@ protected:
     void Apply(Prop what, int index) override {
         auto& cb = static_cast<ComboBox&>(control_);
         switch (what) {
-        case Prop::Items:
-            if (cb.Items() != shown_) {
-                gtk_list_store_clear(GTK_LIST_STORE(gtk_combo_box_get_model(GTK_COMBO_BOX(outer_))));
-                for (const std::string& s : cb.Items())
-                    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(outer_), ValidUtf8(s).c_str());
-                shown_ = cb.Items();
-            }
-            ApplySelection();
-            break;
-        case Prop::ItemIndex:
-        case Prop::Text: ApplySelection(); break;
-        default: WidgetPeer::Apply(what, index);
+            case Prop::Items:
+                if (cb.Items() != shown_) {
+                    gtk_list_store_clear(
+                        GTK_LIST_STORE(gtk_combo_box_get_model(GTK_COMBO_BOX(outer_))));
+                    for (const std::string& s : cb.Items())
+                        gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(outer_),
+                                                       ValidUtf8(s).c_str());
+                    shown_ = cb.Items();
+                }
+                ApplySelection();
+                break;
+            case Prop::ItemIndex:
+            case Prop::Text: ApplySelection(); break;
+            default: WidgetPeer::Apply(what, index);
         }
     }
 
@@ -297,10 +307,12 @@ private:
     void ApplySelection() {
         auto& cb = static_cast<ComboBox&>(control_);
         GtkComboBox* c = GTK_COMBO_BOX(outer_);
-        if (gtk_combo_box_get_active(c) != cb.ItemIndex()) gtk_combo_box_set_active(c, cb.ItemIndex());
+        if (gtk_combo_box_get_active(c) != cb.ItemIndex())
+            gtk_combo_box_set_active(c, cb.ItemIndex());
         if (entry_) {
             std::string t = ValidUtf8(cb.Text());
-            if (t != gtk_entry_get_text(GTK_ENTRY(entry_))) gtk_entry_set_text(GTK_ENTRY(entry_), t.c_str());
+            if (t != gtk_entry_get_text(GTK_ENTRY(entry_)))
+                gtk_entry_set_text(GTK_ENTRY(entry_), t.c_str());
         }
     }
 
@@ -333,9 +345,9 @@ private:
 
 std::unique_ptr<WidgetPeer> NewTextPeer(GtkBackend& b, Control& c) {
     switch (c.GetKind()) {
-    case Kind::Edit: return std::make_unique<EditPeer>(b, c);
-    case Kind::Memo: return std::make_unique<MemoPeer>(b, c);
-    default: return std::make_unique<ComboBoxPeer>(b, c);
+        case Kind::Edit: return std::make_unique<EditPeer>(b, c);
+        case Kind::Memo: return std::make_unique<MemoPeer>(b, c);
+        default: return std::make_unique<ComboBoxPeer>(b, c);
     }
 }
 

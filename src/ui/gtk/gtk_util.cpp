@@ -79,8 +79,9 @@ void ParseFontName(const std::string& name, Font& f) {
     if (const char* fam = pango_font_description_get_family(d)) f.Name = fam;
     int size = pango_font_description_get_size(d);
     if (size > 0) {
-        f.Size = pango_font_description_get_size_is_absolute(d) ? -(size / PANGO_SCALE)
-                                                                 : (size + PANGO_SCALE / 2) / PANGO_SCALE;
+        f.Size = pango_font_description_get_size_is_absolute(d)
+                     ? -(size / PANGO_SCALE)
+                     : (size + PANGO_SCALE / 2) / PANGO_SCALE;
     }
     f.Bold = pango_font_description_get_weight(d) >= PANGO_WEIGHT_BOLD;
     pango_font_description_free(d);
