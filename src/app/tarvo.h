@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/simulated_radio.h"
+#include "radio/simulated_radio.h"
 #include "config/config_store.h"
 #include "config/settings.h"
 #include "fldigi/xmlrpc.h"
@@ -97,7 +97,7 @@ struct StartArgs {
     // Key of the log-entry message queue; tests give one of their own.
     int LogEntryQueueKey = 1238;
     // The radio of --simulate (src/simulate/); empty: the option cannot be used.
-    app::SimulatorFactory MakeSimulator;
+    radio::SimulatorFactory MakeSimulator;
     // How fldigi's XML-RPC requests travel; tests may give one. Empty: HTTP to
     // fldigi on this machine.
     fldigi::RpcTransport FldigiTransport;
@@ -136,7 +136,7 @@ public:
     bool Simulate = false;
     // The simulated radio of --simulate; its terminal is the serial port of
     // this run only, never written to the configuration.
-    std::unique_ptr<app::SimulatedRadio> Sim;
+    std::unique_ptr<radio::SimulatedRadio> Sim;
 
     // Country and prefix data, loaded once at start, and the own position
     // (longitudes positive to the west).

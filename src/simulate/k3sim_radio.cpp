@@ -8,10 +8,10 @@ bool K3simRadio::Start(std::string& error) {
     return false;
 }
 
-std::unique_ptr<app::SimulatedRadio> MakeDemoRadio(const std::string& radio) {
+std::unique_ptr<radio::SimulatedRadio> MakeDemoRadio(const std::string& model) {
     k3sim::Options o;
-    if (radio == "Elecraft K2") o.model = k3sim::Model::K2;
-    else if (radio == "Elecraft KX3") o.model = k3sim::Model::KX3;
+    if (model == "Elecraft K2") o.model = k3sim::Model::K2;
+    else if (model == "Elecraft KX3") o.model = k3sim::Model::KX3;
     o.mode = 3;
     o.frequencyHz = 14025000;
     o.cannedContact = true;

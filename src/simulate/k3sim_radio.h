@@ -1,12 +1,12 @@
 // The pty simulator of tools/k3sim as the program's --simulate radio.
 #pragma once
 
-#include "app/simulated_radio.h"
+#include "radio/simulated_radio.h"
 #include "k3sim/simulator.h"
 
 namespace simulate {
 
-class K3simRadio : public app::SimulatedRadio {
+class K3simRadio : public radio::SimulatedRadio {
 public:
     explicit K3simRadio(const k3sim::Options& o) : Sim(o) {}
     bool Start(std::string& error) override;
@@ -16,6 +16,6 @@ public:
 
 // CW on 20 m with a stream of contacts for the decoder to show; the model
 // follows the "Radio" setting (a K3 when none is set).
-std::unique_ptr<app::SimulatedRadio> MakeDemoRadio(const std::string& radio);
+std::unique_ptr<radio::SimulatedRadio> MakeDemoRadio(const std::string& model);
 
 }  // namespace simulate

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-namespace app {
+namespace radio {
 
 class SimulatedRadio {
 public:
@@ -21,4 +21,4 @@ public:
 // Builds the simulated radio for the "Radio" setting's text.
 using SimulatorFactory = std::function<std::unique_ptr<SimulatedRadio>(const std::string& radio)>;
 
-}  // namespace app
+}  // namespace radio
