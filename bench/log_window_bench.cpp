@@ -4,6 +4,8 @@
 // open and OK with the rewrite it causes.
 #include <benchmark/benchmark.h>
 
+#include "bench_data.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,12 +28,9 @@
 
 namespace {
 
-constexpr int kRecords = 100000;
+using bench::Countries;
 
-const logbook::CountryData& Countries() {
-    static const logbook::CountryData data = logbook::LoadCountryData(TARVO_BINARY_DIR "/");
-    return data;
-}
+constexpr int kRecords = 100000;
 
 // Calls of many countries with repeats, as in the logbook benchmarks, plus
 // the exchanges and locators the extra types read.
