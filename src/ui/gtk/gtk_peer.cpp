@@ -115,8 +115,14 @@ void WidgetPeer::Apply(Prop what, int) {
             break;
         case Prop::Hint: {
             GtkWidget* w = outer_;
-            if (control_.ShowHint() && !control_.Hint().empty())
-                gtk_widget_set_tooltip_text(w, ValidUtf8(control_.Hint()).c_str());
+            const bool shown = control_.ShowHint() && !control_.Hint().empty();
+            const std::string text = shown ? ValidUtf8(control_.Hint()) : std::string();
+            // The accessibility layer reads a widget's description from its
+            // tooltip as a fresh copy it never frees, at every change and every
+            // query; a description of its own is returned as it is. Set first,
+            // so that the tooltip's change notice already finds it.
+            atk_object_set_description(gtk_widget_get_accessible(w), text.c_str());
+            if (shown) gtk_widget_set_tooltip_text(w, text.c_str());
             else gtk_widget_set_has_tooltip(w, FALSE);
             break;
         }
