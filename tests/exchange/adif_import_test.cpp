@@ -320,7 +320,7 @@ TEST_F(AdifImportTest, OwnExportImportsBackExactly) {
          {f::Duration, "120"},     {f::QslSent, "20120401"}, {f::Freq, "14025000"},
          {f::RxFreq, "0"},         {f::Mode, "CW"},          {f::RstSent, "599"},
          {f::RstRcvd, "579"},      {f::ExchSent, "007"},     {f::ExchRcvd, "012"},
-         {f::Name, "J\xc3\xb6rg"}, {f::Qth, "Berlin"},       {f::Notes, "tnx <fb> QSO"},
+         {f::Name, "J\xc3\xb6rg"}, {f::Qth, "Berlin"},       {f::Notes, "tnx <fb> <EOR> QSO"},
          {f::QslVia, "DL0XX"},     {f::County, "Berlin"},    {f::Iota, "EU-005"},
          {f::Grid, "JO62qm"},      {f::QslRcvd, "20120501"}});
     std::string text = AdifHeader();
@@ -331,7 +331,8 @@ TEST_F(AdifImportTest, OwnExportImportsBackExactly) {
     imp.ImportFile(ImportCopy(text));
     ASSERT_EQ(fresh.Lines().size(), 1u);
     logbook::TLogItems expected = rec;
-    // The export writes the notes as COMMENT, which the import reads into Custom.
+    // The export writes the notes as COMMENT, which the import reads into Custom;
+    // a "<EOR>" typed into them stays text.
     expected[f::Custom] = expected[f::Notes];
     expected[f::Notes].clear();
     EXPECT_EQ(logbook::SplitLogLine(fresh.Lines()[0]), expected);

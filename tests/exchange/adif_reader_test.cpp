@@ -51,6 +51,9 @@ TEST(AdifReader, TakesEachValueByItsLength) {
         {"a length in UTF-8 characters",
          "<NAME:5>J\xc3\xb6rg\xc3\xa9<CALL:4>K1AB<EOR>",
          {{"NAME", "J\xc3\xb6rg\xc3\xa9"}, {"CALL", "K1AB"}}},
+        {"notes that hold the text <EOR>, as our export writes them",
+         "<CALL:4>K1AB<COMMENT:14>see <EOR> here<EOR>\n",
+         {{"CALL", "K1AB"}, {"COMMENT", "see <EOR> here"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -130,6 +133,10 @@ TEST(AdifReader, ABrokenFileStopsWithTheLineOfItsRecordAndKeepsTheRecordsBefore)
          2},
         {"length reaching into the next record",
          "\n<CALL:4>K1AB<NOTES:20>abc<EOR>\n<CALL:4>K2CD<EOR>", 2},
+        {"length taking the record's end up to the next tag",
+         "\n<CALL:4>K1AB<NOTES:9>abc<EOR>\n<CALL:4>K2CD<EOR>", 2},
+        {"length taking a field of the next record",
+         "\n<CALL:4>K1AB<NOTES:21>abc<EOR>\n<CALL:4>K2CD<EOR>", 2},
         {"tag never closed", "\n\n<CALL:4>K1AB<MODE:2", 3},
         {"tag broken by a line end", "\n<CALL:4\n>K1AB<EOR>", 2},
         {"a lone '<' between fields", "\n<CALL:4>K1AB < <EOR>", 2},
