@@ -7,6 +7,11 @@ second. It samples the program's resident memory, open descriptors and
 threads from /proc every few seconds, and at the end checks that every
 queued contact is in the log.
 
+The default flood (100 spots a second) fills the cluster window's grid to its
+cap of 5,000 rows within the first minute, so that the growth measured after
+it is what the program keeps (the log, one contact a second) and not the
+filling of a bounded grid.
+
 Passes when the memory after the first minute grows by less than 5 %, the
 descriptors and threads at the end are no more than after the first minute,
 and the log holds every queued contact.
@@ -17,7 +22,7 @@ its own, so other copies of the program or fldigi on the machine take
 nothing of it.
 
 Run through bench/soak.sh (a private X server and session bus):
-  bash bench/soak.sh [MINUTES [SPOTS_PER_SECOND]]     (defaults 30 and 20)
+  bash bench/soak.sh [MINUTES [SPOTS_PER_SECOND]]     (defaults 30 and 100)
 """
 
 import argparse
@@ -358,7 +363,7 @@ def main():
     ap.add_argument("program")
     ap.add_argument("--minutes", type=float, default=float(os.environ.get("TARVO_SOAK_MINUTES", 30)))
     ap.add_argument("--spots-per-second", type=float,
-                    default=float(os.environ.get("TARVO_SOAK_SPOTS", 20)))
+                    default=float(os.environ.get("TARVO_SOAK_SPOTS", 100)))
     args = ap.parse_args()
     return run(args.program, args.minutes, args.spots_per_second)
 
