@@ -40,30 +40,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "gui"))
 import tarvo_gui as gui  # noqa: E402
 
-QUEUE_KEY = 1238
-MESSAGE_TYPE = 88
 FLDIGI_PORT = 7362
 WARM_UP_S = 60
 SAMPLE_S = 5
-
-
-# --- the log-entry queue, through libc
-
-libc = ctypes.CDLL(None, use_errno=True)
-IPC_NOWAIT = 0o4000
-
-
-def queue_send(text):
-    qid = libc.msgget(QUEUE_KEY, 0)
-    if qid < 0:
-        return False
-    data = text.encode("latin-1")
-
-    class Msg(ctypes.Structure):
-        _fields_ = [("mtype", ctypes.c_long), ("mtext", ctypes.c_char * (len(data) + 1))]
-
-    m = Msg(MESSAGE_TYPE, data)
-    return libc.msgsnd(qid, ctypes.byref(m), len(data), IPC_NOWAIT) == 0
 
 
 def contact_message(n):
@@ -293,7 +272,7 @@ def run(program, minutes, rate):
             else:
                 gui.find(cluster, "label", "Connected to 127.0.0.1", timeout=30)
             # The queue opens with the main window; wait for it.
-            gui.wait_for("the log-entry queue", lambda: libc.msgget(QUEUE_KEY, 0) >= 0, timeout=10)
+            gui.wait_for("the log-entry queue", gui.queue_open, timeout=10)
 
             start = time.monotonic()
             next_sample = start
@@ -304,7 +283,7 @@ def run(program, minutes, rate):
                 now = time.monotonic()
                 if now - start >= n:
                     call, text = contact_message(n)
-                    if queue_send(text):
+                    if gui.queue_send(text):
                         queued.append(call)
                     else:
                         print(f"queue send {n} failed (errno {ctypes.get_errno()})")

@@ -349,6 +349,32 @@ def centre(acc):
     return e.x + e.width // 2, e.y + e.height // 2
 
 
+# The log-entry queue of the program (System V, fixed key), through libc.
+QUEUE_KEY = 1238
+QUEUE_MESSAGE_TYPE = 88
+_libc = ctypes.CDLL(None, use_errno=True)
+_IPC_NOWAIT = 0o4000
+
+
+def queue_open():
+    """Whether the program's log-entry queue exists."""
+    return _libc.msgget(QUEUE_KEY, 0) >= 0
+
+
+def queue_send(text):
+    """Hands text to the log-entry queue without waiting; whether it went."""
+    qid = _libc.msgget(QUEUE_KEY, 0)
+    if qid < 0:
+        return False
+    data = text.encode("latin-1")
+
+    class Msg(ctypes.Structure):
+        _fields_ = [("mtype", ctypes.c_long), ("mtext", ctypes.c_char * (len(data) + 1))]
+
+    m = Msg(QUEUE_MESSAGE_TYPE, data)
+    return _libc.msgsnd(qid, ctypes.byref(m), len(data), _IPC_NOWAIT) == 0
+
+
 def screenshot(name):
     """Saves the whole screen to the artifacts folder; returns the path."""
     path = os.path.join(ARTIFACTS, name if name.endswith(".png") else name + ".png")

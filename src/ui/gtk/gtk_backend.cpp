@@ -1,5 +1,6 @@
 #include "ui/gtk/gtk_backend.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <condition_variable>
@@ -266,12 +267,22 @@ void GtkBackend::TimerRemoved(Timer& t) {
 gboolean GtkBackend::TimerFired(gpointer data) {
     auto* t = static_cast<Timer*>(data);
     auto& self = static_cast<GtkBackend&>(t->Owner().App());
+    GSource* source = g_main_current_source();
+    const gint64 started = g_get_monotonic_time();
     Guarded("timer", [&] { t->Fire(); });
     // Controls a handler created on a form already shown get their widgets now.
     Guarded("timer", [&] { self.PeersForNewControls(); });
-    // The handler may have restarted or stopped the timer: its source then is
-    // already gone and this return value is not used.
-    return TRUE;
+    // The handler may have restarted, stopped or destroyed the timer: its
+    // source then is already gone and the timer is not touched again.
+    if (!source || g_source_is_destroyed(source)) return FALSE;
+    // The next tick falls due one interval after this one began, however long
+    // the handler took: GLib would count the interval from the handler's end,
+    // and a handler that waits (the log-entry queue's) would slow its timer down.
+    const gint64 due = started + gint64{t->Interval()} * 1000;
+    const gint64 left = std::max<gint64>(0, due - g_get_monotonic_time());
+    t->Handle = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>((left + 999) / 1000),
+                                   TimerFired, t, nullptr);
+    return FALSE;
 }
 
 // ---- clipboard, beep, screen
