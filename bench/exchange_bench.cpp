@@ -2,6 +2,8 @@
 // 100,000 contacts and a Cabrillo export of 10,000.
 #include <benchmark/benchmark.h>
 
+#include "bench_data.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,21 +27,7 @@ namespace f = logbook::field;
 constexpr int kRecords = 100000;
 constexpr int kContestRecords = 10000;
 
-class Rng {
-public:
-    std::uint32_t Next() {
-        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<std::uint32_t>(state_ >> 33);
-    }
-    int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint32_t>(n)); }
-    template <typename T, std::size_t N>
-    const T& Pick(const T (&a)[N]) {
-        return a[Below(static_cast<int>(N))];
-    }
-
-private:
-    std::uint64_t state_ = 0x2013040514300042ULL;
-};
+using bench::Rng;
 
 logbook::LogList MakeLog(int count) {
     static const char* const prefixes[] = {"DL", "G",  "K",  "W",  "OH", "SM",

@@ -42,37 +42,16 @@ struct LogData {
         dir = tmpl;
         path = dir + "/tarvo.log";
         std::mt19937 rng(42);
-        static const char* const prefixes[] = {
-            "DL", "DK", "G",  "M",  "F",  "I",  "EA", "OH", "SM",  "LA", "OK", "SP",
-            "UA", "UR", "YO", "LZ", "9A", "S5", "HA", "OE", "HB9", "ON", "PA", "K",
-            "W",  "N",  "VE", "JA", "VK", "ZL", "PY", "LU", "ZS",  "4X", "VU"};
-        std::vector<std::string> calls;
-        for (int i = 0; i < 30000; ++i) {
-            std::string c = prefixes[rng() % std::size(prefixes)];
-            c += static_cast<char>('0' + rng() % 10);
-            for (int k = 0, n = 1 + static_cast<int>(rng() % 3); k < n; ++k)
-                c += static_cast<char>('A' + rng() % 26);
-            calls.push_back(c);
-        }
+        const std::vector<std::string> calls = bench::CallPool(rng);
         static const char* const hz[] = {"1830000",  "3550000",  "5403500",  "7030000",
                                          "10120000", "14070000", "18080000", "21070000",
                                          "24900000", "28070000", "50100000"};
         static const char* const modes[] = {"CW", "SSB", "BPSK31", "RTTY", "FM"};
         for (int i = 0; i < kRecords; ++i) {
-            logbook::TLogItems r;
-            r[logbook::field::OwnCall] = "ZZ9ZZ";
-            r[logbook::field::Call] = i == kRecords - 1 ? "VP8LAST" : calls[rng() % calls.size()];
-            char stamp[16];
-            const int day = i / 40;
-            std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d00", 2005 + day / 336,
-                          1 + day / 28 % 12, 1 + day % 28, i % 24, i % 60);
-            r[logbook::field::QsoDateTime] = stamp;
-            r[logbook::field::Duration] = "0";
-            r[logbook::field::Freq] = hz[rng() % std::size(hz)];
-            r[logbook::field::RxFreq] = "0";
-            r[logbook::field::Mode] = modes[rng() % std::size(modes)];
-            r[logbook::field::RstSent] = "599";
-            r[logbook::field::RstRcvd] = "579";
+            std::string call = i == kRecords - 1 ? "VP8LAST" : calls[rng() % calls.size()];
+            const char* freq = hz[rng() % std::size(hz)];
+            const char* mode = modes[rng() % std::size(modes)];
+            logbook::TLogItems r = bench::PlainRecord(i, std::move(call), freq, mode);
             r[logbook::field::ExchSent] = "14";
             r[logbook::field::ExchRcvd] = std::to_string(1 + rng() % 40);
             r[logbook::field::Name] = "Name";

@@ -45,20 +45,10 @@ struct LogData {
         static const char* const modes[] = {"CW", "SSB", "BPSK31", "RTTY", "FM"};
         logbook::LogList lines;
         for (int i = 0; i < kRecords; ++i) {
-            logbook::TLogItems r;
-            r[logbook::field::OwnCall] = "ZZ9ZZ";
-            r[logbook::field::Call] = calls[rng() % calls.size()];
-            char stamp[16];
-            const int day = i / 40;
-            std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d00", 2005 + day / 336,
-                          1 + day / 28 % 12, 1 + day % 28, i % 24, i % 60);
-            r[logbook::field::QsoDateTime] = stamp;
-            r[logbook::field::Duration] = "0";
-            r[logbook::field::Freq] = hz[rng() % std::size(hz)];
-            r[logbook::field::RxFreq] = "0";
-            r[logbook::field::Mode] = modes[rng() % std::size(modes)];
-            r[logbook::field::RstSent] = "599";
-            r[logbook::field::RstRcvd] = "579";
+            std::string call = calls[rng() % calls.size()];
+            const char* freq = hz[rng() % std::size(hz)];
+            const char* mode = modes[rng() % std::size(modes)];
+            logbook::TLogItems r = bench::PlainRecord(i, std::move(call), freq, mode);
             r[logbook::field::Name] = "Name";
             r[logbook::field::Qth] = "Town";
             if (rng() % 2) r[logbook::field::Grid] = "JO62qm";

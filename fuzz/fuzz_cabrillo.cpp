@@ -41,14 +41,7 @@ const logbook::LogList& Contacts() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
+    const std::vector<std::string> lines = fuzz::Lines(text);
     const exchange::CabrilloResult r =
         exchange::BuildCabrillo(lines, Contacts(), 0, Contacts().size() - 1);
     if (r.InvalidLine && (*r.InvalidLine == 0 || *r.InvalidLine > lines.size()))

@@ -29,16 +29,10 @@ const logbook::CountryData& Countries() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
-    logbook::LogList lines;
+    const logbook::LogList lines = fuzz::Lines(text);
     logbook::LogIndex index;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        index.AddRecord(logbook::SplitLogLine(lines.back()), &Countries());
-        start = end + 1;
-    }
+    for (const std::string& line : lines)
+        index.AddRecord(logbook::SplitLogLine(line), &Countries());
     if (lines.empty()) return 0;
 
     for (int extra = 0; extra <= 9; ++extra) {

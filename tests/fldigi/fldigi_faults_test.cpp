@@ -3,34 +3,14 @@
 // and the text the operator had queued stays in the transmit box.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "fldigi/fldigi_link.h"
-#include "real_fldigi.h"
-#include "support/app_fixture.h"
+#include "real_fldigi_app.h"
 #include "terminal/macros.h"
 #include "terminal/transmit.h"
 
 namespace {
 
-class FldigiKilled : public test_support::AppFixture {
-protected:
-    void SetUp() override {
-        if (std::string why = fl.Start(); !why.empty())
-            GTEST_SKIP() << "real fldigi cannot run here: " << why;
-    }
-    // The virtual clock runs the program's timers; fldigi runs on the wall clock.
-    bool TickUntil(const std::function<bool()>& done, int seconds) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done() && std::chrono::steady_clock::now() < until) {
-            ui.Advance(500);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return done();
-    }
-    fldigi_test::RealFldigi fl;
-};
+using FldigiKilled = fldigi_test::RealFldigiAppFixture;
 
 TEST_F(FldigiKilled, WhileTransmittingTheProgramReturnsToReceiveAndKeepsTheText) {
     Start(Conf("<Use_Fldigi Value=\"True\"/>"));

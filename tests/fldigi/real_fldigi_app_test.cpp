@@ -4,37 +4,19 @@
 // killed fldigi is noticed within one tick.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "fldigi/fldigi_link.h"
-#include "real_fldigi.h"
-#include "support/app_fixture.h"
+#include "real_fldigi_app.h"
 #include "terminal/macros.h"
 
 namespace {
 
-class RealFldigiApp : public test_support::AppFixture {
+class RealFldigiApp : public fldigi_test::RealFldigiAppFixture {
 protected:
-    void SetUp() override {
-        if (std::string why = fl.Start(); !why.empty())
-            GTEST_SKIP() << "real fldigi cannot run here: " << why;
-    }
     std::string Pane() const {
         std::string all;
         for (const std::string& l : app->frmMain->RxPanel.Lines()) all += l;
         return all;
     }
-    // The virtual clock runs the program's timers; fldigi runs on the wall clock.
-    bool TickUntil(const std::function<bool()>& done, int seconds) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done() && std::chrono::steady_clock::now() < until) {
-            ui.Advance(500);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return done();
-    }
-    fldigi_test::RealFldigi fl;
 };
 
 TEST_F(RealFldigiApp, TheProgramUsesFldigiWithoutARadio) {
