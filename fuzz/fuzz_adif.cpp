@@ -3,7 +3,6 @@
 // first line also serves as a Cabrillo QSO template, whose placeholders
 // keep the line's length.
 #include <cstddef>
-#include <cctype>
 #include <cstdint>
 #include <string>
 
@@ -13,33 +12,6 @@
 #include "exchange/cabrillo.h"
 #include "fuzz_support.h"
 #include "log/log_record.h"
-
-namespace {
-
-// A value whose text "<EOR>" is followed by blanks only or by a field reads
-// like a length that swallows the end of its record: the reader refuses it
-// with its line rather than merge two records, so such a record cannot
-// read back.
-bool LooksLikeARecordEnd(const std::string& value) {
-    std::string lower(value);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (std::size_t eor = lower.find("<eor>"); eor != std::string::npos;
-         eor = lower.find("<eor>", eor + 1)) {
-        const std::string rest = lower.substr(eor + 5);
-        if (rest.find_first_not_of(" \t\r\n") == std::string::npos) return true;
-        for (std::size_t lt = rest.find('<'); lt != std::string::npos;
-             lt = rest.find('<', lt + 1)) {
-            const std::size_t colon = rest.find(':', lt);
-            if (colon != std::string::npos && colon > lt + 1 && colon + 1 < rest.size() &&
-                std::isdigit(static_cast<unsigned char>(rest[colon + 1])) &&
-                rest.find_first_of("<> ", lt + 1) >= colon)
-                return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -62,8 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         const auto out = exchange::AdifRecordLine(items, exchange::AdifFieldSet::All);
         if (!out) continue;
+        // A value that reads as a record end cannot be told from a length that
+        // merges two records: the reader refuses it, so its record cannot read back.
         bool endLike = false;
-        for (const std::string& item : items) endLike = endLike || LooksLikeARecordEnd(item);
+        for (const std::string& item : items)
+            endLike = endLike || exchange::AdifValueReadsAsRecordEnd(item);
         if (endLike) continue;
         const exchange::AdifReadResult again = exchange::ReadAdif(*out);
         if (again.Error || again.Records.size() != 1)

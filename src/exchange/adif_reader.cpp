@@ -52,6 +52,25 @@ std::size_t Utf8CharsEnd(std::string_view text, std::size_t pos, std::size_t n) 
     return pos;
 }
 
+}  // namespace
+
+bool AdifValueReadsAsRecordEnd(std::string_view value) {
+    const std::size_t eor = FindTag(value, "eor", 0);
+    if (eor == std::string_view::npos) return false;
+    const std::string_view rest = value.substr(eor + 5);
+    if (rest.find_first_not_of(" \t\r\n") == std::string_view::npos) return true;
+    for (std::size_t lt = rest.find('<'); lt != std::string_view::npos;
+         lt = rest.find('<', lt + 1)) {
+        std::size_t i = lt + 1;
+        while (i < rest.size() && IsNameByte(rest[i])) ++i;
+        if (i > lt + 1 && i + 1 < rest.size() && rest[i] == ':' && IsDigit(rest[i + 1]))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
 class Reader {
 public:
     explicit Reader(std::string_view text) : text_(text) {}
@@ -134,22 +153,10 @@ private:
 
     // A length that swallows the end of its record would merge two. A value
     // may still hold the text "<EOR>" (notes are exported as typed): it is
-    // taken when it ends at a tag or a blank, with more than blanks after
-    // the "<EOR>" and no field of a next record.
+    // taken when it ends at a tag or a blank and does not read as a record end.
     bool SwallowsRecordEnd(std::string_view value, std::size_t valueEnd) const {
-        const std::size_t eor = FindTag(value, "eor", 0);
-        if (eor == std::string_view::npos) return false;
-        if (!IsBoundary(valueEnd)) return true;
-        const std::string_view rest = value.substr(eor + 5);
-        if (rest.find_first_not_of(" \t\r\n") == std::string_view::npos) return true;
-        for (std::size_t lt = rest.find('<'); lt != std::string_view::npos;
-             lt = rest.find('<', lt + 1)) {
-            std::size_t i = lt + 1;
-            while (i < rest.size() && IsNameByte(rest[i])) ++i;
-            if (i > lt + 1 && i + 1 < rest.size() && rest[i] == ':' && IsDigit(rest[i + 1]))
-                return true;
-        }
-        return false;
+        if (FindTag(value, "eor", 0) == std::string_view::npos) return false;
+        return !IsBoundary(valueEnd) || AdifValueReadsAsRecordEnd(value);
     }
 
     bool IsBoundary(std::size_t pos) const {

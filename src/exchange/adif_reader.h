@@ -48,6 +48,11 @@ struct AdifReadResult {
 // kept.
 AdifReadResult ReadAdif(std::string_view text);
 
+// Whether a value holding the text "<EOR>" reads as a length that swallowed
+// the end of its record, wherever the length ends: only blanks after the
+// "<EOR>", or a field of a next record. The reader refuses such a value.
+bool AdifValueReadsAsRecordEnd(std::string_view value);
+
 // Whether two ASCII names are equal without regard to case.
 bool SameAdifName(std::string_view a, std::string_view b);
 
