@@ -25,7 +25,7 @@ constexpr Def kCommands[] = {
     {'l', "get_level", false, false},     {'_', "get_info", false, false},
     {'q', "quit", false, false},          {'Q', "quit", false, false},
     {0, "chk_vfo", false, false},         {0, "dump_state", false, false},
-    {0, "get_powerstat", false, false},
+    {0, "get_powerstat", false, false},   {0, "get_lock_mode", false, false},
 };
 
 const Def* FindShort(char c) {
@@ -239,6 +239,8 @@ Answer Run(const Command& cmd, Rig& rig, Session& session) {
         return Value("Info",
                      fmt::format("{} through Tarvo {}", ModelName(rig.Model()), TARVO_VERSION));
     if (n == "get_powerstat") return Value("Power Status", rig.Connected() ? "1" : "0");
+    // The client asks before each mode change whether its mode is locked.
+    if (n == "get_lock_mode") return Value("Locked", "0");
     if (n == "quit") {
         session.Quit = true;
         return {};

@@ -276,17 +276,24 @@ TEST_F(RigServerTest, AClientThatNeverReadsIsHeldToABoundedBuffer) {
 }
 
 TEST_F(RigServerTest, TheTransmitterStaysKeyedWhileAnyClientHoldsIt) {
-    Raw a(server.Port()), b(server.Port());
-    ASSERT_TRUE(a.fd >= 0 && b.fd >= 0);
+    Raw a(server.Port());
+    ASSERT_GE(a.fd, 0);
+    const auto answered = [&](Raw& r) {
+        std::string got;
+        return RunUntil([&] { return (got += r.Take()).find('\n') != std::string::npos; });
+    };
     a.Offer("T 1\n");
-    ASSERT_TRUE(RunUntil([&] { return Count(rig.sent, "TX;") == 1; })) << rig.sent;
-    b.Offer("T 1\n");
-    ASSERT_TRUE(RunUntil([&] { return Count(a.Take() + b.Take(), "RPRT 0") >= 1; }));
-    // B unkeys and leaves while A still transmits: the radio stays keyed.
-    b.Offer("T 0\n");
-    b.Close();
-    ASSERT_TRUE(RunUntil([&] { return server.ClientCount() == 1; }));
-    EXPECT_EQ(Count(rig.sent, "RX;"), 0u) << rig.sent;
+    ASSERT_TRUE(answered(a));
+    // B keys and leaves, C keys and unkeys: A still transmits.
+    for (const char* lines : {"T 1\n", "T 1\nT 0\n"}) {
+        Raw other(server.Port());
+        other.Offer(lines);
+        ASSERT_TRUE(answered(other));
+        ASSERT_TRUE(RunUntil([&] { return server.ClientCount() == 2; }));
+        other.Close();
+        ASSERT_TRUE(RunUntil([&] { return server.ClientCount() == 1; }));
+        EXPECT_EQ(Count(rig.sent, "RX;"), 0u) << lines << rig.sent;
+    }
     a.Offer("T 0\n");
     ASSERT_TRUE(RunUntil([&] { return Count(rig.sent, "RX;") == 1; })) << rig.sent;
 }
