@@ -109,13 +109,14 @@ protected:
 TEST_F(RigServerTest, RigctlReadsAndSetsTheRadio) {
     rig.state.RadioMode = 2;
     rig.state.MeterBars = 13;
-    Client c(server.Port(), {"f", "m", "t", "l", "STRENGTH", "F", "7030000", "T", "1", "T", "0"});
+    Client c(server.Port(),
+             {"f", "m", "t", "l", "STRENGTH", "F", "7030000", "T", "1", "T", "0", "M", "LSB", "0"});
     ASSERT_GT(c.pid, 0);
     ASSERT_TRUE(RunUntil([&] { return c.Done(); })) << c.output;
     EXPECT_EQ(c.status, 0) << c.output;
     // A passband of 0 reads back as the client's normal width for the mode.
     EXPECT_EQ(c.output, "14070000\nUSB\n2700\n0\n20\n");
-    EXPECT_EQ(rig.sent, "FA00007030000;TX;RX;");
+    EXPECT_EQ(rig.sent, "FA00007030000;TX;RX;MD1;");
     EXPECT_TRUE(RunUntil([&] { return server.ClientCount() == 0; }));
 }
 
