@@ -245,6 +245,7 @@ void RigServer::Pace() {
         if (c->Conn && c->State.HoldsPtt && now - c->LastCommand >= kPttWatchdogMs) {
             c->State.HoldsPtt = false;
             lapsed = true;
+            if (OnPttLapsed) OnPttLapsed(c->Conn->Peer());
         }
     }
     if (lapsed) ReleasePttIfUnheld();

@@ -62,6 +62,8 @@ public:
 
     // A client came or went ("127.0.0.1:40122").
     std::function<void(const std::string& peer, bool connected)> OnClient;
+    // A client that keyed the transmitter went silent and lost its hold.
+    std::function<void(const std::string& peer)> OnPttLapsed;
 
 private:
     // What a waiting change sets: a newer one of the same kind replaces it.

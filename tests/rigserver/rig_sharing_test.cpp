@@ -124,6 +124,8 @@ TEST_F(RigSharing, RigctlReadsSetsAndKeysTheSimulatedRadio) {
 TEST_F(RigSharing, AReadRightAfterASetAnswersWhatWasSetUntilTheRadioSaysOtherwise) {
     const int setter = Connect(), reader = Connect();
     ASSERT_TRUE(setter >= 0 && reader >= 0);
+    ASSERT_TRUE(TickUntil([&] { return app->RigServer->ClientCount() == 2; }));
+    EXPECT_NE(app->Status->Text().find(" connected"), std::string::npos) << app->Status->Text();
     // The set and the reads arrive together, long before the radio reports.
     EXPECT_EQ(Ask(setter, "F 7030000\nf\nM USB 0\nm\n", 5), "RPRT 0\n7030000\nRPRT 0\nUSB\n0\n");
     EXPECT_EQ(Ask(reader, "f\n", 1), "7030000\n");
