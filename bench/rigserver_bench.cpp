@@ -195,12 +195,12 @@ private:
                 ui.Advance(static_cast<unsigned>(ms.count()));
                 last += ms;
             }
-            ui.ProcessMessages();
+            // Waits on the sockets for up to a millisecond, as the window's loop would.
+            ui.PumpUntil([this] { return stop_.load(); }, 1);
             if (!ready_ && app.Link.Connected && !app.Radio.FrequencyText.empty()) {
                 port_ = app.RigServer->Port();
                 ready_ = true;
             }
-            if (!ready_) std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }
 

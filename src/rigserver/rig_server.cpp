@@ -8,9 +8,7 @@
 namespace rigserver {
 
 namespace {
-// Fast while someone is connected; a waiting connection is taken within this.
-constexpr unsigned kBusyInterval = 20;
-constexpr unsigned kIdleInterval = 100;
+constexpr unsigned kAcceptRetryInterval = 1000;
 // Waiting changes go out one per turn of this, within the budget.
 constexpr unsigned kPaceInterval = 1000 / kRadioChangesPerSecond;
 
@@ -48,15 +46,19 @@ private:
 };
 
 RigServer::RigServer(ui::Form& owner, Rig& rig)
-    : timer_(owner, "RigServerTimer", kIdleInterval, false),
-      paceTimer_(owner, "RigServerPaceTimer", kPaceInterval, false), rig_(rig) {
-    timer_.OnTimer = [this] { Step(); };
+    : app_(owner.App()), paceTimer_(owner, "RigServerPaceTimer", kPaceInterval, false),
+      retryTimer_(owner, "RigServerRetryTimer", kAcceptRetryInterval, false), rig_(rig) {
     paceTimer_.OnTimer = [this] { Pace(); };
+    retryTimer_.OnTimer = [this] {
+        retryTimer_.SetEnabled(false);
+        if (listenWatch_) listenWatch_->SetEvents(ui::kIoIn);
+        Accept();
+    };
 }
 
 RigServer::~RigServer() { Stop(); }
 
-std::uint64_t RigServer::Now() const { return timer_.Owner().App().TickCount(); }
+std::uint64_t RigServer::Now() const { return app_.TickCount(); }
 
 bool RigServer::Start(const std::string& address, int port) {
     Stop();
@@ -66,8 +68,7 @@ bool RigServer::Start(const std::string& address, int port) {
     }
     lastRefill_ = Now();
     budget_ = kRadioChangesPerSecond;
-    timer_.SetInterval(kIdleInterval);
-    timer_.SetEnabled(true);
+    listenWatch_ = app_.WatchFd(listener_.Fd(), ui::kIoIn, [this](unsigned) { Accept(); });
     return true;
 }
 
@@ -79,8 +80,9 @@ size_t RigServer::ClientCount() const {
 void RigServer::Stop() {
     for (auto& c : clients_) Drop(*c);
     clients_.clear();
+    listenWatch_.reset();
     listener_.Close();
-    timer_.SetEnabled(false);
+    retryTimer_.SetEnabled(false);
     paceTimer_.SetEnabled(false);
     freq_.Active = mode_.Active = split_.Active = ptt_.Active = false;
 }
@@ -127,6 +129,8 @@ void RigServer::Drop(Client& c) {
     if (c.Conn) {
         c.Conn->Flush();
         const std::string peer = c.Conn->Peer();
+        // The watch ends before its descriptor closes.
+        c.Watch.reset();
         c.Conn.reset();
         if (OnClient) OnClient(peer, false);
     }
@@ -323,23 +327,36 @@ void RigServer::Serve(Client& c, bool readable, bool writable) {
     if (c.Conn->Closed()) Drop(c);
 }
 
+void RigServer::OnReady(Client& c, unsigned revents) {
+    if (!c.Conn) return;
+    // An error or hang-up shows in the read.
+    Serve(c, revents & (ui::kIoIn | ui::kIoErr), revents & ui::kIoOut);
+    if (!c.Conn) return;
+    const size_t unsent = c.Conn->Pending();
+    c.Watch->SetEvents((unsent < kMaxUnsentBytes ? ui::kIoIn : 0u) |
+                       (unsent > 0 ? ui::kIoOut : 0u));
+}
+
 void RigServer::Accept() {
+    // Clients gone, their last changes sent: never from inside their own handler.
+    std::erase_if(clients_, [](const auto& c) { return !c->Conn && c->Waiting.empty(); });
     while (auto conn = listener_.Accept()) {
         const std::string peer = conn->Peer();
         auto c = std::make_unique<Client>();
+        Client* client = c.get();
         c->Conn = std::move(conn);
         c->LastCommand = Now();
+        c->Watch = app_.WatchFd(c->Conn->Fd(), ui::kIoIn,
+                                [this, client](unsigned revents) { OnReady(*client, revents); });
         clients_.push_back(std::move(c));
         if (OnClient) OnClient(peer, true);
     }
-}
-
-void RigServer::Step() {
-    Accept();
-    for (size_t i = 0; i < clients_.size(); ++i)
-        if (clients_[i]->Conn) Serve(*clients_[i], true, true);
-    std::erase_if(clients_, [](const auto& c) { return !c->Conn && c->Waiting.empty(); });
-    timer_.SetInterval(clients_.empty() ? kIdleInterval : kBusyInterval);
+    // Out of descriptors: the waiting connection keeps the listener ready,
+    // so wait a moment rather than spin.
+    if (listener_.AcceptFailed() && listenWatch_) {
+        listenWatch_->SetEvents(0);
+        retryTimer_.SetEnabled(true);
+    }
 }
 
 }  // namespace rigserver

@@ -1,7 +1,8 @@
 // Shares the radio with other programs: a server of the rig-control network
 // protocol on its own port, answering from the program's radio state and
 // sending changes through the program's one command channel. It runs on the
-// main loop, never on a thread.
+// main loop, never on a thread: the sockets are read and answered as they
+// become ready, and only the changes to the radio wait for their pace.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "platform/tcp_server.h"
 #include "radio/radio_state.h"
 #include "rigserver/rigctl_commands.h"
+#include "ui/fd_watch.h"
 #include "ui/form.h"
 
 namespace rigserver {
@@ -57,9 +59,6 @@ public:
     // Changes accepted from clients and not yet sent to the radio.
     size_t WaitingChanges() const;
 
-    // Accepts, reads and answers what is waiting; the timer calls it.
-    void Step();
-
     // A client came or went ("127.0.0.1:40122").
     std::function<void(const std::string& peer, bool connected)> OnClient;
     // A client that keyed the transmitter went silent and lost its hold.
@@ -74,6 +73,7 @@ private:
     };
     struct Client {
         std::unique_ptr<platform::TcpConnection> Conn;
+        std::unique_ptr<ui::FdWatch> Watch;
         std::string Input;
         Session State;
         std::deque<Change> Waiting;  // at most one of each kind
@@ -96,6 +96,7 @@ private:
     const T& Read(Held<T>& h, const T& radioNow);
     bool HeldByOthers(const Client& c) const;
     void Accept();
+    void OnReady(Client& c, unsigned revents);
     void Serve(Client& c, bool readable, bool writable);
     void RunLines(Client& c);
     void Drop(Client& c);
@@ -113,10 +114,13 @@ private:
     const radio::RadioState& Answering();
     std::uint64_t Now() const;
 
-    ui::Timer timer_;
+    ui::Application& app_;
     ui::Timer paceTimer_;
+    // Accepting again after the program ran out of descriptors.
+    ui::Timer retryTimer_;
     Rig& rig_;
     platform::TcpListener listener_;
+    std::unique_ptr<ui::FdWatch> listenWatch_;
     std::vector<std::unique_ptr<Client>> clients_;
     size_t nextTurn_ = 0;  // the client whose waiting change goes out next
     std::string lastError_;

@@ -181,6 +181,29 @@ size_t Count(const std::string& text, const std::string& what) {
     return n;
 }
 
+TEST_F(RigServerTest, QueriesAreAnsweredAsTheyArriveWithoutTheClockMoving) {
+    const int fd = Connect(server.Port());
+    ASSERT_GE(fd, 0);
+    const std::uint64_t start = ui.TickCount();
+    const std::string answer = "14070000\nCW\n0\n";
+    std::string got;
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(::send(fd, "f\nm\n", 4, 0), 4);
+        const size_t want = got.size() + answer.size();
+        ASSERT_TRUE(ui.PumpUntil([&] {
+            char buf[256];
+            const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+            if (n > 0) got.append(buf, static_cast<size_t>(n));
+            return got.size() >= want;
+        })) << i;
+    }
+    EXPECT_EQ(got.size(), 200 * answer.size());
+    EXPECT_EQ(got.substr(got.size() - answer.size()), answer);
+    // No timer ran the server: the virtual clock never moved.
+    EXPECT_EQ(ui.TickCount(), start);
+    ::close(fd);
+}
+
 TEST_F(RigServerTest, ABurstOfSetsEndsWithItsLastAndLeavesTheOperatorsChange) {
     Raw burst(server.Port());
     ASSERT_GE(burst.fd, 0);
