@@ -212,6 +212,7 @@ TEST_F(RigServerTest, ABurstOfSetsEndsWithItsLastAndLeavesTheOperatorsChange) {
     lines += "f\n";
     size_t offered = 0;
     std::string answers;
+    const std::uint64_t began = ui.TickCount();
     ASSERT_TRUE(RunUntil([&] {
         offered += burst.Offer(lines.substr(offered));
         answers += burst.Take();
@@ -229,6 +230,11 @@ TEST_F(RigServerTest, ABurstOfSetsEndsWithItsLastAndLeavesTheOperatorsChange) {
     // The operator's own band button, then three seconds: the burst is not
     // replayed over it, only its last set goes out.
     ASSERT_TRUE(RunUntil([&] { return server.WaitingChanges() == 0; }));
+    // The allowance at once, the pace while the burst was read, and its last.
+    const std::uint64_t took = ui.TickCount() - began;
+    EXPECT_LE(Count(rig.sent, "FA"), rigserver::kRadioChangesPerSecond +
+                                         took * rigserver::kRadioChangesPerSecond / 1000 + 1)
+        << took << " ms";
     rig.sent += "OPERATOR;";
     const std::uint64_t start = ui.TickCount();
     while (ui.TickCount() - start < 3000) {
@@ -237,7 +243,6 @@ TEST_F(RigServerTest, ABurstOfSetsEndsWithItsLastAndLeavesTheOperatorsChange) {
     }
     const std::string after = rig.sent.substr(rig.sent.find("OPERATOR;") + 9);
     EXPECT_EQ(after, "");
-    EXPECT_LE(Count(rig.sent, "FA"), static_cast<size_t>(rigserver::kRadioChangesPerSecond + 2));
     EXPECT_EQ(rig.sent.substr(rig.sent.size() - 23), "FA00007019990;OPERATOR;");
 
     const std::string longLine(2000, 'x');
