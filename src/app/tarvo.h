@@ -267,5 +267,8 @@ private:
     bool shown_ = false;
     bool shut_down_ = false;
     bool config_open_ = false;
+    // No configuration file existed at the start: the settings dialog opens
+    // first, so that the call, locator and radio are set before anything else.
+    bool first_start_ = false;
     int exit_code_ = 0;
 };
