@@ -256,6 +256,9 @@ void GtkBackend::FormShown(Form& form) {
         gtk_window_set_modal(win, TRUE);
     }
     shown_.insert(&form);
+    // Presented, it is the window the operator is in even before the window
+    // manager's focus arrives.
+    active_form_ = &form;
     gtk_window_present(win);
     if (Control* a = form.ActiveControl()) FocusChanged(*a);
 }
