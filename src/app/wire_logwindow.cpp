@@ -10,12 +10,12 @@
 #include "exchange/adif_import.h"
 #include "exchange/eqsl.h"
 #include "exchange/export_form.h"
-#include "log/contact_entry.h"
-#include "log/detail_form.h"
-#include "log/editrec_form.h"
-#include "log/log_window.h"
-#include "log/logbook.h"
-#include "log/stats_form.h"
+#include "entry/contact_entry.h"
+#include "logwin/detail_form.h"
+#include "logwin/editrec_form.h"
+#include "logwin/log_window.h"
+#include "logbook/logbook.h"
+#include "logwin/stats_form.h"
 #include "ui/status_line.h"
 
 namespace {
@@ -26,10 +26,8 @@ logbook::LogWindowSettings LogWindowSettingsOf(const Tarvo& app) {
     s.Own = app.OwnPosition;
     s.Contest_mode = app.Settings.Contest_mode;
     s.ContestStart = app.Settings.ContestStart;
-    s.LookupURL1 = app.Config.ConfigGetString(config::kSettingsSection, "LookupURL1",
-                                              config::defaults::LookupURL1);
-    s.LookupURL2 = app.Config.ConfigGetString(config::kSettingsSection, "LookupURL2",
-                                              config::defaults::LookupURL2);
+    s.LookupURL1 = app.Settings.LookupURL1;
+    s.LookupURL2 = app.Settings.LookupURL2;
     s.LookupHint1 = app.Settings.LookupHint1;
     s.LookupHint2 = app.Settings.LookupHint2;
     s.eQSL_Call = app.Settings.eQSL_Call;

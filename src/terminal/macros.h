@@ -12,7 +12,7 @@
 
 #include "config/config_store.h"
 #include "config/settings.h"
-#include "log/contact_entry.h"
+#include "entry/contact_entry.h"
 #include "radio/modem.h"
 #include "radio/radio_state.h"
 #include "terminal/terminal_state.h"
@@ -51,7 +51,7 @@ class Transmitter;
 struct MacroContext {
     ui::Application& UI;
     config::ConfigStore& Config;
-    const config::Settings& Settings;
+    config::Settings& Settings;
     const radio::RadioState& Radio;
     TerminalState& Terminal;
     ui::StatusLine& Status;
