@@ -260,7 +260,7 @@ void Tarvo::MainWindowShow() {
     // connecting; Cancel keeps the built-in values.
     if (first_start_) {
         first_start_ = false;
-        btnSettingsClick();
+        btnSettingsClick(true);
     }
 }
 

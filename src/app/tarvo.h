@@ -267,7 +267,9 @@ private:
     void WireExchangeWindows();
     // The settings dialog (wire_settings.cpp).
     void CreateSettingsDialog();
-    void btnSettingsClick();
+    // firstStart: nothing has been stored yet, and nothing is written before
+    // the operator's answer.
+    void btnSettingsClick(bool firstStart = false);
 
     std::vector<ui::Form*> windows_;
     // Settings as the store holds them, to write only what changed since.
