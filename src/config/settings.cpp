@@ -1,5 +1,6 @@
 #include "config/settings.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "config/config_store.h"
@@ -139,7 +140,17 @@ Settings ReadStartSettings(const ConfigStore& store, const StartContext& ctx) {
     s.Log_File = str("Log_File", DefaultLogFile(ctx.DataFolder));
     s.Default_Macros = str("Default_Macros", DefaultMacroFile(ctx.DataFolder));
     s.Update_Check = flag("Update_Check", false);
+    ReadContestAidSettings(store, s);
     return s;
+}
+
+void ReadContestAidSettings(const ConfigStore& store, Settings& s) {
+    const char* S = kSettingsSection;
+    s.SCP_Show = store.ConfigGetBoolean(S, "SCP_Show", defaults::SCP_Show);
+    s.SCP_File = store.ConfigGetString(S, "SCP_File", defaults::SCP_File);
+    s.Call_History_File =
+        store.ConfigGetString(S, "Call_History_File", defaults::Call_History_File);
+    s.Band_Map_Age = std::max(1, store.ConfigGetInteger(S, "Band_Map_Age", defaults::Band_Map_Age));
 }
 
 std::ostream& operator<<(std::ostream& out, const Settings& s) {
@@ -170,8 +181,9 @@ std::ostream& operator<<(std::ostream& out, const Settings& s) {
         << " PSK_Waterfall=" << s.PSK_Waterfall << " PskWaterfallOn=" << s.PskWaterfallOn
         << " RX_Charset=" << s.RX_Charset << " TX_Charset=" << s.TX_Charset << " Sound_Device=\""
         << s.Sound_Device << "\" Log_File=\"" << s.Log_File << "\" Default_Macros=\""
-        << s.Default_Macros << "\" Update_Check=" << s.Update_Check << " UtcOffset=" << s.UtcOffset
-        << "}";
+        << s.Default_Macros << "\" Update_Check=" << s.Update_Check << " SCP_Show=" << s.SCP_Show
+        << " SCP_File=\"" << s.SCP_File << "\" Call_History_File=\"" << s.Call_History_File
+        << "\" Band_Map_Age=" << s.Band_Map_Age << " UtcOffset=" << s.UtcOffset << "}";
     return out;
 }
 

@@ -62,6 +62,12 @@ inline constexpr const char LookupHint2[] = "Lookup call at QRZ.com";
 inline constexpr bool Rig_Server = false;
 inline constexpr int Rig_Server_Port = 4532;
 inline constexpr const char Rig_Server_Address[] = "127.0.0.1";
+// Contest aids: the call list of hamradio-files where Debian puts it, no
+// call history until one is chosen, band map spots kept for 30 minutes.
+inline constexpr bool SCP_Show = false;
+inline constexpr const char SCP_File[] = "/usr/share/hamradio-files/MASTER.SCP";
+inline constexpr const char Call_History_File[] = "";
+inline constexpr int Band_Map_Age = 30;  // minutes
 }  // namespace defaults
 
 // The log file and the macro set a new data folder starts with.
@@ -138,6 +144,12 @@ struct Settings {
     std::string Default_Macros;
     bool Update_Check = false;
 
+    // Contest aids (also read again after the settings dialog).
+    bool SCP_Show = defaults::SCP_Show;
+    std::string SCP_File = defaults::SCP_File;
+    std::string Call_History_File = defaults::Call_History_File;
+    int Band_Map_Age = defaults::Band_Map_Age;
+
     double UtcOffset = 0;
 
     bool operator==(const Settings&) const = default;
@@ -145,6 +157,9 @@ struct Settings {
 
 // Passwords are printed as whether they are set, never as text.
 std::ostream& operator<<(std::ostream& out, const Settings& s);
+
+// The contest aids' keys, with their defaults; an age below one minute is one.
+void ReadContestAidSettings(const ConfigStore& store, Settings& s);
 
 // Reads the start settings in the order the main window's show step uses
 // them, with their defaults; contest keys only in contest mode.

@@ -259,6 +259,7 @@ void TfrmSettings::StoreAndApply() {
             setFlag(b.key, static_cast<ui::CheckBox*>(b.control)->Checked());
         else setStr(b.key, static_cast<ui::Edit*>(b.control)->Text());
     }
+    config::ReadContestAidSettings(store_, v);
 
     OnSettingsChanged(v);
 }

@@ -89,6 +89,25 @@ TfrmSettings::TfrmSettings(ui::Application& ui, config::ConfigStore& store,
                     config::defaults::Rig_Server_Address, 140);
     edUpdateHost = &AddKeyEdit(gbPropagation, "edUpdateHost", "Update host:", "Update_Host",
                                defaults::Update_Host);
+    // The contest aids: the two files below the contest settings, the list's
+    // box and the band map's age beside the alerts.
+    edSCPFile = &AddKeyEdit(gbContest, "edSCPFile", "Call list (SCP):", "SCP_File",
+                            config::defaults::SCP_File);
+    edCallHistoryFile =
+        &AddKeyEdit(gbContest, "edCallHistoryFile", "Call history:", "Call_History_File",
+                    config::defaults::Call_History_File);
+    cbSCPShow = &AddKeyCheckBox(gbContest, "cbSCPShow", "Show partial call check", "SCP_Show",
+                                config::defaults::SCP_Show);
+    cbSCPShow->SetBounds(448, RowTop(0), 224, 22);
+    edBandMapAge = &AddKeyEdit(gbContest, "edBandMapAge", "Band map age (min):", "Band_Map_Age",
+                               std::to_string(config::defaults::Band_Map_Age), 48);
+    if (ui::Control* label = gbContest.FindControl("lbBandMapAge"))
+        PlaceRow(static_cast<ui::Label&>(*label), *edBandMapAge, 1, 48, 600, 448);
+    cbSCPShow->SetHint("A list of the known calls that hold what the call field holds");
+    edSCPFile->SetHint("One call a line, as MASTER.SCP");
+    edCallHistoryFile->SetHint(
+        "Name, QTH and exchange of each call, in the shared call-history format");
+    edBandMapAge->SetHint("Spots older than this many minutes leave the band map");
 
     WireEvents();
 }

@@ -168,6 +168,10 @@ public:
     ui::Edit* edRigServerPort = nullptr;     // Rig_Server_Port
     ui::Edit* edRigServerAddress = nullptr;  // Rig_Server_Address
     ui::Edit* edUpdateHost = nullptr;        // Update_Host
+    ui::CheckBox* cbSCPShow = nullptr;       // SCP_Show
+    ui::Edit* edSCPFile = nullptr;           // SCP_File
+    ui::Edit* edCallHistoryFile = nullptr;   // Call_History_File
+    ui::Edit* edBandMapAge = nullptr;        // Band_Map_Age
 
     // A labelled edit box (width pixels wide) on the next free row of
     // group, loaded from key (def when it is missing) when the dialog opens
