@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "log/country_data.h"
-#include "log/log_record.h"
+#include "logbook/country_data.h"
+#include "logbook/log_record.h"
 
 namespace bench {
 

@@ -18,7 +18,7 @@
 #include "cluster/spot_filter.h"
 #include "cluster/spot_line.h"
 #include "cluster/telnet_client.h"
-#include "log/logbook.h"
+#include "logbook/logbook.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "ui/headless.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "log/country_data.h"
+#include "logbook/country_data.h"
 
 namespace {
 

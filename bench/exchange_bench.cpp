@@ -15,8 +15,8 @@
 #include "exchange/adif_import.h"
 #include "exchange/adif_reader.h"
 #include "exchange/cabrillo.h"
-#include "log/log_file.h"
-#include "log/log_record.h"
+#include "logbook/log_file.h"
+#include "logbook/log_record.h"
 #include "platform/atomic_file.h"
 #include "ui/headless.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "log/log_file.h"
-#include "log/log_record.h"
+#include "logbook/log_file.h"
+#include "logbook/log_record.h"
 
 namespace {
 

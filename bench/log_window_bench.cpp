@@ -15,12 +15,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "log/detail_form.h"
-#include "log/editrec_form.h"
-#include "log/log_window.h"
-#include "log/logbook.h"
-#include "log/stats_form.h"
-#include "log/statistics.h"
+#include "logwin/detail_form.h"
+#include "logwin/editrec_form.h"
+#include "logwin/log_window.h"
+#include "logbook/logbook.h"
+#include "logwin/stats_form.h"
+#include "logbook/statistics.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "ui/headless.h"

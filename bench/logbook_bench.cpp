@@ -16,9 +16,9 @@
 
 #include "app/main_form.h"
 #include "app/tarvo.h"
-#include "log/contact_entry.h"
-#include "log/log_entry_queue.h"
-#include "log/logbook.h"
+#include "entry/contact_entry.h"
+#include "entry/log_entry_queue.h"
+#include "logbook/logbook.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "ui/headless.h"

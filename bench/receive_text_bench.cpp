@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "terminal/receive_text.h"
-#include "log/received_words.h"
+#include "entry/received_words.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "ui/headless.h"

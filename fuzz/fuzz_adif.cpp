@@ -11,7 +11,7 @@
 #include "exchange/adif_reader.h"
 #include "exchange/cabrillo.h"
 #include "fuzz_support.h"
-#include "log/log_record.h"
+#include "logbook/log_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -7,7 +7,7 @@
 
 #include "exchange/cabrillo.h"
 #include "fuzz_support.h"
-#include "log/log_record.h"
+#include "logbook/log_record.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "log/country_data.h"
+#include "logbook/country_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

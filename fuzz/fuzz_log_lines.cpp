@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "log/alerts.h"
-#include "log/log_record.h"
+#include "logbook/alerts.h"
+#include "logbook/log_record.h"
 
 namespace {
 

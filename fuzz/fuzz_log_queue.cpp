@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "log/log_entry_queue.h"
+#include "entry/log_entry_queue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const logbook::LogEntryFields f =

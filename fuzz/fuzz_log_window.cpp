@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "log/log_window.h"
-#include "log/record_editor.h"
-#include "log/statistics.h"
+#include "logwin/log_window.h"
+#include "logwin/record_editor.h"
+#include "logbook/statistics.h"
 
 namespace {
 

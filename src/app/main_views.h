@@ -1,7 +1,7 @@
 // The main window's controls as each subsystem sees them.
 #pragma once
 
-#include "log/entry_view.h"
+#include "entry/entry_view.h"
 #include "radio/band_control.h"
 #include "radio/display_presenter.h"
 #include "radio/shortcuts.h"

@@ -8,7 +8,7 @@
 #include "cluster/cluster_list.h"
 #include "cluster/cluster_window.h"
 #include "fldigi/fldigi_link.h"
-#include "log/logbook.h"
+#include "logbook/logbook.h"
 #include "radio/band_control.h"
 #include "radio/radio_link.h"
 #include "terminal/receive_text.h"

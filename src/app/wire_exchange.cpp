@@ -5,8 +5,8 @@
 #include "exchange/adif_import.h"
 #include "exchange/export_form.h"
 #include "exchange/log_store.h"
-#include "log/log_file.h"
-#include "log/logbook.h"
+#include "logbook/log_file.h"
+#include "logbook/logbook.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "fldigi/fldigi_link.h"
 #include "fldigi/fldigi_modem.h"
 #include "fldigi/xmlrpc.h"
-#include "log/contact_entry.h"
+#include "entry/contact_entry.h"
 #include "platform/atomic_file.h"
 #include "platform/http_client.h"
 #include "radio/band_control.h"

@@ -10,12 +10,12 @@
 #include "exchange/adif_import.h"
 #include "exchange/eqsl.h"
 #include "exchange/export_form.h"
-#include "log/contact_entry.h"
-#include "log/detail_form.h"
-#include "log/editrec_form.h"
-#include "log/log_window.h"
-#include "log/logbook.h"
-#include "log/stats_form.h"
+#include "entry/contact_entry.h"
+#include "logwin/detail_form.h"
+#include "logwin/editrec_form.h"
+#include "logwin/log_window.h"
+#include "logbook/logbook.h"
+#include "logwin/stats_form.h"
 #include "ui/status_line.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "app/tarvo.h"
 #include "exchange/eqsl.h"
 #include "exchange/log_store.h"
-#include "log/contact_entry.h"
-#include "log/log_record.h"
-#include "log/logbook.h"
+#include "entry/contact_entry.h"
+#include "logbook/log_record.h"
+#include "logbook/logbook.h"
 #include "prop/prop_form.h"
 #include "prop/propagation.h"
 

@@ -4,7 +4,7 @@
 #include "app/main_shell.h"
 #include "app/main_views.h"
 #include "app/tarvo.h"
-#include "log/contact_entry.h"
+#include "entry/contact_entry.h"
 #include "platform/serial_port.h"
 #include "radio/band_control.h"
 #include "radio/band_form.h"

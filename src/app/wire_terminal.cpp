@@ -4,7 +4,7 @@
 #include "app/main_shell.h"
 #include "app/main_views.h"
 #include "app/tarvo.h"
-#include "log/contact_entry.h"
+#include "entry/contact_entry.h"
 #include "radio/modem.h"
 #include "terminal/chooser_form.h"
 #include "terminal/macro_form.h"

@@ -5,7 +5,7 @@
 #include "cluster/cluster_dialogs.h"
 #include "cluster/spot_command.h"
 #include "cluster/spot_line.h"
-#include "log/field_checks.h"
+#include "logbook/field_checks.h"
 #include "platform/text.h"
 #include "ui/application.h"
 

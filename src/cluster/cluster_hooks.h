@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "log/alerts.h"
-#include "log/country_data.h"
-#include "log/geometry.h"
+#include "logbook/alerts.h"
+#include "logbook/country_data.h"
+#include "logbook/geometry.h"
 #include "ui/types.h"
 
 namespace ui {

@@ -1,6 +1,6 @@
 #include "cluster/spot_filter.h"
 
-#include "log/field_checks.h"
+#include "logbook/field_checks.h"
 
 namespace cluster {
 

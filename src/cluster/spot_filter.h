@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "cluster/spot_line.h"
-#include "log/alerts.h"
-#include "log/country_data.h"
-#include "log/geometry.h"
+#include "logbook/alerts.h"
+#include "logbook/country_data.h"
+#include "logbook/geometry.h"
 
 namespace cluster {
 

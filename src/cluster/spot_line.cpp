@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "log/country_data.h"
+#include "logbook/country_data.h"
 #include "platform/text.h"
 
 namespace cluster {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
-#include "log/bands.h"
+#include "logbook/bands.h"
 
 namespace contest {
 

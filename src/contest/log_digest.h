@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "contest/call_index.h"
-#include "log/country_data.h"
-#include "log/log_index.h"
+#include "logbook/country_data.h"
+#include "logbook/log_index.h"
 
 namespace contest {
 

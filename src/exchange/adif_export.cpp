@@ -4,9 +4,9 @@
 
 #include <fmt/printf.h>
 
-#include "log/country_data.h"
-#include "log/field_checks.h"
-#include "log/log_file.h"
+#include "logbook/country_data.h"
+#include "logbook/field_checks.h"
+#include "logbook/log_file.h"
 #include "platform/text.h"
 #include "platform/atomic_file.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "exchange/log_store.h"
-#include "log/log_record.h"
+#include "logbook/log_record.h"
 #include "ui/application.h"
 
 namespace exchange {

@@ -4,7 +4,7 @@
 
 #include <fmt/printf.h>
 
-#include "log/log_file.h"
+#include "logbook/log_file.h"
 #include "platform/atomic_file.h"
 #include "platform/text.h"
 

@@ -3,8 +3,8 @@
 #include <cctype>
 
 #include "exchange/adif_export.h"
-#include "log/country_data.h"
-#include "log/log_record.h"
+#include "logbook/country_data.h"
+#include "logbook/log_record.h"
 
 namespace exchange {
 

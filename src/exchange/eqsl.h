@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "log/log_file.h"
+#include "logbook/log_file.h"
 #include "platform/http_client.h"
 #include "ui/application.h"
 

@@ -1,7 +1,7 @@
 #include "exchange/export_form.h"
 
 #include "exchange/cabrillo.h"
-#include "log/log_file.h"
+#include "logbook/log_file.h"
 #include "platform/atomic_file.h"
 
 namespace exchange {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "log/log_file.h"
+#include "logbook/log_file.h"
 #include "platform/atomic_file.h"
 
 namespace exchange {

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "fldigi/fldigi_link.h"
-#include "log/log_file.h"
+#include "logbook/log_file.h"
 #include "platform/atomic_file.h"
 #include "settings/settings_form.h"
 #include "ui/application.h"

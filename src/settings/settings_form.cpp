@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "exchange/eqsl.h"
-#include "log/field_checks.h"
+#include "logbook/field_checks.h"
 #include "platform/atomic_file.h"
 #include "platform/serial_port.h"
 #include "ui/application.h"

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "config/settings.h"
-#include "log/field_checks.h"
+#include "logbook/field_checks.h"
 #include "platform/code_pages.h"
 
 namespace settings {

@@ -12,7 +12,7 @@
 
 #include "config/config_store.h"
 #include "config/settings.h"
-#include "log/contact_entry.h"
+#include "entry/contact_entry.h"
 #include "radio/modem.h"
 #include "radio/radio_state.h"
 #include "terminal/terminal_state.h"

@@ -6,7 +6,7 @@
 #include "platform/atomic_file.h"
 #include "platform/code_pages.h"
 #include "terminal/receive_text.h"
-#include "log/received_words.h"
+#include "entry/received_words.h"
 #include "ui/controls.h"
 
 namespace terminal {

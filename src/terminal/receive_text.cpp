@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "log/country_data.h"
-#include "log/field_checks.h"
+#include "logbook/country_data.h"
+#include "logbook/field_checks.h"
 #include "platform/code_pages.h"
-#include "log/received_words.h"
+#include "entry/received_words.h"
 #include "ui/controls.h"
 
 namespace terminal {

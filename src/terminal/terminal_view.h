@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "log/entry_view.h"
+#include "entry/entry_view.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 

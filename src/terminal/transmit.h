@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "log/contact_entry.h"
+#include "entry/contact_entry.h"
 #include "radio/modem.h"
 #include "radio/radio_state.h"
 #include "terminal/terminal_state.h"

@@ -8,9 +8,9 @@
 
 #include "exchange/adif_import.h"
 #include "exchange/export_form.h"
-#include "log/log_file.h"
-#include "log/log_record.h"
-#include "log/logbook.h"
+#include "logbook/log_file.h"
+#include "logbook/log_record.h"
+#include "logbook/logbook.h"
 #include "support/app_fixture.h"
 #include "terminal/chooser_form.h"
 

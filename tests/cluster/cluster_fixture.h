@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "cluster/cluster_hooks.h"
-#include "log/country_data.h"
+#include "logbook/country_data.h"
 #include "platform/atomic_file.h"
 #include "ui/headless.h"
 

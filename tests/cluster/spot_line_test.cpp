@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "cluster/spot_lines.h"
-#include "log/country_data.h"
+#include "logbook/country_data.h"
 
 namespace cluster {
 namespace {

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "contest/log_digest.h"
-#include "log/alerts.h"
-#include "log/country_data.h"
-#include "log/log_index.h"
+#include "logbook/alerts.h"
+#include "logbook/country_data.h"
+#include "logbook/log_index.h"
 #include "platform/atomic_file.h"
 
 namespace {

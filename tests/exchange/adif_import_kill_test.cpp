@@ -12,7 +12,7 @@
 
 #include "exchange/adif_import.h"
 #include "exchange_support.h"
-#include "log/log_file.h"
+#include "logbook/log_file.h"
 #include "ui/headless.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 
-#include "log/log_record.h"
+#include "logbook/log_record.h"
 #include "support/http_server.h"
 #include "ui/form.h"
 #include "ui/headless.h"

@@ -9,8 +9,8 @@
 
 #include "../app/temp_dir.h"
 #include "exchange/log_store.h"
-#include "log/log_file.h"
-#include "log/log_record.h"
+#include "logbook/log_file.h"
+#include "logbook/log_record.h"
 #include "platform/atomic_file.h"
 
 namespace exchange_test {

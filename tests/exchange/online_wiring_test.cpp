@@ -3,8 +3,8 @@
 #include "exchange/eqsl.h"
 #include "prop/propagation.h"
 
-#include "../log/logbook_support.h"
-#include "log/log_record.h"
+#include "logbook/logbook_support.h"
+#include "logbook/log_record.h"
 #include "support/http_server.h"
 
 namespace {

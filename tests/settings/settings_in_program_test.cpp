@@ -2,7 +2,7 @@
 // it, and what OK changes shows in the main window at once.
 #include <sys/stat.h>
 
-#include "log/logbook_support.h"
+#include "logbook/logbook_support.h"
 #include "radio/trace_form.h"
 #include "rigserver/rig_server.h"
 #include "settings/settings_form.h"

@@ -15,7 +15,7 @@
 #include "app/main_form.h"
 #include "app/main_shell.h"
 #include "app/tarvo.h"
-#include "log/log_entry_queue.h"
+#include "entry/log_entry_queue.h"
 #include "fake_serial_port.h"
 #include "radio/radio_link.h"
 #include "simulate/k3sim_radio.h"

@@ -7,7 +7,7 @@
 
 #include "support/app_fixture.h"
 #include "terminal/receive_text.h"
-#include "log/received_words.h"
+#include "entry/received_words.h"
 
 namespace receive_test {
 
