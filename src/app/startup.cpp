@@ -7,6 +7,7 @@
 #include "app/main_form.h"
 #include "app/main_shell.h"
 #include "app/tarvo.h"
+#include "contest/contest_aids.h"
 #include "app/linked_rig.h"
 #include "cluster/cluster_window.h"
 #include "rigserver/rig_server.h"
@@ -55,6 +56,7 @@ void Tarvo::MainWindowCreate() {
     CreateExchange();
     CreateOnline();
     CreateCluster();
+    CreateContest();
     WireMainWindow();
     WireRadio();
     WireLog();
@@ -64,6 +66,7 @@ void Tarvo::MainWindowCreate() {
     WireFldigi();
     WireOnline();
     WireCluster();
+    WireContest();
 
     app::StartEnvironment env = app::StartEnvironment::FromProcess();
     const std::string home = Args.GetEnv("HOME");
@@ -238,6 +241,8 @@ void Tarvo::MainWindowShow() {
                                             : "Propagation updates not enabled");
     StartRigServer();
     StartCluster();
+    Contest->ApplySettings();
+    Shell->LayoutStatusButtons();
     // The settings dialog shows the values just read.
     f.btnSettings.SetEnabled(true);
 }
