@@ -7,6 +7,7 @@
 #include "app/main_shell.h"
 #include "app/tarvo.h"
 #include "app/window_pos.h"
+#include "config/settings_table.h"
 #include "cluster/cluster_form.h"
 #include "cluster/cluster_window.h"
 #include "contest/contest_aids.h"
@@ -42,7 +43,7 @@ void Tarvo::CreateContest() {
     };
     h.ScpShownChanged = [this](bool shown) {
         Settings.SCP_Show = shown;
-        Config.ConfigSetBoolean(kSection, "SCP_Show", shown);
+        config::StoreSetting(Config, Settings, "SCP_Show");
     };
     h.Report = [this](const std::string& text) { Status->Show(text, 15); };
     Contest = std::make_unique<contest::ContestAids>(
@@ -85,8 +86,9 @@ void Tarvo::WireContest() {
 
 void Tarvo::WireContestWindows() {
     // After the program has taken the dialog's values (an earlier subscriber).
-    frmSettings->OnSettingsChanged.Subscribe([this](const config::Settings&) {
-        Contest->ApplySettings();
-        Shell->LayoutStatusButtons();
-    });
+    frmSettings->OnSettingsChanged.Subscribe(
+        [this](const config::Settings&, const config::ChangedKeys&) {
+            Contest->ApplySettings();
+            Shell->LayoutStatusButtons();
+        });
 }

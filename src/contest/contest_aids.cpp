@@ -1,5 +1,6 @@
 #include "contest/contest_aids.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "platform/atomic_file.h"
@@ -55,6 +56,10 @@ ContestAids::~ContestAids() {
         if (scp_->Visible()) hooks_.SaveWindowPos(*scp_, kScpPosKey);
         if (bandmap_ && bandmap_->Visible()) hooks_.SaveWindowPos(*bandmap_, kBandMapPosKey);
     }
+}
+
+std::uint64_t ContestAids::MaxAgeMs() const {
+    return static_cast<std::uint64_t>(std::max(1, settings_.Band_Map_Age)) * 60000;
 }
 
 WorkRule ContestAids::Rule() const {
@@ -219,7 +224,7 @@ void ContestAids::AddSpot(const std::string& call, const std::string& freqKHz,
     s.SeenMs = now;
     spots_.Add(std::move(s));
     if (now - last_drop_ >= kDropEveryMs) {
-        spots_.DropOlderThan(now, static_cast<std::uint64_t>(settings_.Band_Map_Age) * 60000);
+        spots_.DropOlderThan(now, MaxAgeMs());
         last_drop_ = now;
     }
 }
@@ -246,7 +251,7 @@ void ContestAids::RadioMoved() { RefreshBandMap(false); }
 void ContestAids::RefreshBandMap(bool force) {
     if (!bandmap_ || !bandmap_->Visible()) return;
     const std::uint64_t now = ui_.TickCount();
-    spots_.DropOlderThan(now, static_cast<std::uint64_t>(settings_.Band_Map_Age) * 60000);
+    spots_.DropOlderThan(now, MaxAgeMs());
     last_drop_ = now;
     const std::optional<double> radio = hooks_.RadioKHz ? hooks_.RadioKHz() : std::nullopt;
     std::string band = radio ? BandOfKHz(*radio) : EntryBand();

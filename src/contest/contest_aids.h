@@ -104,6 +104,8 @@ public:
 
 private:
     WorkRule Rule() const;
+    // Band_Map_Age in milliseconds; less than a minute is a minute.
+    std::uint64_t MaxAgeMs() const;
     std::string EntryBand() const;
     void LoadCallList();
     void LoadHistory();
