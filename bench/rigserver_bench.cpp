@@ -147,11 +147,12 @@ public:
         if (!::mkdtemp(tmpl)) return;
         home_ = tmpl;
         std::filesystem::create_directories(home_ + "/tarvo");
-        platform::WriteFileAtomically(
-            home_ + "/tarvo/tarvo.conf",
-            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<CONFIG><Settings><My_Call "
-            "Value=\"OH2XX\"/><Rig_Server Value=\"True\"/><Rig_Server_Port "
-            "Value=\"0\"/></Settings></CONFIG>\n");
+        if (!platform::WriteFileAtomically(
+                home_ + "/tarvo/tarvo.conf",
+                "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<CONFIG><Settings><My_Call "
+                "Value=\"OH2XX\"/><Rig_Server Value=\"True\"/><Rig_Server_Port "
+                "Value=\"0\"/></Settings></CONFIG>\n"))
+            return;
         loop_ = std::thread([this] { Loop(); });
         for (int i = 0; i < 1000 && !ready_ && !failed_; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
