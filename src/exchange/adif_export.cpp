@@ -186,7 +186,8 @@ void AdifExporter::Progress(const std::string& text) {
 }
 
 void AdifExporter::ExportADIF(std::size_t first, std::size_t last, AdifFieldSet set,
-                              const AdifExclusions& exc, const std::string& fileName) {
+                              const AdifExclusions& exc, const std::string& fileName,
+                              std::string_view fromStamp) {
     if (busy_) return;
     busy_ = true;
     struct Done {
@@ -210,6 +211,7 @@ void AdifExporter::ExportADIF(std::size_t first, std::size_t last, AdifFieldSet 
         // Copied: the window events below may change the log.
         const std::string line = log_.Lines()[i];
         logbook::TLogItems items = logbook::SplitLogLine(line);
+        if (!fromStamp.empty() && items[logbook::field::QsoDateTime] < fromStamp) continue;
         if (IsExcluded(items, set, exc)) continue;
         const std::uint64_t now = ui_.TickCount();
         if (!shown || now - lastProgress >= kProgressEveryMs) {

@@ -64,9 +64,11 @@ public:
     // Writes records first to last (indexes into the log, both included) to
     // the file, then stamps the eQSL-sent or QSL-sent date of the written
     // records with one rewrite of the log. A record whose mode has no ADIF
-    // name is reported and left out.
+    // name is reported and left out, and so is one that starts before
+    // fromStamp (yyyymmddhhnnss) when it is given.
     void ExportADIF(std::size_t first, std::size_t last, AdifFieldSet set,
-                    const AdifExclusions& exc, const std::string& fileName);
+                    const AdifExclusions& exc, const std::string& fileName,
+                    std::string_view fromStamp = {});
     bool Busy() const { return busy_; }
 
     // The progress text (lbExportStatus).

@@ -161,7 +161,8 @@ std::string ExpandQsoLine(std::string_view templateLine, const logbook::TLogItem
 }
 
 CabrilloResult BuildCabrillo(const std::vector<std::string>& templateLines,
-                             const logbook::LogList& lines, std::size_t first, std::size_t last) {
+                             const logbook::LogList& lines, std::size_t first, std::size_t last,
+                             std::string_view fromStamp) {
     CabrilloResult out;
     const std::size_t records = logbook::LoadedRecordCount(lines);
     for (std::size_t n = 0; n < templateLines.size(); ++n) {
@@ -173,8 +174,11 @@ CabrilloResult BuildCabrillo(const std::vector<std::string>& templateLines,
         }
         const std::string_view tag = std::string_view(t).substr(0, colon);
         if (tag == "QSO") {
-            for (std::size_t i = first; i <= last && i < records; ++i)
-                out.Text.append(ExpandQsoLine(t, logbook::SplitLogLine(lines[i]))).push_back('\n');
+            for (std::size_t i = first; i <= last && i < records; ++i) {
+                const logbook::TLogItems items = logbook::SplitLogLine(lines[i]);
+                if (!fromStamp.empty() && items[f::QsoDateTime] < fromStamp) continue;
+                out.Text.append(ExpandQsoLine(t, items)).push_back('\n');
+            }
             continue;
         }
         out.Text.append(t).push_back('\n');
@@ -185,8 +189,8 @@ CabrilloResult BuildCabrillo(const std::vector<std::string>& templateLines,
 
 void ExportCabrillo(ui::Application& ui, const LogStore& log,
                     const std::vector<std::string>& templateLines, std::size_t first,
-                    std::size_t last, const std::string& fileName) {
-    const CabrilloResult result = BuildCabrillo(templateLines, log.Lines(), first, last);
+                    std::size_t last, const std::string& fileName, std::string_view fromStamp) {
+    const CabrilloResult result = BuildCabrillo(templateLines, log.Lines(), first, last, fromStamp);
     // What was built before a bad template line is kept, as the line's
     // message says where it stopped.
     const platform::WriteResult r = platform::WriteFileAtomically(fileName, result.Text);

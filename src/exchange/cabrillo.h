@@ -39,16 +39,18 @@ struct CabrilloResult {
     std::optional<std::size_t> InvalidLine;  // a template line without ':', from 1
 };
 
-// The whole output for records first to last of lines (both included).
+// The whole output for records first to last of lines (both included),
+// leaving out those that start before fromStamp when it is given.
 // Building stops at END-OF-LOG, or at a line without ':' with what was
 // built before it.
 CabrilloResult BuildCabrillo(const std::vector<std::string>& templateLines,
-                             const logbook::LogList& lines, std::size_t first, std::size_t last);
+                             const logbook::LogList& lines, std::size_t first, std::size_t last,
+                             std::string_view fromStamp = {});
 
 // Builds the output and writes it to the file; reports a bad template line
 // and a failed write.
 void ExportCabrillo(ui::Application& ui, const LogStore& log,
                     const std::vector<std::string>& templateLines, std::size_t first,
-                    std::size_t last, const std::string& fileName);
+                    std::size_t last, const std::string& fileName, std::string_view fromStamp = {});
 
 }  // namespace exchange

@@ -39,6 +39,8 @@ public:
     // sets them before showing the window.
     std::size_t FirstRecord = 0;
     std::size_t LastRecord = 0;
+    // Records that start before it are left out (a contest's); empty: none.
+    std::string FromStamp;
 
     void FormCreate();
     void FormShow();
