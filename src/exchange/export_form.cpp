@@ -99,7 +99,7 @@ void TfrmExport::btnExportCabClick() {
     ui::FileDialog dlg = CabrilloExportDialog;
     if (!App().SaveDialog(dlg)) return;
     ExportCabrillo(App(), log_, mmTemplate.Lines(), FirstRecord, LastRecord, dlg.FileName,
-                   FromStamp);
+                   FromStamp, Station ? Station() : CabrilloStation{});
 }
 
 }  // namespace exchange
