@@ -161,6 +161,8 @@ std::optional<std::string> AdifRecordLine(const logbook::TLogItems& r, AdifField
 }
 
 bool IsExcluded(const logbook::TLogItems& r, AdifFieldSet set, const AdifExclusions& exc) {
+    // "All fields" writes the QSL dates: a card already sent stays out when asked.
+    if (set == AdifFieldSet::All) return exc.ExcludeQslSent && !r[f::QslSent].empty();
     if (set != AdifFieldSet::QslCard) return false;
     if (exc.ExcludeContest && !r[f::ExchSent].empty()) return true;
     if (exc.ExcludeFM && logbook::TextToInt(r[f::Freq], 999000000) > 144000000 &&
@@ -205,6 +207,7 @@ void AdifExporter::ExportADIF(std::size_t first, std::size_t last, AdifFieldSet 
     if (last >= records) last = records == 0 ? 0 : records - 1;
 
     std::string out = AdifHeader();
+    std::size_t exported = 0;
     std::uint64_t lastProgress = 0;
     bool shown = false;
     for (std::size_t i = first; records > 0 && i <= last && i < log_.Lines().size(); ++i) {
@@ -228,6 +231,7 @@ void AdifExporter::ExportADIF(std::size_t first, std::size_t last, AdifFieldSet 
             continue;
         }
         out.append(*record).push_back('\n');
+        ++exported;
         if (set == AdifFieldSet::Eqsl) items[logbook::field::EqslSent] = today;
         else if (set == AdifFieldSet::QslCard) items[logbook::field::QslSent] = today;
         else continue;
@@ -240,7 +244,7 @@ void AdifExporter::ExportADIF(std::size_t first, std::size_t last, AdifFieldSet 
         ui_.MessageDlg(written.error, ui_.Title, ui::MsgType::Error, ui::mbOK);
         return;
     }
-    Progress("Finished");
+    Progress(fmt::sprintf("Finished: %d record%s exported", exported, exported == 1 ? "" : "s"));
     if (stamps.empty()) return;
 
     // Stamps go onto the log as it is now; a record changed meanwhile keeps

@@ -48,7 +48,8 @@ struct AdifExclusions {
     bool ExcludeQslSent = true;   // cbExcQSLSent
 };
 
-// Whether the QSL card set leaves the record out; the other sets never do.
+// Whether the field set leaves the record out: the QSL card set by all three
+// boxes, "All fields" by the QSL-sent box, the other sets never.
 bool IsExcluded(const logbook::TLogItems& items, AdifFieldSet set, const AdifExclusions& exc);
 
 // The four lines before the records, each ended by a line feed.

@@ -99,6 +99,22 @@ TEST_F(ContactEntry, ALoggedContactBecomesOneRecordLine) {
     EXPECT_EQ(second[logbook::field::Freq], "14070000");
 }
 
+// The grid shows a saved contact from the log itself, as it shows the loaded
+// ones: a change to the record (the editor's) shows at once, and the grid
+// keeps no copy of the row.
+TEST_F(ContactEntry, ASavedRowIsReadFromTheLog) {
+    StartWith("");
+    TfrmMain& f = main();
+    FillValidContact("G4XYZ");
+    f.edName.SetText("John");
+    app->Entry->SaveContact();
+    ASSERT_EQ(f.sgLog.Cell(7, 1), "John");
+    logbook::TLogItems r = logbook::SplitLogLine(log().Lines().at(0));
+    r[logbook::field::Name] = "Jean";
+    ASSERT_TRUE(log().ReplaceRecord(0, r).ok);
+    EXPECT_EQ(f.sgLog.Cell(7, 1), "Jean");
+}
+
 TEST(ContactDuration, WholeSecondsAndZeroWhenEitherEndIsUnset) {
     const double day = 46000.5;  // some moment, in days
     EXPECT_EQ(logbook::DurationSeconds(day, day + 125.7 / 86400), 125);
