@@ -99,9 +99,9 @@ std::string SizeLimitText() { return std::to_string(kMaxImportBytes >> 20) + " M
 
 // Reads a regular file of at most kMaxImportBytes. The open never waits (a
 // FIFO with no writer), and devices, FIFOs and folders are refused before a
-// byte is read.
+// byte is read. pump runs every few megabytes, so that the window stays live.
 bool ReadImportFile(const std::string& path, std::string& text, FileIdentity& id,
-                    std::string& error) {
+                    std::string& error, const std::function<void()>& pump) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         error = "Cannot read the ADIF file " + path + ": " + std::strerror(errno);
@@ -143,7 +143,9 @@ bool ReadImportFile(const std::string& path, std::string& text, FileIdentity& id
             error = tooBig;
             return false;
         }
+        const std::size_t before = s.size();
         s.append(buf, static_cast<std::size_t>(n));
+        if ((before >> 22) != (s.size() >> 22)) pump();
     }
     text = std::move(s);
     return true;
@@ -307,7 +309,7 @@ void AdifImporter::ImportFile(const std::string& path) {
     std::string text;
     FileIdentity read{};
     std::string readError;
-    if (!ReadImportFile(path, text, read, readError)) {
+    if (!ReadImportFile(path, text, read, readError, [this] { ui_.ProcessMessages(); })) {
         Error(readError);
         return;
     }
