@@ -31,6 +31,9 @@ TEST_F(SettingsDialog, PagesComeInTheirOrderWithTheirGroups) {
     EXPECT_EQ(dlg->btnCancel.ModalRes, ui::ModalResult::Cancel);
     EXPECT_FALSE(dlg->cbTxSoundCard.Enabled());
     EXPECT_EQ(dlg->lbTxSoundCard.Caption(), "");
+    // A box that can never be used and says nothing is not shown at all.
+    EXPECT_FALSE(dlg->cbTxSoundCard.Visible());
+    EXPECT_FALSE(dlg->lbTxSoundCard.Visible());
     EXPECT_TRUE(dlg->edPassword.PasswordChar);
     EXPECT_TRUE(dlg->edEQSLPassword.PasswordChar);
     EXPECT_EQ(dlg->edLocator.MaxLength, 6);
@@ -544,7 +547,8 @@ TEST_F(SettingsDialog, OkRaisesItsEventsInOrderWithTheNewValues) {
     dlg->OnLookupHintsChanged.Subscribe([&](const std::string& a, const std::string& b) {
         events.push_back("hints " + a + "|" + b);
     });
-    dlg->OnSettingsChanged.Subscribe([&](const config::Settings&) { events.push_back("changed"); });
+    dlg->OnSettingsChanged.Subscribe(
+        [&](const config::Settings&, const config::ChangedKeys&) { events.push_back("changed"); });
     ASSERT_TRUE(Run([&](TfrmSettings& d) {
         d.edMyCall.SetText("pa3xyz");
         d.edLocator.SetText("JO22");
