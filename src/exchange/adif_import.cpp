@@ -7,10 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
-#include <unordered_set>
 
 #include <fmt/printf.h>
 
+#include "exchange/adif_export.h"
 #include "logbook/country_data.h"
 #include "logbook/field_checks.h"
 #include "logbook/log_file.h"
@@ -79,7 +79,13 @@ std::optional<long long> StampMinutes(std::string_view s) {
            num(8, 2) * 60 + num(10, 2);
 }
 
-bool IsVoiceMode(std::string_view m) { return m == "SSB" || m == "USB" || m == "LSB"; }
+// Two log modes are the same when they are, or when ADIF names them alike:
+// the log's "BPSK31" goes out as PSK31 and "USB" as SSB, and come back so.
+bool SameMode(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    const std::optional<AdifMode> ma = MapAdifMode(a), mb = MapAdifMode(b);
+    return ma && mb && ma->Mode == mb->Mode && ma->Submode == mb->Submode;
+}
 
 // The import file as it was read, to tell later whether it changed.
 struct FileIdentity {
@@ -151,6 +157,14 @@ bool ReadImportFile(const std::string& path, std::string& text, FileIdentity& id
     return true;
 }
 
+// The call field of a log line, unsplit.
+std::string_view CallOfLine(std::string_view line) {
+    const std::size_t a = line.find(';');
+    if (a == std::string_view::npos) return {};
+    const std::size_t b = line.find(';', a + 1);
+    return line.substr(a + 1, b == std::string_view::npos ? b : b - a - 1);
+}
+
 // Copies the confirmations an import brings onto a logged contact; a field
 // the import leaves empty keeps what the log holds.
 bool MergeConfirmations(logbook::TLogItems& logged, const logbook::TLogItems& imported) {
@@ -174,9 +188,11 @@ bool IsLotwRecord(const AdifRecord& record) {
 bool IsSameContact(const logbook::TLogItems& logged, const logbook::TLogItems& imported) {
     if (logged[f::Call] != imported[f::Call]) return false;
     const std::string band = logbook::BandOfFreq(logged[f::Freq]);
-    if (band.empty() || band != logbook::BandOfFreq(imported[f::Freq])) return false;
-    const std::string &a = logged[f::Mode], &b = imported[f::Mode];
-    if (a != b && !(IsVoiceMode(a) && IsVoiceMode(b))) return false;
+    if (band != logbook::BandOfFreq(imported[f::Freq])) return false;
+    // Outside every band only the same frequency is the same place.
+    if (band.empty() && (logged[f::Freq].empty() || logged[f::Freq] != imported[f::Freq]))
+        return false;
+    if (!SameMode(logged[f::Mode], imported[f::Mode])) return false;
     const auto ta = StampMinutes(logged[f::QsoDateTime]);
     const auto tb = StampMinutes(imported[f::QsoDateTime]);
     return ta && tb && std::llabs(*ta - *tb) <= 15;
@@ -349,24 +365,23 @@ void AdifImporter::ImportFile(const std::string& path) {
         while (!lines.empty() && platform::TrimView(lines.back(), platform::Blank::Control).empty())
             lines.pop_back();
 
-        // The logged contacts of the calls the file holds, by call.
-        std::unordered_set<std::string> calls;
-        for (const std::string& l : imported) calls.insert(logbook::SplitLogLine(l)[f::Call]);
+        // The logged contacts by call.
         std::unordered_map<std::string, std::vector<std::size_t>> logged;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const std::string_view line = lines[i];
-            const std::size_t a = line.find(';');
-            if (a == std::string_view::npos) continue;
-            const std::size_t b = line.find(';', a + 1);
-            const std::string call(line.substr(a + 1, b == std::string_view::npos ? b : b - a - 1));
-            if (calls.count(call)) logged[call].push_back(i);
-        }
+        logged.reserve(lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            logged[std::string(CallOfLine(lines[i]))].push_back(i);
 
         bool changed = false;
         for (std::string& l : imported) {
-            const logbook::TLogItems items = logbook::SplitLogLine(l);
+            if (const std::uint64_t now = ui_.TickCount(); now - lastProgress >= kProgressEveryMs) {
+                lastProgress = now;
+                ui_.ProcessMessages();
+            }
+            // Only a record whose call is logged is split and compared.
             std::optional<std::size_t> same;
-            if (auto it = logged.find(items[f::Call]); it != logged.end()) {
+            logbook::TLogItems items;
+            if (auto it = logged.find(std::string(CallOfLine(l))); it != logged.end()) {
+                items = logbook::SplitLogLine(l);
                 for (const std::size_t i : it->second) {
                     if (!IsSameContact(logbook::SplitLogLine(lines[i]), items)) continue;
                     same = i;

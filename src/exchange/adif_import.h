@@ -45,8 +45,9 @@ ImportedRecord ImportRecord(const AdifRecord& record, std::string_view myCall);
 bool IsLotwRecord(const AdifRecord& record);
 
 // Whether an imported record is a logged contact: the same call, band and
-// mode (the voice modes SSB, USB and LSB counting as one) and starts no more
-// than 15 minutes apart.
+// mode (modes that ADIF names alike, such as USB and SSB or BPSK31 and
+// PSK31, counting as one; outside the bands the same frequency) and starts
+// no more than 15 minutes apart.
 bool IsSameContact(const logbook::TLogItems& logged, const logbook::TLogItems& imported);
 
 // The largest file the import reads: its text and its records are held in

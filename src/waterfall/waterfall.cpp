@@ -109,13 +109,11 @@ void TWaterfall::AddSample(int value) {
 #endif
 
 TARVO_NO_COVERAGE void TWaterfall::Transform() {
-    // The table index (n + 1) * a wraps at a power of two: a mask, not a division.
-    static_assert((kPoints & (kPoints - 1)) == 0);
     for (int a = 0; a < kBins; ++a) {
         int b = 0;
         std::int32_t s = 0, c = 0;
         for (int n = 0; n < kPoints; ++n) {
-            b = (b + a) & (kPoints - 1);
+            b = (b + a) % kPoints;
             s += Samples[static_cast<size_t>(n)] * SinTable[static_cast<size_t>(b)];
             c += Samples[static_cast<size_t>(n)] * CosTable[static_cast<size_t>(b)];
         }

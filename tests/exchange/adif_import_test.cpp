@@ -443,6 +443,24 @@ TEST_F(AdifImportTest, TheDialogChoosesTheFile) {
 
 TEST(AdifImportRecord, ASameContactHasTheCallBandAndModeAndStartsWithin15Minutes) {
     using exchange_test::Record;
+    // Our own export writes BPSK31 as PSK31: it comes back as the same contact.
+    EXPECT_TRUE(IsSameContact(Record({{f::Call, "K1AB"},
+                                      {f::QsoDateTime, "20230101120000"},
+                                      {f::Freq, "14070000"},
+                                      {f::Mode, "BPSK31"}}),
+                              Record({{f::Call, "K1AB"},
+                                      {f::QsoDateTime, "202301011200"},
+                                      {f::Freq, "14070150"},
+                                      {f::Mode, "PSK31"}})));
+    // Outside every band, the same frequency.
+    EXPECT_TRUE(IsSameContact(Record({{f::Call, "K1AB"},
+                                      {f::QsoDateTime, "202301011200"},
+                                      {f::Freq, "2009000"},
+                                      {f::Mode, "CW"}}),
+                              Record({{f::Call, "K1AB"},
+                                      {f::QsoDateTime, "202301011205"},
+                                      {f::Freq, "2009000"},
+                                      {f::Mode, "CW"}})));
     const logbook::TLogItems logged = Record({{f::Call, "KD1EF"},
                                               {f::QsoDateTime, "20231231235500"},
                                               {f::Freq, "14074000"},
@@ -459,6 +477,8 @@ TEST(AdifImportRecord, ASameContactHasTheCallBandAndModeAndStartsWithin15Minutes
         {"KD1EF", "20231231235500", "14074000", "CW", false},
         {"KD1EG", "20231231235500", "14074000", "USB", false},
         {"KD1EF", "2023123123", "14074000", "USB", false},  // no time to compare
+        {"KD1EF", "20231231235500", "14074000", "FM", false},
+        {"KD1EF", "20231231235500", "2009000", "USB", false},  // off the bands
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsSameContact(logged, Record({{f::Call, c.call},
