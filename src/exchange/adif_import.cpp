@@ -360,7 +360,9 @@ void AdifImporter::ImportFile(const std::string& path) {
     std::size_t added = 0, matched = 0;
     if (!imported.empty()) {
         // Taken now, not at the start: a contact logged while the import ran
-        // stays. Blank lines at the end would hide the new records on loading.
+        // stays. No window events run from here to the rewrite, so none can
+        // be logged between. Blank lines at the end would hide the new
+        // records on loading.
         logbook::LogList lines = log_.Lines();
         while (!lines.empty() && platform::TrimView(lines.back(), platform::Blank::Control).empty())
             lines.pop_back();
@@ -373,10 +375,6 @@ void AdifImporter::ImportFile(const std::string& path) {
 
         bool changed = false;
         for (std::string& l : imported) {
-            if (const std::uint64_t now = ui_.TickCount(); now - lastProgress >= kProgressEveryMs) {
-                lastProgress = now;
-                ui_.ProcessMessages();
-            }
             // Only a record whose call is logged is split and compared.
             std::optional<std::size_t> same;
             logbook::TLogItems items;
