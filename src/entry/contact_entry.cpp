@@ -288,8 +288,8 @@ EntryValues ContactEntry::ReadEntry() const {
 }
 
 void ContactEntry::SaveContact() {
-    // A save runs event processing while it waits; a second one meanwhile
-    // would add the same contact twice.
+    // A failed write shows a message box, whose loop runs window events; a
+    // second save meanwhile would add the same contact twice.
     if (SavingRecord) return;
     if (settings_.Contest_mode) StampContestTime();
     const EntryValues v = ReadEntry();
