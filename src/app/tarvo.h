@@ -54,6 +54,7 @@ class TfrmEditRec;
 class TfrmDetail;
 class TfrmStats;
 class LogWindow;
+class TfrmLog;
 }  // namespace logbook
 namespace terminal {
 class Receiver;
@@ -163,6 +164,7 @@ public:
     std::unique_ptr<logbook::TfrmEditRec> frmEditRec;
     std::unique_ptr<logbook::TfrmDetail> frmDetail;
     std::unique_ptr<logbook::TfrmStats> frmStats;
+    std::unique_ptr<logbook::TfrmLog> frmLog;
     std::unique_ptr<exchange::TfrmExport> frmExport;
 
     // The status line of the main window, shared by every subsystem.
@@ -272,6 +274,7 @@ private:
     void CreateStatisticsWindows();
     void WireLogWindow();
     void ReleaseLogWindow();
+    void ShowLogWindow();
     void WireExchangeWindows();
     // The settings dialog (wire_settings.cpp).
     void CreateSettingsDialog();

@@ -101,6 +101,9 @@ void LogWindow::BuildMenu() {
     menu_.Add("mnuLogSep4", "-");
     mnuImportADIF = &menu_.Add("mnuImportADIF", "Import ADIF file");
     mnuSortLog = &menu_.Add("mnuSortLog", "Re-sort log");
+    menu_.Add("mnuLogSep5", "-");
+    mnuLogWindow = &menu_.Add("mnuLogWindow", "Log window");
+    mnuUndoDelete = &menu_.Add("mnuUndoDelete", "Undo delete");
 
     menu_.OnPopup = [this] { LogPopupMenuPopup(); };
     mnuSpotToCluster->OnClick = [this] { mnuSpotToClusterClick(); };
@@ -113,6 +116,12 @@ void LogWindow::BuildMenu() {
     mnuExport2->OnClick = [this] { mnuExport2Click(); };
     mnuImportADIF->OnClick = [this] { mnuImportADIFClick(); };
     mnuSortLog->OnClick = [this] { mnuSortLogClick(); };
+    mnuLogWindow->OnClick = [this] {
+        if (OnShowLogWindow) OnShowLogWindow();
+    };
+    mnuUndoDelete->OnClick = [this] {
+        if (OnUndoDelete) OnUndoDelete();
+    };
 }
 
 LogWindowSettings LogWindow::CurrentSettings() const {
@@ -206,6 +215,8 @@ bool LogWindow::EditRecord(std::size_t i) {
 }
 
 void LogWindow::LogPopupMenuPopup() {
+    mnuLogWindow->Enabled = OnShowLogWindow != nullptr;
+    mnuUndoDelete->Enabled = CanUndoDelete && CanUndoDelete();
     const std::size_t n = log_.RecordCount();
     const int top = grid_.SelectedRow(), bottom = grid_.SelectionBottom();
     const LogWindowSettings s = CurrentSettings();

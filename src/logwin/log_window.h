@@ -70,6 +70,9 @@ public:
     std::function<void()> OnImport;
     std::function<void(std::size_t record)> OnSpot;
     std::function<void(std::size_t record)> OnSendEqsl;
+    std::function<void()> OnShowLogWindow;
+    std::function<void()> OnUndoDelete;
+    std::function<bool()> CanUndoDelete;
 
     // The grid's events.
     void sgLogClick();
@@ -113,6 +116,8 @@ public:
     ui::MenuItem* mnuExport2 = nullptr;
     ui::MenuItem* mnuImportADIF = nullptr;
     ui::MenuItem* mnuSortLog = nullptr;
+    ui::MenuItem* mnuLogWindow = nullptr;
+    ui::MenuItem* mnuUndoDelete = nullptr;
 
 private:
     void BuildMenu();

@@ -266,6 +266,12 @@ public:
     void PeerSelect(int row);
     // A person selected rows top .. bottom; OnClick runs when the top changed.
     void PeerSelectRange(int top, int bottom);
+    // Runs when a person clicks the header of column col; while it is set,
+    // the headers look and act as buttons.
+    std::function<void(int col)> OnHeaderClick;
+    void PeerHeaderClick(int col) {
+        if (OnHeaderClick && col >= 0 && col < col_count_) OnHeaderClick(col);
+    }
 
 private:
     // The texts row holds, fetched from the source when it has none of its own.

@@ -121,6 +121,7 @@ private:
                 gtk_tree_view_column_set_sizing(col, GTK_TREE_VIEW_COLUMN_FIXED);
                 gtk_tree_view_column_set_resizable(col, TRUE);
                 gtk_tree_view_append_column(v, col);
+                g_signal_connect(col, "clicked", G_CALLBACK(OnColumnClicked), this);
                 columns_.push_back(col);
                 renderers_.push_back(r);
             }
@@ -154,6 +155,12 @@ private:
         }
     }
 
+    static void OnColumnClicked(GtkTreeViewColumn* col, gpointer self) {
+        auto* me = static_cast<StringGridPeer*>(self);
+        for (size_t c = 0; c < me->columns_.size(); ++c)
+            if (me->columns_[c] == col) me->Grid().PeerHeaderClick(static_cast<int>(c));
+    }
+
     void ApplyHeaders() {
         StringGrid& g = Grid();
         GtkTreeView* v = GTK_TREE_VIEW(main_);
@@ -161,7 +168,10 @@ private:
         if (static_cast<bool>(gtk_tree_view_get_headers_visible(v)) != headers)
             gtk_tree_view_set_headers_visible(v, headers);
         if (!headers) return;
+        const gboolean clickable = g.OnHeaderClick ? TRUE : FALSE;
         for (size_t c = 0; c < columns_.size(); ++c) {
+            if (gtk_tree_view_column_get_clickable(columns_[c]) != clickable)
+                gtk_tree_view_column_set_clickable(columns_[c], clickable);
             std::string t = ValidUtf8(g.Cell(static_cast<int>(c), 0));
             const char* cur = gtk_tree_view_column_get_title(columns_[c]);
             if (!cur || t != cur) gtk_tree_view_column_set_title(columns_[c], t.c_str());
