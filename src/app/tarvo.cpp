@@ -20,6 +20,7 @@
 #include "entry/contact_entry.h"
 #include "logwin/detail_form.h"
 #include "logwin/editrec_form.h"
+#include "awards/awards_form.h"
 #include "logwin/log_form.h"
 #include "logwin/log_window.h"
 #include "logwin/stats_form.h"

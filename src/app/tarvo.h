@@ -56,6 +56,9 @@ class TfrmStats;
 class LogWindow;
 class TfrmLog;
 }  // namespace logbook
+namespace awards {
+class TfrmAwards;
+}  // namespace awards
 namespace terminal {
 class Receiver;
 class Transmitter;
@@ -165,6 +168,7 @@ public:
     std::unique_ptr<logbook::TfrmDetail> frmDetail;
     std::unique_ptr<logbook::TfrmStats> frmStats;
     std::unique_ptr<logbook::TfrmLog> frmLog;
+    std::unique_ptr<awards::TfrmAwards> frmAwards;
     std::unique_ptr<exchange::TfrmExport> frmExport;
 
     // The status line of the main window, shared by every subsystem.

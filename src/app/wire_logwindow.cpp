@@ -13,6 +13,7 @@
 #include "entry/contact_entry.h"
 #include "logwin/detail_form.h"
 #include "logwin/editrec_form.h"
+#include "awards/awards_form.h"
 #include "logwin/log_form.h"
 #include "logwin/log_window.h"
 #include "logbook/logbook.h"
@@ -57,6 +58,8 @@ void Tarvo::CreateStatisticsWindows() {
     frmStats->Settings = [this] { return LogWindowSettingsOf(*this); };
     frmLog = std::make_unique<logbook::TfrmLog>(UI, *Log);
     windows_.push_back(frmLog.get());
+    frmAwards = std::make_unique<awards::TfrmAwards>(UI, *Log, *frmDetail);
+    windows_.push_back(frmAwards.get());
 }
 
 void Tarvo::ShowLogWindow() {
@@ -104,6 +107,10 @@ void Tarvo::WireLogWindow() {
     };
 
     w.OnShowLogWindow = [this] { ShowLogWindow(); };
+    w.OnShowAwards = [this] {
+        if (frmAwards->Visible()) frmAwards->Compute();
+        else frmAwards->Show();
+    };
     w.CanUndoDelete = [this] { return Log->UndoDeleteCount() > 0; };
     w.OnUndoDelete = [this] { frmLog->UndoDelete(); };
     logbook::TfrmLog& lw = *frmLog;
@@ -157,6 +164,7 @@ void Tarvo::ReleaseLogWindow() {
     if (frmLog && frmLog->Visible())
         app::SaveWindowPos(Config, config::kSettingsSection, "LogWinPos", *frmLog);
     frmLog.reset();
+    frmAwards.reset();
     frmStats.reset();
     frmDetail.reset();
     frmEditRec.reset();

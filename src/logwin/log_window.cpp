@@ -103,6 +103,7 @@ void LogWindow::BuildMenu() {
     mnuSortLog = &menu_.Add("mnuSortLog", "Re-sort log");
     menu_.Add("mnuLogSep5", "-");
     mnuLogWindow = &menu_.Add("mnuLogWindow", "Log window");
+    mnuAwards = &menu_.Add("mnuAwards", "Awards");
     mnuUndoDelete = &menu_.Add("mnuUndoDelete", "Undo delete");
 
     menu_.OnPopup = [this] { LogPopupMenuPopup(); };
@@ -118,6 +119,9 @@ void LogWindow::BuildMenu() {
     mnuSortLog->OnClick = [this] { mnuSortLogClick(); };
     mnuLogWindow->OnClick = [this] {
         if (OnShowLogWindow) OnShowLogWindow();
+    };
+    mnuAwards->OnClick = [this] {
+        if (OnShowAwards) OnShowAwards();
     };
     mnuUndoDelete->OnClick = [this] {
         if (OnUndoDelete) OnUndoDelete();
@@ -216,6 +220,7 @@ bool LogWindow::EditRecord(std::size_t i) {
 
 void LogWindow::LogPopupMenuPopup() {
     mnuLogWindow->Enabled = OnShowLogWindow != nullptr;
+    mnuAwards->Enabled = OnShowAwards != nullptr;
     mnuUndoDelete->Enabled = CanUndoDelete && CanUndoDelete();
     const std::size_t n = log_.RecordCount();
     const int top = grid_.SelectedRow(), bottom = grid_.SelectionBottom();

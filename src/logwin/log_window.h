@@ -71,6 +71,7 @@ public:
     std::function<void(std::size_t record)> OnSpot;
     std::function<void(std::size_t record)> OnSendEqsl;
     std::function<void()> OnShowLogWindow;
+    std::function<void()> OnShowAwards;
     std::function<void()> OnUndoDelete;
     std::function<bool()> CanUndoDelete;
 
@@ -117,6 +118,7 @@ public:
     ui::MenuItem* mnuImportADIF = nullptr;
     ui::MenuItem* mnuSortLog = nullptr;
     ui::MenuItem* mnuLogWindow = nullptr;
+    ui::MenuItem* mnuAwards = nullptr;
     ui::MenuItem* mnuUndoDelete = nullptr;
 
 private:

@@ -269,6 +269,8 @@ public:
     // Runs when a person clicks the header of column col; while it is set,
     // the headers look and act as buttons.
     std::function<void(int col)> OnHeaderClick;
+    // The background of a cell; clDefault (or no function) leaves the toolkit's.
+    std::function<Color(int col, int row)> CellColor;
     void PeerHeaderClick(int col) {
         if (OnHeaderClick && col >= 0 && col < col_count_) OnHeaderClick(col);
     }
