@@ -61,6 +61,10 @@ inline constexpr const char LookupHint2[] = "Lookup call at QRZ.com";
 inline constexpr bool Rig_Server = false;
 inline constexpr int Rig_Server_Port = 4532;
 inline constexpr const char Rig_Server_Address[] = "127.0.0.1";
+// The antenna rotator: off until switched on, a rotctld on this machine.
+inline constexpr bool Rotator = false;
+inline constexpr const char Rotator_Host[] = "127.0.0.1";
+inline constexpr int Rotator_Port = 4533;
 // Contest aids: the call list of hamradio-files where Debian puts it, no
 // call history until one is chosen, band map spots kept for 30 minutes.
 inline constexpr bool SCP_Show = false;
@@ -169,6 +173,10 @@ struct Settings {
     bool Rig_Server = defaults::Rig_Server;
     int Rig_Server_Port = defaults::Rig_Server_Port;
     std::string Rig_Server_Address = defaults::Rig_Server_Address;
+
+    bool Rotator = defaults::Rotator;
+    std::string Rotator_Host = defaults::Rotator_Host;
+    int Rotator_Port = defaults::Rotator_Port;
 
     bool SCP_Show = defaults::SCP_Show;
     std::string SCP_File = defaults::SCP_File;
