@@ -39,6 +39,7 @@ class ShortcutList;
 namespace platform {
 class SerialPort;
 class HttpClient;
+class JobRunner;
 }  // namespace platform
 namespace fldigi {
 class FldigiLink;
@@ -56,6 +57,9 @@ class TfrmStats;
 class LogWindow;
 class TfrmLog;
 }  // namespace logbook
+namespace rotator {
+class Rotator;
+}  // namespace rotator
 namespace awards {
 class TfrmAwards;
 }  // namespace awards
@@ -183,6 +187,9 @@ public:
     std::unique_ptr<logbook::ContactEntry> Entry;
     std::unique_ptr<logbook::LogEntryQueue> LogQueue;
     std::unique_ptr<logbook::LogWindow> LogWin;
+    // The one job runner of the program, for blocking work off the main thread.
+    std::unique_ptr<platform::JobRunner> Jobs;
+    std::unique_ptr<rotator::Rotator> AntennaRotator;
     std::unique_ptr<terminal::Receiver> Receiver;
     std::unique_ptr<terminal::Transmitter> Transmitter;
     std::unique_ptr<terminal::Macros> MacroSet;
@@ -279,6 +286,11 @@ private:
     void WireLogWindow();
     void ReleaseLogWindow();
     void ShowLogWindow();
+    void WireRotator();
+    void ReleaseRotator();
+    void ConfigureRotator(const config::Settings& v);
+    // Turns the antenna to the call (or locator) in the entry.
+    void TurnAntenna(bool longPath);
     void WireExchangeWindows();
     // The settings dialog (wire_settings.cpp).
     void CreateSettingsDialog();

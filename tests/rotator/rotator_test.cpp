@@ -14,7 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "../logbook/logbook_support.h"
 #include "../support/ftp_server.h"
+#include "app/main_form.h"
+#include "app/tarvo.h"
+#include "rotator/rotator.h"
 #include "platform/job_runner.h"
 #include "platform/tcp_socket.h"
 #include "rotator/rotator.h"
@@ -116,6 +120,34 @@ TEST(RotatorText, CommandsAndAnswers) {
     EXPECT_EQ(rotator::ParseAzimuth("45.20"), 45.2);
     EXPECT_EQ(rotator::ParseAzimuth("RPRT -1"), std::nullopt);
     EXPECT_EQ(rotator::ParseAzimuth(""), std::nullopt);
+}
+
+class RotatorInTheProgram : public log_test::LogbookApp {};
+
+TEST_F(RotatorInTheProgram, CtrlTTurnsTheAntennaToTheLocatorInTheEntry) {
+    Rotctld server;
+    if (const std::string why = server.Start(); !why.empty()) GTEST_SKIP() << why;
+    StartWith(
+        "<My_Call Value=\"DL1ZZ\"/><My_Locator Value=\"JO62QM\"/><Rotator Value=\"True\"/>"
+        "<Rotator_Port Value=\"" +
+        std::to_string(server.Port()) + "\"/>");
+    TfrmMain& f = main();
+    EXPECT_TRUE(f.btnTurnAntenna.Visible());
+    EXPECT_EQ(f.btnTurnAntenna.Caption(), "Turn antenna");
+    // A locator a little east of north of JO62QM.
+    f.edCall.SetText("OH2XX");
+    f.edGrid.SetText("KP20LE");
+    ui::Key key = 'T';
+    f.edCall.OnKeyDown(key, ui::ssCtrl);
+    EXPECT_EQ(key, 0u);
+    EXPECT_TRUE(app->AntennaRotator->Turning());
+    EXPECT_EQ(f.StatusBar.Caption().rfind("Rotator: turning to ", 0), 0u) << f.StatusBar.Caption();
+    ASSERT_TRUE(ui.PumpUntil([&] { return !app->AntennaRotator->Turning(); }, 20000));
+    EXPECT_EQ(f.StatusBar.Caption().rfind("Rotator: at ", 0), 0u) << f.StatusBar.Caption();
+    const double expected = logbook::GreatCircle(false, logbook::LocatorToLatLon("JO62QM"),
+                                                 logbook::LocatorToLatLon("KP20LE"))
+                                .BearingDeg;
+    EXPECT_NEAR(*app->AntennaRotator->Position(), expected, 1.0);
 }
 
 }  // namespace
