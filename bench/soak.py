@@ -272,7 +272,7 @@ def run(program, minutes, rate):
             else:
                 gui.find(cluster, "label", "Connected to 127.0.0.1", timeout=30)
             # The queue opens with the main window; wait for it.
-            gui.wait_for("the log-entry queue", gui.queue_open, timeout=10)
+            gui.wait_for("the log-entry queue", p.queue_open, timeout=10)
 
             start = time.monotonic()
             next_sample = start
@@ -283,7 +283,7 @@ def run(program, minutes, rate):
                 now = time.monotonic()
                 if now - start >= n:
                     call, text = contact_message(n)
-                    if gui.queue_send(text):
+                    if p.queue_send(text):
                         queued.append(call)
                     else:
                         print(f"queue send {n} failed (errno {ctypes.get_errno()})")

@@ -325,6 +325,14 @@ def run_cluster(program):
             time.sleep(0.3)
             gui.screenshot("cluster")
             problems, _ = check_window(cluster)
+            # And with the filters shown below the grid.
+            gui.do_action(next(b for b in gui.find_all(cluster, "push button")
+                               if b.description == "Show filter settings"))
+            gui.wait_for("the filters", lambda: gui.find(cluster, "check box", "70cm").getState()
+                         .contains(pyatspi.STATE_SHOWING))
+            time.sleep(0.3)
+            gui.screenshot("cluster-filters")
+            problems.extend(check_window(cluster)[0])
             return [f"DX Cluster: {problem}" for problem in problems]
     finally:
         node.close()
