@@ -62,6 +62,8 @@ inline constexpr bool Rig_Server = false;
 inline constexpr int Rig_Server_Port = 4532;
 inline constexpr const char Rig_Server_Address[] = "127.0.0.1";
 inline constexpr const char eQSL_URL[] = "https://www.eqsl.cc";
+// fldigi's own default XML-RPC port.
+inline constexpr int Fldigi_Port = 7362;
 }  // namespace defaults
 
 // The log file and the macro set a new data folder starts with.
@@ -134,7 +136,8 @@ struct Settings {
     bool Use_Soundcard = false;
     bool Use_K3_DSP = false;
     bool Use_Fldigi = false;
-    std::string Fldigi;  // the program and its arguments
+    std::string Fldigi;                       // the program and its arguments
+    int Fldigi_Port = defaults::Fldigi_Port;  // its XML-RPC server on this computer
     bool CW_Waterfall = false;
     bool CwWaterfallOn = false;  // derived
     int CW_Center_Freq = defaults::CW_Center_Freq;

@@ -169,6 +169,7 @@ public:
     ui::Edit* edRigServerPort = nullptr;     // Rig_Server_Port
     ui::Edit* edRigServerAddress = nullptr;  // Rig_Server_Address
     ui::Edit* edUpdateHost = nullptr;        // Update_Host
+    ui::Edit* edFldigiPort = nullptr;        // Fldigi_Port
 
     // Fills every control, shows the dialog modally and, when it closes with
     // OK, stores and applies every value. Returns whether it closed with OK.
