@@ -271,7 +271,7 @@ def check_statistics(p, frame):
 
 def contest_record(line, i):
     """The record with the serial numbers of a contest exchange: the grid
-    shows its reports as "599 014" sent and "599 1234" received."""
+    shows its reports as "599 014" sent and "579 1234" received."""
     fields = line.split(";")
     fields[12] = "%03d" % (1 + i % 999)
     fields[13] = str(1000 + i * 37 % 9000)
