@@ -314,38 +314,45 @@ std::optional<SavedContact> ContactEntry::WriteContact(const EntryValues& v) {
                  CleanField(v.Name), CleanField(v.Qth), CleanField(v.Notes)});
     ui_.Delay(50);
 
-    std::string qrb;
-    if (v.Grid.size() == 6 && IsValidLocator(v.Grid)) {
-        const LatLon pos = LocatorToLatLon(v.Grid);
-        if (pos.Latitude != 0 && pos.Longitude != 0) {
-            const PathResult path = GreatCircle(false, own_, pos);
-            qrb = QrbText(path.DistanceKm);
-        }
-    }
     const TLogItems record =
-        EntryRecord(v, settings_.My_Call, DurationSeconds(QsoStartedAt, QsoEndedAt), qrb);
-    if (!log_.AddRecord(JoinLogItems(record)).ok) {
+        EntryRecord(v, settings_.My_Call, DurationSeconds(QsoStartedAt, QsoEndedAt),
+                    QrbOfLocator(v.Grid, own_));
+    std::optional<SavedContact> saved = AppendRecord(record, QsoStartedAt);
+    if (!saved) {
         // The message has been shown and the record is not in the log; the
         // entry keeps it for another Save.
         grid.SetRowCount(n);
         return std::nullopt;
     }
-
     status_.Show("QSO saved to log.", kStatusTicks);
-    // The top visible row is row count - 4 counted under the header: the
-    // three newest contacts, the saved one last, are in view.
-    if (grid.RowCount() > 4) grid.SetTopRow(grid.RowCount() - 3);
     QsoInProgress = false;
     ui_.Delay(50);
+    saved->FreqMHz = std::string(platform::TrimView(v.Freq, platform::Blank::Control));
+    return saved;
+}
 
+std::optional<SavedContact> ContactEntry::AppendRecord(const TLogItems& record,
+                                                       DateTime startedAt) {
+    if (!log_.AddRecord(JoinLogItems(record)).ok) return std::nullopt;
+    // The top visible row is row count - 4 counted under the header: the
+    // three newest contacts, the saved one last, are in view.
+    ui::StringGrid& grid = log_.Grid();
+    if (grid.RowCount() > 4) grid.SetTopRow(grid.RowCount() - 3);
     SavedContact saved;
     saved.Call = record[field::Call];
-    saved.FreqMHz = std::string(platform::TrimView(v.Freq, platform::Blank::Control));
+    saved.FreqMHz = FormatLogFreq(record[field::Freq], FreqUnit::MHz);
     saved.FreqHz = record[field::Freq];
-    saved.Mode = v.Mode;
-    saved.RstSent = v.RstSent;
-    saved.QsoStartedAt = QsoStartedAt;
+    saved.Mode = record[field::Mode];
+    saved.RstSent = record[field::RstSent];
+    saved.QsoStartedAt = startedAt;
     return saved;
+}
+
+bool ContactEntry::AddContact(const TLogItems& record, DateTime startedAt) {
+    const std::optional<SavedContact> saved = AppendRecord(record, startedAt);
+    if (!saved) return false;
+    OnContactSaved(*saved);
+    return true;
 }
 
 void ContactEntry::UpdateSaveButton() {
