@@ -335,9 +335,13 @@ std::optional<SavedContact> ContactEntry::WriteContact(const EntryValues& v) {
 std::optional<SavedContact> ContactEntry::AppendRecord(const TLogItems& record,
                                                        DateTime startedAt) {
     if (!log_.AddRecord(JoinLogItems(record)).ok) return std::nullopt;
+    // The grid shows the list's records up to its row count: the new one
+    // gets its row (a save from the entry made it already).
+    ui::StringGrid& grid = log_.Grid();
+    const int rows = static_cast<int>(log_.RecordCount()) + 1;
+    if (grid.RowCount() < rows) grid.SetRowCount(rows);
     // The top visible row is row count - 4 counted under the header: the
     // three newest contacts, the saved one last, are in view.
-    ui::StringGrid& grid = log_.Grid();
     if (grid.RowCount() > 4) grid.SetTopRow(grid.RowCount() - 3);
     SavedContact saved;
     saved.Call = record[field::Call];
