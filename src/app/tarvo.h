@@ -83,6 +83,9 @@ class TfrmProp;
 namespace cluster {
 class ClusterWindow;
 }
+namespace contest {
+class ContestAids;
+}
 namespace app {
 class LinkedRig;
 }
@@ -204,6 +207,8 @@ public:
     exchange::EqslAccount EqslAccountNow() const;
     // The DX cluster window, at most one, opened on demand.
     std::unique_ptr<cluster::ClusterWindow> Cluster;
+    // The partial call check, the call history, the band map and the rate.
+    std::unique_ptr<contest::ContestAids> Contest;
 
     // The main timer's tick: every step of the program's own, in its order.
     void TimerTimer();
@@ -243,6 +248,9 @@ private:
     void StartRigServer();
     void CreateCluster();
     void WireCluster();
+    void CreateContest();
+    void WireContest();
+    void WireContestWindows();
     // Puts the shipped node list into a data folder that has none.
     void StartCluster();
     void WireMainWindow();
@@ -267,7 +275,9 @@ private:
     void WireExchangeWindows();
     // The settings dialog (wire_settings.cpp).
     void CreateSettingsDialog();
-    void btnSettingsClick();
+    // firstStart: nothing has been stored yet, and nothing is written before
+    // the operator's answer.
+    void btnSettingsClick(bool firstStart = false);
 
     std::vector<ui::Form*> windows_;
     // Settings as the store holds them, to write only what changed since.
@@ -277,5 +287,8 @@ private:
     bool shown_ = false;
     bool shut_down_ = false;
     bool config_open_ = false;
+    // No configuration file existed at the start: the settings dialog opens
+    // first, so that the call, locator and radio are set before anything else.
+    bool first_start_ = false;
     int exit_code_ = 0;
 };

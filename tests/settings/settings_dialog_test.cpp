@@ -31,6 +31,9 @@ TEST_F(SettingsDialog, PagesComeInTheirOrderWithTheirGroups) {
     EXPECT_EQ(dlg->btnCancel.ModalRes, ui::ModalResult::Cancel);
     EXPECT_FALSE(dlg->cbTxSoundCard.Enabled());
     EXPECT_EQ(dlg->lbTxSoundCard.Caption(), "");
+    // A box that can never be used and says nothing is not shown at all.
+    EXPECT_FALSE(dlg->cbTxSoundCard.Visible());
+    EXPECT_FALSE(dlg->lbTxSoundCard.Visible());
     EXPECT_TRUE(dlg->edPassword.PasswordChar);
     EXPECT_TRUE(dlg->edEQSLPassword.PasswordChar);
     EXPECT_EQ(dlg->edLocator.MaxLength, 6);
@@ -119,6 +122,9 @@ TEST_F(SettingsDialog, OkStoresEveryKey) {
         d.edWebBrowser.SetText("/usr/bin/firefox");
         d.edUpdateHost->SetText("prop.example.org");
         d.cbRigServer->SetChecked(true);
+        d.cbSCPShow->SetChecked(true);
+        d.edCallHistoryFile->SetText("/srv/contest/history.txt");
+        d.edBandMapAge->SetText("15");
     }));
     const std::vector<std::pair<std::string, std::string>> keys = {
         {"My_Call", "PA3XYZ"},
@@ -161,8 +167,15 @@ TEST_F(SettingsDialog, OkStoresEveryKey) {
         {"Update_Host", "prop.example.org"},
         {"Rig_Server", "True"},
         {"Rig_Server_Port", "4532"},
-        {"Rig_Server_Address", "127.0.0.1"}};
+        {"Rig_Server_Address", "127.0.0.1"},
+        {"SCP_Show", "True"},
+        {"SCP_File", "/usr/share/hamradio-files/MASTER.SCP"},
+        {"Call_History_File", "/srv/contest/history.txt"},
+        {"Band_Map_Age", "15"}};
     for (const auto& [key, value] : keys) EXPECT_EQ(Value(key), value) << key;
+    EXPECT_TRUE(stored.SCP_Show);
+    EXPECT_EQ(stored.Call_History_File, "/srv/contest/history.txt");
+    EXPECT_EQ(stored.Band_Map_Age, 15);
 
     EXPECT_EQ(stored.My_Locator, "JO22ab");
     EXPECT_TRUE(stored.Enable_PowerMate);
