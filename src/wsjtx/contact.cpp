@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "exchange/adif_reader.h"
+#include "logbook/country_data.h"
 #include "logbook/field_checks.h"
 #include "platform/text.h"
 
@@ -193,6 +194,24 @@ logbook::TLogItems RecordOf(const Contact& c, const RecordContext& ctx) {
     r[f::Grid] = FieldText(c.Grid);
     r[f::Custom] = logbook::QrbOfLocator(r[f::Grid], ctx.Own);
     return r;
+}
+
+bool AlreadyLogged(const logbook::LogIndex& index, const logbook::TLogItems& record) {
+    const logbook::StringPool& texts = index.Texts();
+    const auto call = texts.Find(record[f::Call]);
+    const auto band = texts.Find(logbook::BandOfFreq(record[f::Freq]));
+    const auto mode = texts.Find(record[f::Mode]);
+    if (!call || !band || !mode) return false;
+    const std::string_view minute = std::string_view(record[f::QsoDateTime]).substr(0, 12);
+    const auto& entries = index.Entries();
+    // Replays are of recent contacts: the newest are looked at first.
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        const logbook::LogIndex::Entry& e = entries[i];
+        if (e.Loaded && e.Call == *call && e.Band == *band && e.Mode == *mode &&
+            std::string_view(e.Stamp).substr(0, 12) == minute)
+            return true;
+    }
+    return false;
 }
 
 std::optional<std::string> CallToAnswer(std::string_view message, std::string_view myCall) {

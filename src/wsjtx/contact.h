@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "logbook/geometry.h"
+#include "logbook/log_index.h"
 #include "logbook/log_record.h"
 #include "wsjtx/message.h"
 
@@ -48,6 +49,10 @@ struct RecordContext {
 // duration in seconds, frequency in Hz, mode, reports, the contest
 // exchanges, name, comments as notes, locator and its distance text.
 logbook::TLogItems RecordOf(const Contact& c, const RecordContext& ctx);
+
+// Whether the log holds a contact with the record's call, start minute, band
+// and mode: a contact WSJT-X sends again is not logged twice.
+bool AlreadyLogged(const logbook::LogIndex& index, const logbook::TLogItems& record);
 
 // The call of the station a decoded message invites to a contact: the
 // caller of a CQ or QRZ ("CQ K1ABC FN42", "CQ DX K1ABC FN42"), or the
