@@ -315,6 +315,14 @@ TEST_F(WsjtxLink, DecodesAreAnsweredWithTheMarksOfTheLog) {
     ASSERT_TRUE(ui.PumpUntil([&] { return peer.Highlights().size() >= 2; }));
     EXPECT_EQ(peer.Highlights(), (std::vector<HighlightCallsign>{{"K1ABC", magenta, black, false},
                                                                  {"K1ABC", grey, black, false}}));
+
+    // WSJT-X erased its band activity: the marks go, and come again with the next decodes.
+    peer.Forget();
+    Send({t::Clear(), t::Decode("CQ K1ABC FN42")});
+    ASSERT_TRUE(ui.PumpUntil([&] { return peer.Highlights().size() >= 2; }));
+    h = peer.Highlights();
+    EXPECT_FALSE(h.at(0).Background.Valid());
+    EXPECT_EQ(h.at(1), (HighlightCallsign{"K1ABC", grey, black, false}));
 }
 
 TEST_F(WsjtxLink, DatagramsThatAreNoMessagesAreCountedAndIgnored) {
