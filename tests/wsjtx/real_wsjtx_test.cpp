@@ -25,7 +25,9 @@ protected:
         while (std::chrono::steady_clock::now() < until) {
             if (pred()) return true;
             ui.PumpUntil(pred, 100);
-            Tick();  // the main timer's work, and the link's time-out clock
+            // The virtual clock keeps to the real one: WSJT-X's heartbeats
+            // come every 15 s of it, the link's time-out counts the other.
+            ui.Advance(100);
         }
         return pred();
     }
