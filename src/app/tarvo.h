@@ -14,7 +14,6 @@
 #include "config/config_store.h"
 #include "config/settings.h"
 #include "fldigi/xmlrpc.h"
-#include "logbook/alerts.h"
 #include "logbook/country_data.h"
 #include "logbook/geometry.h"
 #include "radio/radio_state.h"
@@ -216,8 +215,6 @@ public:
     std::unique_ptr<contest::ContestAids> Contest;
     // The link with WSJT-X, listening while WSJTX_UDP is on.
     std::unique_ptr<wsjtx::Link> Wsjtx;
-    // The contest settings of the worked-before checks, as set now.
-    logbook::CheckSettings CheckSettingsNow() const;
 
     // The main timer's tick: every step of the program's own, in its order.
     void TimerTimer();

@@ -7,6 +7,7 @@
 #include "app/window_pos.h"
 #include "cluster/cluster_list.h"
 #include "cluster/cluster_window.h"
+#include "entry/contact_entry.h"
 #include "fldigi/fldigi_link.h"
 #include "logbook/logbook.h"
 #include "radio/band_control.h"
@@ -39,7 +40,7 @@ void Tarvo::CreateCluster() {
     };
     h.CheckCall = [this](const std::string& call, const std::string& band,
                          const std::string& mode) {
-        return Log->CheckCall(call, band, mode, OwnPosition, CheckSettingsNow());
+        return Log->CheckCall(call, band, mode, OwnPosition, logbook::CheckSettingsOf(Settings));
     };
     h.Countries = [this]() -> const logbook::CountryData* {
         return Countries.CountryDataLoaded() ? &Countries : nullptr;

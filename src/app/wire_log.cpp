@@ -51,16 +51,3 @@ void Tarvo::WireLog() {
                         &f.edRSTr, &f.edExchr, &f.edName, &f.edQTH, &f.edGrid, &f.edNotes})
         e->OnKeyDown = [this](ui::Key& key, ui::ShiftState s) { Entry->EntryKeyDown(key, s); };
 }
-
-logbook::CheckSettings Tarvo::CheckSettingsNow() const {
-    const config::Settings& s = Settings;
-    logbook::CheckSettings cs;
-    cs.Contest_mode = s.Contest_mode;
-    cs.Duplicate_check = s.Duplicate_check;
-    cs.ContestStart = s.ContestStart;
-    cs.Alert_0 = s.Alert_0;
-    cs.Alert_1 = s.Alert_1;
-    cs.Alert_2 = s.Alert_2;
-    cs.Alert_3 = s.Alert_3;
-    return cs;
-}

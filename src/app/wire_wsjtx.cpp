@@ -17,7 +17,7 @@ void Tarvo::CreateWsjtx() {
 
 void Tarvo::WireWsjtx() {
     wsjtx::Link& w = *Wsjtx;
-    w.CheckSettingsNow = [this] { return CheckSettingsNow(); };
+    w.CheckSettingsNow = [this] { return logbook::CheckSettingsOf(Settings); };
     w.SaveRecord = [this](const logbook::TLogItems& record, std::int64_t startUnix) {
         return Entry->AddContact(record, logbook::DateTimeFromUnix(static_cast<double>(startUnix)));
     };
@@ -94,7 +94,7 @@ void Tarvo::WsjtxDxCall(const wsjtx::Instance& instance) {
     // What the operator is doing in Tarvo comes first: a call in the entry,
     // or a transmission of Tarvo's own under way.
     if (call.empty() || !f.edCall.Text().empty()) return;
-    if (Link.Connected && Terminal.SendState != 0) return;
+    if (Link.Connected && Terminal.SendState != terminal::kIdle) return;
     f.edCall.SetText(call);
     wsjtx_call_ = call;
     wsjtx_grid_.clear();

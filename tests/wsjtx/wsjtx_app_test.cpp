@@ -165,10 +165,10 @@ TEST_F(WsjtxLink, TheDxCallGoesIntoAnEmptyEntryUnlessTarvoIsTransmitting) {
 
     // While Tarvo itself transmits, the entry belongs to that contact.
     m.edCall.SetText("");
-    app->Terminal.SendState = 1;
+    app->Terminal.SendState = terminal::kSending;
     Send({t::Status(14074000, "FT8", "W1AW", "FN31")});
     EXPECT_EQ(m.edCall.Text(), "");
-    app->Terminal.SendState = 0;
+    app->Terminal.SendState = terminal::kIdle;
 
     // Once WSJT-X has logged the call it put there, the entry is free again.
     Send({t::Status(14074000, "FT8", "K1ABC", "FN42")});
