@@ -18,7 +18,9 @@ constexpr std::array<std::string_view, 50> kStates = {
     "NC", "ND", "NE", "NH", "NJ", "NM", "NV", "NY", "OH", "OK", "OR", "PA", "RI",
     "SC", "SD", "TN", "TX", "UT", "VA", "VT", "WA", "WI", "WV", "WY"};
 
-constexpr std::array<std::string_view, 3> kUsCountries = {"United States", "Alaska", "Hawaii"};
+// The names the country files give the fifty states' entities.
+constexpr std::array<std::string_view, 4> kUsCountries = {
+    "United States", "United States of America", "Alaska", "Hawaii"};
 
 std::string Upper(std::string_view s) {
     std::string out(s);

@@ -38,7 +38,7 @@ def test(program):
         gui.wait_for("a row per country", lambda: grid.queryTable().nRows == 2)
         countries = sorted(gui.cell(grid, r, 0) for r in range(2))
         assert countries[0].startswith("Fed. Rep. of Germany"), countries
-        assert countries[1] == "United States", countries
+        assert countries[1].startswith("United States"), countries
 
 
 if __name__ == "__main__":

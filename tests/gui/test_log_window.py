@@ -44,7 +44,9 @@ def test(program):
         with open(log_path) as f:
             assert f.read() == text
 
-        box = gui.find(win, "text")
+        # The call box is the leftmost edit of the filter row.
+        box = min(gui.find_all(win, "text"), key=lambda acc: gui.extents(acc)[0])
+        gui.focus_window("Log")
         gui.click_at(*gui.centre(box))
         gui.type_text("g4")
         gui.wait_for("the filtered row", lambda: table.queryTable().nRows == 1
