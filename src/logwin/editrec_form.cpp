@@ -29,6 +29,7 @@ TfrmEditRec::TfrmEditRec(ui::Application& app) : ui::Form(app, "frmEditRec", "Ed
     cbMode.SetItems(EntryModes());
     cbMode.DropDownCount = 20;
     btnOK.ModalRes = ui::ModalResult::Ok;
+    btnDelete.ModalRes = ui::ModalResult::Abort;
     btnCancel.ModalRes = ui::ModalResult::Cancel;
     ui::Font bold = pnInfo.GetFont();
     bold.Bold = true;
@@ -78,7 +79,8 @@ void TfrmEditRec::PlaceControls() {
     cbeQSLRcvd.SetBounds(384, 284, 132, 20);
     pnInfo.SetBounds(8, 312, 504, 24);
     btnSendeQSL.SetBounds(8, 352, 96, 28);
-    txSending.SetBounds(112, 358, 180, 16);
+    txSending.SetBounds(112, 358, 124, 16);
+    btnDelete.SetBounds(244, 352, 84, 28);
     btnOK.SetBounds(336, 352, 84, 28);
     btnCancel.SetBounds(428, 352, 84, 28);
 }

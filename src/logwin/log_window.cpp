@@ -206,6 +206,12 @@ bool LogWindow::EditRecord(std::size_t i) {
     SetModal(true);
     const ui::ModalResult result = editor_.ShowModal();
     SetModal(false);
+    if (result == ui::ModalResult::Abort) {
+        if (ui_.MessageDlg("Delete 1 contact from the log?", "Log", ui::MsgType::Confirmation,
+                           ui::mbYes | ui::mbNo) != ui::ModalResult::Yes)
+            return false;
+        return log_.DeleteRecords({i}).ok;
+    }
     if (result != ui::ModalResult::Ok) return false;
 
     const EditorFields fields = editor_.Fields();

@@ -97,8 +97,8 @@ public:
     // The main window's look-up links (1 or 2) for the call in its call field.
     void txLookupClick(int link, const std::string& call);
 
-    // Opens the editor on record i; true when the record changed and was
-    // written. A failed write leaves the record, its grid row and the file
+    // Opens the editor on record i; true when the record changed (or was
+    // deleted from the editor) and was written. A failed write leaves the record, its grid row and the file
     // as they were.
     bool EditRecord(std::size_t i);
     // Shows the statistics of a range modally.

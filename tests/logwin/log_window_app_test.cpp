@@ -209,4 +209,23 @@ TEST_F(LogWindowInTheProgram, TheWindowKeepsItsSizeAndPlace) {
     EXPECT_EQ(app->Config.ConfigGetAttributeInteger("Settings", "LogWinPos", "Top", -1), 90);
 }
 
+TEST_F(LogWindowInTheProgram, TheEditorsDeleteAsksAndUndoPutsTheRecordBack) {
+    const std::string text = RecordLine("DL1ABC", "20120101100000") + "\n" +
+                             RecordLine("G4XYZ", "20120102100000") + "\n";
+    StartWith("", text, true);
+    main().sgLog.SetSelectedRow(1);
+    ui.OnShowModal = [](ui::Form& form) {
+        static_cast<logbook::TfrmEditRec&>(form).btnDelete.Click();
+        return form.GetModalResult();
+    };
+    ui.MessageAnswers = {ui::ModalResult::Yes};
+    main().sgLog.DblClick();
+    EXPECT_EQ(ui.Messages.back().Text, "Delete 1 contact from the log?");
+    EXPECT_EQ(LogText(), RecordLine("G4XYZ", "20120102100000") + "\n");
+    EXPECT_EQ(main().sgLog.Cell(4, 1), "G4XYZ");
+    ui.OnShowModal = nullptr;
+    main().LogPopupMenu.Find("mnuUndoDelete")->Click();
+    EXPECT_EQ(LogText(), text);
+}
+
 }  // namespace
