@@ -59,6 +59,8 @@ void Tarvo::MainWindowCreate() {
     CreateOnline();
     CreateCluster();
     CreateContest();
+    CreateLotw();
+    CreateCallbook();
     WireMainWindow();
     WireRadio();
     WireLog();
@@ -69,6 +71,8 @@ void Tarvo::MainWindowCreate() {
     WireOnline();
     WireCluster();
     WireContest();
+    WireLotw();
+    WireCallbook();
 
     app::StartEnvironment env = app::StartEnvironment::FromProcess();
     const std::string home = Args.GetEnv("HOME");

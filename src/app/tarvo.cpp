@@ -1,5 +1,7 @@
 #include "app/tarvo.h"
+#include "callbook/callbook.h"
 #include "exchange/eqsl.h"
+#include "lotw/lotw.h"
 #include "prop/prop_form.h"
 #include "prop/propagation.h"
 #include "app/linked_rig.h"
@@ -42,7 +44,9 @@
 #include "terminal/transmit.h"
 #include "waterfall/waterfalls.h"
 
-Tarvo::Tarvo(ui::Application& ui, StartArgs args) : UI(ui), Args(std::move(args)) {
+Tarvo::Tarvo(ui::Application& ui, StartArgs args)
+    : UI(ui), Args(std::move(args)),
+      Jobs([&ui](std::function<void()> fn) { ui.QueueAsync(std::move(fn)); }) {
     if (!Args.GetEnv) {
         Args.GetEnv = [](const std::string& name) {
             const char* v = std::getenv(name.c_str());
@@ -106,6 +110,7 @@ void Tarvo::CreateWindows() {
     WireLogWindow();
     WireExchangeWindows();
     WireContestWindows();
+    WireLotwWindows();
 }
 
 int Tarvo::Run() { return UI.Run(*frmMain); }
@@ -125,6 +130,8 @@ void Tarvo::Shutdown() {
     frmSettings.reset();
     Cluster.reset();
     Contest.reset();
+    Callbook.reset();
+    Lotw.reset();
     Waterfalls.reset();
     RigServer.reset();
     SharedRig.reset();

@@ -44,6 +44,33 @@ std::string UrlForDisplay(const std::string& url) {
     return out;
 }
 
+bool KeepsSecretSafe(const std::string& url) {
+    std::string lower = url;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (lower.starts_with("https://")) return true;
+    if (!lower.starts_with("http://")) return false;
+    std::string authority = lower.substr(7, lower.find_first_of("/?#", 7) - 7);
+    if (const std::size_t at = authority.rfind('@'); at != std::string::npos)
+        authority.erase(0, at + 1);
+    std::string host;
+    if (authority.starts_with("[")) {
+        const std::size_t close = authority.find(']');
+        if (close == std::string::npos) return false;
+        host = authority.substr(1, close - 1);
+    } else {
+        host = authority.substr(0, authority.find(':'));
+    }
+    if (host == "localhost" || host == "::1") return true;
+    if (!host.starts_with("127.")) return false;
+    int dots = 0;
+    for (char c : host) {
+        if (c == '.') ++dots;
+        else if (c < '0' || c > '9') return false;
+    }
+    return dots == 3 && host.back() != '.' && host.find("..") == std::string::npos;
+}
+
 HttpClient::HttpClient(HttpOptions options) : options_(options) {
     GlobalInit();
     curl_ = curl_easy_init();

@@ -58,4 +58,8 @@ private:
 // fragment and user information ("http://u:p@h/x?k=v" gives "http://h/x").
 std::string UrlForDisplay(const std::string& url);
 
+// Whether a password may travel to this address: HTTPS anywhere, plain HTTP
+// only to this machine (127.x.y.z, ::1, localhost).
+bool KeepsSecretSafe(const std::string& url);
+
 }  // namespace platform
