@@ -132,6 +132,15 @@ ImportedRecord ImportRecord(const AdifRecord& record, std::string_view myCall) {
     r[f::Grid] = get("GRIDSQUARE");
     r[f::EqslSent] = get("EQSL_QSLSDATE");
     r[f::EqslRcvd] = get("EQSL_QSLRDATE");
+    // The LoTW dates, unless the status beside them says the card is not
+    // (yet) sent or confirmed.
+    const auto lotw = [&](std::string_view status, std::string_view date, const char* yes) {
+        const std::string s = Upper(get(status));
+        return s.empty() || s.find_first_of(yes) != std::string::npos ? std::string(get(date))
+                                                                      : std::string();
+    };
+    r[f::LotwSent] = lotw("LOTW_QSL_SENT", "LOTW_QSLSDATE", "Y");
+    r[f::LotwRcvd] = lotw("LOTW_QSL_RCVD", "LOTW_QSLRDATE", "YV");
     r[f::Custom] = get("COMMENT");
 
     const bool valid =

@@ -151,10 +151,9 @@ ReportRead ReadReport(std::string_view adif) {
         const std::size_t at = head.find("<APP_LOTW_LASTQSL:");
         if (at != std::string::npos) {
             const std::size_t gt = head.find('>', at);
-            const std::size_t lt = head.find('<', gt == std::string::npos ? at : gt);
-            if (gt != std::string::npos)
-                out.LastQsl = std::string(Trim(adif.substr(
-                    gt + 1, lt == std::string::npos ? std::string_view::npos : lt - gt - 1)));
+            const std::size_t lt = std::min(head.find('<', gt == std::string::npos ? at : gt), eoh);
+            if (gt != std::string::npos && gt < lt)
+                out.LastQsl = std::string(Trim(adif.substr(gt + 1, lt - gt - 1)));
         }
     }
     const exchange::AdifReadResult read = exchange::ReadAdif(adif);
