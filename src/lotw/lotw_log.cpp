@@ -1,5 +1,6 @@
 #include "lotw/lotw_log.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -191,38 +192,50 @@ MatchCounts MarkConfirmations(logbook::LogList& lines, const std::vector<Confirm
                               const std::string& today) {
     MatchCounts counts;
     counts.Confirmations = report.size();
-    // The log's contacts of the calls the report holds.
-    std::unordered_map<std::string, std::vector<std::size_t>> byCall;
+    // The log's contacts of the calls the report holds (the keys view the
+    // report's calls).
+    std::unordered_map<std::string_view, std::vector<std::size_t>> byCall;
+    byCall.reserve(report.size());
     for (const Confirmation& c : report) byCall.try_emplace(c.Call);
+    std::string upper;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string_view call = CallOfLine(lines[i]);
         if (call.empty()) continue;
-        auto it = byCall.find(Upper(call));
+        upper.assign(call);
+        for (char& ch : upper)
+            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+        auto it = byCall.find(upper);
         if (it != byCall.end()) it->second.push_back(i);
     }
+    // Each candidate contact is split once, when first compared.
     struct Known {
         logbook::TLogItems Items;
         std::string Band, ModeKey;
         std::optional<long long> Minutes;
         bool Changed = false;
     };
-    std::unordered_map<std::size_t, Known> split;
-    const auto known = [&](std::size_t i) -> Known& {
-        auto it = split.find(i);
-        if (it != split.end()) return it->second;
+    std::vector<std::int32_t> slot(lines.size(), -1);
+    std::vector<Known> known;
+    std::size_t candidates = 0;
+    for (const auto& [call, at] : byCall) candidates += at.size();
+    known.reserve(candidates);
+    const auto knownAt = [&](std::size_t i) -> Known& {
+        if (slot[i] >= 0) return known[static_cast<std::size_t>(slot[i])];
         Known k;
         k.Items = logbook::SplitLogLine(lines[i]);
         k.Band = Lower(logbook::BandOfFreq(k.Items[f::Freq]));
         k.ModeKey = LogModeKey(k.Items[f::Mode]);
         k.Minutes = StampMinutes(k.Items[f::QsoDateTime]);
-        return split.emplace(i, std::move(k)).first->second;
+        slot[i] = static_cast<std::int32_t>(known.size());
+        known.push_back(std::move(k));
+        return known.back();
     };
     for (const Confirmation& c : report) {
         bool matched = false;
         for (const std::size_t i : byCall[c.Call]) {
-            Known& k = known(i);
-            if (k.Band != c.Band || k.ModeKey != c.ModeKey || !k.Minutes ||
-                std::llabs(*k.Minutes - c.Minutes) > kMatchMinutes)
+            Known& k = knownAt(i);
+            if (!k.Minutes || std::llabs(*k.Minutes - c.Minutes) > kMatchMinutes ||
+                k.Band != c.Band || k.ModeKey != c.ModeKey)
                 continue;
             matched = true;
             if (!k.Items[f::LotwRcvd].empty()) continue;
@@ -232,8 +245,9 @@ MatchCounts MarkConfirmations(logbook::LogList& lines, const std::vector<Confirm
         }
         if (matched) ++counts.Matched;
     }
-    for (auto& [i, k] : split)
-        if (k.Changed) lines[i] = logbook::JoinLogItems(k.Items);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (slot[i] >= 0 && known[static_cast<std::size_t>(slot[i])].Changed)
+            lines[i] = logbook::JoinLogItems(known[static_cast<std::size_t>(slot[i])].Items);
     return counts;
 }
 
