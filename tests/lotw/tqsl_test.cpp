@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_form.h"
+#include "fldigi/real_fldigi.h"
 #include "logbook/log_record.h"
 #include "logbook/logbook_support.h"
 #include "lotw/lotw.h"
@@ -262,6 +263,94 @@ TEST_F(LotwUpload, AfterEachContactTheNewOneGoesQuietly) {
     ASSERT_TRUE(WaitForUpload());
     EXPECT_EQ(Uploaded(0), "20120405");
     EXPECT_TRUE(ui.Messages.empty()) << ui.LastMessage();
+}
+
+// An X server of the test's own for Debian's tqsl, which needs a display
+// even in batch mode; nothing is started when it cannot run here.
+class PrivateDisplay {
+public:
+    std::string Start(const app_test::TempDir& dir) {
+        if (::access("/usr/bin/Xvfb", X_OK) != 0) return "Xvfb is not installed";
+        const std::string displayFile = dir.File("display"), log = dir.File("xvfb.log");
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&fa, 1, 2);
+        posix_spawn_file_actions_addopen(&fa, 3, displayFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attr, 0);
+        const char* argv[] = {"/usr/bin/Xvfb", "-nolisten", "tcp",     "-noreset",
+                              "-displayfd",    "3",         "-screen", "0",
+                              "800x600x24",    nullptr};
+        char* envp[] = {nullptr};
+        const int rc = posix_spawn(&pid_, argv[0], &fa, &attr, const_cast<char**>(argv), envp);
+        posix_spawn_file_actions_destroy(&fa);
+        posix_spawnattr_destroy(&attr);
+        if (rc != 0) return "Xvfb does not start";
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until) {
+            const std::string d = dir.Read("display");
+            if (!d.empty() && d.back() == '\n') {
+                Display = d.substr(0, d.size() - 1);
+                return {};
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return "Xvfb gave no display: " + dir.Read("xvfb.log");
+    }
+    ~PrivateDisplay() {
+        if (pid_ <= 0) return;
+        ::kill(-pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    std::string Display;
+
+private:
+    pid_t pid_ = -1;
+};
+
+TEST_F(LotwUpload, DebiansTqslRefusesWhatItCannotSign) {
+    if (::access("/usr/bin/tqsl", X_OK) != 0) GTEST_SKIP() << "trustedqsl is not installed";
+    // tqsl asks the service at start: it runs where no network reaches.
+    if (const std::string why = fldigi_test::EnterPrivateNetwork(); !why.empty())
+        GTEST_SKIP() << why;
+    app_test::TempDir tq;
+    PrivateDisplay x;
+    if (const std::string why = x.Start(tq); !why.empty()) GTEST_SKIP() << why;
+    // A station location written by hand, without a certificate for its call.
+    std::filesystem::create_directories(tq.File(".tqsl"));
+    tq.Write(".tqsl/station_data",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<StationDataFile>\n"
+             "<StationData name=\"Home\">\n<CALL>DL9TST</CALL>\n<DXCC>230</DXCC>\n"
+             "<GRIDSQUARE>JO62</GRIDSQUARE>\n<CQZ>14</CQZ>\n<ITUZ>28</ITUZ>\n</StationData>\n"
+             "</StationDataFile>\n");
+    // tqsl itself, with the display and home of this test.
+    const std::string wrapper = tq.File("tqsl");
+    tq.Write("tqsl", "#!/bin/sh\nexec env DISPLAY=:" + x.Display + " HOME=" + tq.Folder() +
+                         " /usr/bin/tqsl \"$@\"\n");
+    ::chmod(wrapper.c_str(), 0755);
+    struct Case {
+        std::string location, message;
+    } cases[] = {
+        {"Nowhere", "LoTW upload failed: Command Syntax Error (10)"},
+        {"Home", "LoTW upload failed: No QSOs written (8)"},
+    };
+    for (const Case& c : cases) {
+        app.reset();
+        ui.Messages.clear();
+        StartLog(wrapper, 60, c.location);
+        ClickUpload();
+        ASSERT_TRUE(WaitForUpload(60000));
+        ASSERT_EQ(ui.Messages.size(), 1u);
+        EXPECT_EQ(ui.Messages[0].Text.substr(0, ui.Messages[0].Text.find('\n')), c.message);
+        EXPECT_EQ(Uploaded(0), "");
+        EXPECT_EQ(Uploaded(1), "");
+    }
 }
 
 }  // namespace
