@@ -81,6 +81,7 @@ Callbook::Result Callbook::Run(const CallbookSettings& s, std::string key, const
                                platform::HttpOptions options, const platform::CancelToken& token) {
     Result out;
     platform::HttpClient http(options);
+    http.SetCancel([&token] { return token.Cancelled(); });
     const auto ask = [&](const std::string& url, Answer& a) -> bool {
         ++out.Requests;
         const platform::HttpResponse r = http.Get(url);

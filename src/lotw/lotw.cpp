@@ -147,9 +147,10 @@ void Lotw::Download() {
     const std::string url = ReportUrl(base, s.User, s.Password, s.Since);
     Say("Downloading LoTW confirmations...", 1000000);
     download_ = jobs_.Run<DownloadRun>(
-        [url, options = Options](const platform::CancelToken&) {
+        [url, options = Options](const platform::CancelToken& token) {
             DownloadRun run;
             platform::HttpClient http(options);
+            http.SetCancel([&token] { return token.Cancelled(); });
             const platform::HttpResponse r = http.Get(url);
             if (!r.Completed) {
                 run.Error = r.Error;

@@ -32,6 +32,11 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t n, void* user) {
     return len;
 }
 
+int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* cancelled = static_cast<const std::function<bool()>*>(user);
+    return (*cancelled)() ? 1 : 0;
+}
+
 }  // namespace
 
 std::string UrlForDisplay(const std::string& url) {
@@ -118,6 +123,11 @@ HttpResponse HttpClient::Perform(const char* method, const std::string& url,
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(c, CURLOPT_MAXCONNECTS, 1L);
+    if (cancelled_) {
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Progress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &cancelled_);
+    }
     // A proxy from the environment serves remote hosts only, never this machine.
     curl_easy_setopt(c, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
 

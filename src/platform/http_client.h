@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -41,6 +43,9 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     HttpOptions& Options() { return options_; }
+    // Asked while a request runs (on its thread); true ends it as a failure
+    // at once, so that a closing program need not wait out the time-out.
+    void SetCancel(std::function<bool()> cancelled) { cancelled_ = std::move(cancelled); }
 
     HttpResponse Post(const std::string& url, const std::string& body,
                       const std::string& contentType, const std::vector<std::string>& headers = {});
@@ -51,6 +56,7 @@ private:
                          const std::string& contentType, const std::vector<std::string>& headers);
 
     HttpOptions options_;
+    std::function<bool()> cancelled_;
     void* curl_ = nullptr;  // CURL*, kept between requests for its connection cache
 };
 

@@ -1,6 +1,8 @@
 // The LoTW dates in the log (fields 8 and 22): their ADIF round trip and the
 // record editor's boxes, the confirmations of a report matched against a
 // log, and the download through the whole program from a local server.
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "app/main_form.h"
@@ -282,6 +284,18 @@ TEST_F(LotwDownload, APasswordNeverTravelsInClearToAnotherHost) {
               "The LoTW address http://lotw.example.org/lotwuser is not an HTTPS address: the "
               "password would travel in clear text. Not sent.");
     EXPECT_TRUE(server.Targets().empty());
+}
+
+TEST_F(LotwDownload, ClosingTheProgramEndsADownloadUnderWay) {
+    StartLog();
+    server.Set(test_support::HttpServer::Mode::Silent);
+    main().LogPopupMenu.Find("mnuDownloadLoTW")->OnClick();
+    ASSERT_TRUE(ui.PumpUntil([&] { return !server.Targets().empty(); }));
+    EXPECT_TRUE(app->Lotw->Downloading());
+    // The request would wait two minutes for the silent service.
+    const auto start = std::chrono::steady_clock::now();
+    app.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 }  // namespace
