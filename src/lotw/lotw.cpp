@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "lotw/lotw_log.h"
 #include "lotw/tqsl.h"
 #include "platform/atomic_file.h"
@@ -69,7 +71,9 @@ void Lotw::Upload(std::optional<std::pair<std::size_t, std::size_t>> range, bool
     const std::string file = s.DataFolder + "lotw-upload.adi";
     const std::vector<std::string> argv =
         TqslArguments(s.TqslPath.empty() ? std::string("tqsl") : s.TqslPath, s.Location, file);
-    const int timeout = s.TimeoutSeconds > 0 ? s.TimeoutSeconds : kDefaultTimeoutSeconds;
+    // A day at the most: tqsl never needs more, and the milliseconds stay in range.
+    const int timeout =
+        s.TimeoutSeconds > 0 ? std::min(s.TimeoutSeconds, 86400) : kDefaultTimeoutSeconds;
     Say("Uploading " + std::to_string(plan.Items.size()) + " contacts to LoTW...", 1000000);
 
     auto items = std::make_shared<std::vector<UploadItem>>(std::move(plan.Items));
