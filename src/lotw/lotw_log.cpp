@@ -85,27 +85,46 @@ UploadPlan PlanUpload(const logbook::LogList& lines,
     return plan;
 }
 
+namespace {
+
+// What names a contact whatever else changed on its line meanwhile (an eQSL
+// or QSL date, an edited name): own call, call, start, frequency and mode.
+std::string ContactKey(std::string_view line) {
+    const logbook::TLogItems r = logbook::SplitLogLine(line);
+    return r[f::OwnCall] + ';' + r[f::Call] + ';' + r[f::QsoDateTime] + ';' + r[f::Freq] + ';' +
+           r[f::Mode];
+}
+
+}  // namespace
+
 std::size_t MarkUploaded(logbook::LogList& lines, const std::vector<UploadItem>& items,
                          const std::string& date) {
     std::size_t changed = 0;
-    std::unordered_map<std::string, std::vector<std::size_t>> byText;
+    std::unordered_map<std::string, std::vector<std::size_t>> byKey;
     bool indexed = false;
+    std::vector<bool> taken(lines.size(), false);
     for (const UploadItem& item : items) {
+        const std::string key = ContactKey(item.Line);
         std::optional<std::size_t> at;
-        if (item.Index < lines.size() && lines[item.Index] == item.Line) {
+        if (item.Index < lines.size() && !taken[item.Index] &&
+            (lines[item.Index] == item.Line || ContactKey(lines[item.Index]) == key)) {
             at = item.Index;
         } else {
+            // The log moved (a record added before it, a re-sort): by the contact.
             if (!indexed) {
-                for (std::size_t i = 0; i < lines.size(); ++i) byText[lines[i]].push_back(i);
+                for (std::size_t i = 0; i < lines.size(); ++i)
+                    byKey[ContactKey(lines[i])].push_back(i);
                 indexed = true;
             }
-            auto it = byText.find(item.Line);
-            if (it != byText.end() && !it->second.empty()) {
-                at = it->second.front();
-                it->second.erase(it->second.begin());
-            }
+            if (auto it = byKey.find(key); it != byKey.end())
+                for (const std::size_t i : it->second)
+                    if (!taken[i]) {
+                        at = i;
+                        break;
+                    }
         }
         if (!at) continue;
+        taken[*at] = true;
         logbook::TLogItems r = logbook::SplitLogLine(lines[*at]);
         if (!r[f::LotwSent].empty()) continue;
         r[f::LotwSent] = date;

@@ -31,10 +31,10 @@ struct UploadPlan {
 UploadPlan PlanUpload(const logbook::LogList& lines,
                       std::optional<std::pair<std::size_t, std::size_t>> range);
 
-// Writes date into the uploaded field of the items' records (found at their
-// index, or else by their text, since the log may have changed while tqsl
-// ran); a record already marked keeps its date. Returns how many records
-// changed.
+// Writes date into the uploaded field of the items' records, found at
+// their index or else elsewhere by own call, call, start, frequency and mode
+// (the log may have changed while tqsl ran: a record added, an eQSL date
+// set); a record already marked keeps its date. Returns how many changed.
 std::size_t MarkUploaded(logbook::LogList& lines, const std::vector<UploadItem>& items,
                          const std::string& date);
 

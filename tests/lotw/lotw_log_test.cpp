@@ -101,6 +101,28 @@ TEST(LotwMarks, TheEditorsBoxesKeepSetAndClearTheDates) {
     EXPECT_EQ(out[f::LotwSent], "");
 }
 
+TEST(LotwMarks, AnUploadMarksItsContactsWhereverTheLogMovedThem) {
+    const logbook::LogList before{RecordLine("DL1ABC", "20120405143000"),
+                                  RecordLine("G4XYZ", "20120405150000"),
+                                  RecordLine("G4XYZ", "20120405150000")};
+    const lotw::UploadPlan plan = lotw::PlanUpload(before, std::nullopt);
+    ASSERT_EQ(plan.Items.size(), 3u);
+    // While tqsl ran: a contact logged at the top, an eQSL date on the first
+    // one, the name of one of the two twins edited.
+    logbook::TLogItems eqsl = logbook::SplitLogLine(before[0]);
+    eqsl[f::EqslSent] = "20120405";
+    logbook::TLogItems named = logbook::SplitLogLine(before[2]);
+    named[f::Name] = "John";
+    logbook::LogList lines{RecordLine("OK1XYZ", "20120405160000"), logbook::JoinLogItems(eqsl),
+                           before[1], logbook::JoinLogItems(named)};
+    EXPECT_EQ(lotw::MarkUploaded(lines, plan.Items, "20120406"), 3u);
+    EXPECT_EQ(logbook::SplitLogLine(lines[0])[f::LotwSent], "");
+    for (std::size_t i = 1; i < 4; ++i)
+        EXPECT_EQ(logbook::SplitLogLine(lines[i])[f::LotwSent], "20120406") << i;
+    EXPECT_EQ(logbook::SplitLogLine(lines[1])[f::EqslSent], "20120405");
+    EXPECT_EQ(logbook::SplitLogLine(lines[3])[f::Name], "John");
+}
+
 lotw::Confirmation Confirmed(const std::string& call, const std::string& stamp,
                              const std::string& band = "20m", const std::string& mode = "CW",
                              const std::string& date = "20120420") {
