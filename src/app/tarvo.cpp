@@ -8,6 +8,7 @@
 #include "cluster/cluster_window.h"
 #include "contest/contest_aids.h"
 #include "rigserver/rig_server.h"
+#include "wsjtx/wsjtx_link.h"
 
 #include <fmt/format.h>
 
@@ -132,6 +133,7 @@ void Tarvo::Shutdown() {
     Contest.reset();
     Callbook.reset();
     Lotw.reset();
+    Wsjtx.reset();
     Waterfalls.reset();
     RigServer.reset();
     SharedRig.reset();

@@ -96,6 +96,10 @@ class Lotw;
 namespace callbook {
 class Callbook;
 }
+namespace wsjtx {
+class Link;
+struct Instance;
+}  // namespace wsjtx
 
 // What the program was started with.
 struct StartArgs {
@@ -224,6 +228,8 @@ public:
     // call-book look-up of the entry (wire_lotw.cpp, wire_callbook.cpp).
     std::unique_ptr<lotw::Lotw> Lotw;
     std::unique_ptr<callbook::Callbook> Callbook;
+    // The link with WSJT-X, listening while WSJTX_UDP is on.
+    std::unique_ptr<wsjtx::Link> Wsjtx;
 
     // The main timer's tick: every step of the program's own, in its order.
     void TimerTimer();
@@ -261,6 +267,14 @@ private:
     void CreateOnline();
     // Listens when Rig_Server is set; again after the settings change.
     void StartRigServer();
+    // The WSJT-X link (wire_wsjtx.cpp): listens when WSJTX_UDP is set, again
+    // after its settings change; its state on the status bar; a DX call of
+    // WSJT-X into an empty entry.
+    void CreateWsjtx();
+    void WireWsjtx();
+    void StartWsjtx();
+    void ShowWsjtxState();
+    void WsjtxDxCall(const wsjtx::Instance& instance);
     void CreateCluster();
     void WireCluster();
     void CreateContest();
@@ -303,6 +317,8 @@ private:
     // Settings as the store holds them, to write only what changed since.
     config::Settings saved_settings_;
     bool config_save_failed_ = false;
+    // The DX call and grid the link put into the entry, until they are logged.
+    std::string wsjtx_call_, wsjtx_grid_;
     bool created_ = false;
     bool shown_ = false;
     bool shut_down_ = false;

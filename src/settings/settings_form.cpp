@@ -87,6 +87,7 @@ TfrmSettings::TfrmSettings(ui::Application& ui, config::ConfigStore& store,
     edRigServerPort = static_cast<ui::Edit*>(FindControl("edRigServerPort"));
     edRigServerAddress = static_cast<ui::Edit*>(FindControl("edRigServerAddress"));
     edUpdateHost = static_cast<ui::Edit*>(FindControl("edUpdateHost"));
+    edFldigiPort = static_cast<ui::Edit*>(FindControl("edFldigiPort"));
     // The contest aids: the two files on the rows below the contest settings,
     // the list's box and the band map's age beside the alerts.
     edSCPFile = static_cast<ui::Edit*>(FindControl("edSCPFile"));
@@ -104,6 +105,10 @@ TfrmSettings::TfrmSettings(ui::Application& ui, config::ConfigStore& store,
     if (ui::Control* c = FindControl("edLoTWLocation"))
         c->SetHint("The station location as tqsl knows it (tqsl -l)");
     cbLookupService.SetHint("Fill name, QTH and locator from a call book when the call is left");
+    FindControl("edWSJTXAddress")
+        ->SetHint("WSJT-X's UDP Server: 127.0.0.1, or a multicast group such as 224.0.0.1");
+    for (const char* name : {"edWSJTXNewCountry", "edWSJTXNewBand", "edWSJTXWorked"})
+        FindControl(name)->SetHint("Background colour as #RRGGBB; empty: no mark");
 
     WireEvents();
 }
@@ -123,6 +128,9 @@ void TfrmSettings::PlaceControls() {
     for (ui::GroupBox* g :
          {&gbLog, &gbRadio, &gbContest, &gbEQSL, &gbSoundcard, &gbDXCluster, &gbFldigi, &gbLookups})
         g->SetBounds(8, 8, 680, 280);
+    // Fldigi and WSJT-X share their page.
+    gbFldigi.SetHeight(84);
+    gbWSJTX.SetBounds(8, 96, 680, 196);
 
     // Logging
     PlaceRow(lbMyCall, edMyCall, 0, 100);
