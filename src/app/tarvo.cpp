@@ -1,5 +1,7 @@
 #include "app/tarvo.h"
+#include "callbook/callbook.h"
 #include "exchange/eqsl.h"
+#include "lotw/lotw.h"
 #include "prop/prop_form.h"
 #include "prop/propagation.h"
 #include "app/linked_rig.h"
@@ -47,7 +49,9 @@
 #include "terminal/transmit.h"
 #include "waterfall/waterfalls.h"
 
-Tarvo::Tarvo(ui::Application& ui, StartArgs args) : UI(ui), Args(std::move(args)) {
+Tarvo::Tarvo(ui::Application& ui, StartArgs args)
+    : UI(ui), Args(std::move(args)),
+      Jobs([&ui](std::function<void()> fn) { ui.QueueAsync(std::move(fn)); }) {
     if (!Args.GetEnv) {
         Args.GetEnv = [](const std::string& name) {
             const char* v = std::getenv(name.c_str());
@@ -112,6 +116,7 @@ void Tarvo::CreateWindows() {
     WireRotator();
     WireExchangeWindows();
     WireContestWindows();
+    WireLotwWindows();
 }
 
 int Tarvo::Run() { return UI.Run(*frmMain); }
@@ -132,6 +137,8 @@ void Tarvo::Shutdown() {
     frmSettings.reset();
     Cluster.reset();
     Contest.reset();
+    Callbook.reset();
+    Lotw.reset();
     Wsjtx.reset();
     Waterfalls.reset();
     RigServer.reset();

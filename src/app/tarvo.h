@@ -16,6 +16,7 @@
 #include "fldigi/xmlrpc.h"
 #include "logbook/country_data.h"
 #include "logbook/geometry.h"
+#include "platform/job_runner.h"
 #include "radio/radio_state.h"
 #include "terminal/terminal_state.h"
 #include "ui/application.h"
@@ -97,6 +98,12 @@ class ContestAids;
 namespace app {
 class LinkedRig;
 }
+namespace lotw {
+class Lotw;
+}
+namespace callbook {
+class Callbook;
+}
 namespace wsjtx {
 class Link;
 struct Instance;
@@ -140,6 +147,10 @@ public:
 
     ui::Application& UI;
     StartArgs Args;
+    // The one way work leaves the main thread: every subsystem that runs
+    // something off it is handed this runner. Made before the subsystems and
+    // ended after them, so no result arrives for a subsystem that is gone.
+    platform::JobRunner Jobs;
 
     // Folders and file names (decided at creation).
     std::string ProgramFolder, ConfigFileName, DataFolder, ShortcutsFileName;
@@ -226,6 +237,10 @@ public:
     std::unique_ptr<cluster::ClusterWindow> Cluster;
     // The partial call check, the call history, the band map and the rate.
     std::unique_ptr<contest::ContestAids> Contest;
+    // Logbook of the World (upload through tqsl, confirmations) and the
+    // call-book look-up of the entry (wire_lotw.cpp, wire_callbook.cpp).
+    std::unique_ptr<lotw::Lotw> Lotw;
+    std::unique_ptr<callbook::Callbook> Callbook;
     // The link with WSJT-X, listening while WSJTX_UDP is on.
     std::unique_ptr<wsjtx::Link> Wsjtx;
 
@@ -278,6 +293,11 @@ private:
     void CreateContest();
     void WireContest();
     void WireContestWindows();
+    void CreateLotw();
+    void WireLotw();
+    void WireLotwWindows();
+    void CreateCallbook();
+    void WireCallbook();
     // Puts the shipped node list into a data folder that has none.
     void StartCluster();
     void WireMainWindow();
