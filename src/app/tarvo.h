@@ -202,8 +202,6 @@ public:
     std::unique_ptr<logbook::ContactEntry> Entry;
     std::unique_ptr<logbook::LogEntryQueue> LogQueue;
     std::unique_ptr<logbook::LogWindow> LogWin;
-    // The one job runner of the program, for blocking work off the main thread.
-    std::unique_ptr<platform::JobRunner> Jobs;
     std::unique_ptr<rotator::Rotator> AntennaRotator;
     std::unique_ptr<terminal::Receiver> Receiver;
     std::unique_ptr<terminal::Transmitter> Transmitter;

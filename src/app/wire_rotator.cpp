@@ -19,10 +19,7 @@ constexpr int kRotatorStatusTicks = 10;
 }  // namespace
 
 void Tarvo::WireRotator() {
-    if (!Jobs)
-        Jobs = std::make_unique<platform::JobRunner>(
-            [this](std::function<void()> fn) { UI.QueueAsync(std::move(fn)); });
-    AntennaRotator = std::make_unique<rotator::Rotator>(*Jobs);
+    AntennaRotator = std::make_unique<rotator::Rotator>(Jobs);
     AntennaRotator->OnStatus = [this](const std::string& t) {
         Status->Show(t, kRotatorStatusTicks);
     };
@@ -84,5 +81,4 @@ void Tarvo::TurnAntenna(bool longPath) {
 void Tarvo::ReleaseRotator() {
     if (frmMain) frmMain->btnTurnAntenna.OnClick = nullptr;
     AntennaRotator.reset();
-    Jobs.reset();
 }
