@@ -52,7 +52,7 @@ struct AwardsResult {
 
 // The loaded records of the log, their countries and zones from the index's
 // country cache. A record counts as confirmed with a paper or an eQSL card
-// received.
+// received or a LoTW match.
 AwardsResult ComputeAwards(const logbook::LogList& lines, const logbook::LogIndex& index);
 
 }  // namespace awards

@@ -6,6 +6,7 @@
 #include "logbook/log_record.h"
 #include "logbook/logbook.h"
 #include "logwin/detail_form.h"
+#include "logwin/log_view.h"
 #include "ui/application.h"
 
 namespace awards {
@@ -104,8 +105,7 @@ std::vector<std::string> TfrmAwards::CellContacts(int col, int row) const {
         const logbook::TLogItems r = logbook::SplitLogLine(log_.Lines()[i]);
         const std::string_view band =
             logbook::BandLabel(logbook::BandIndexOfFreq(r[logbook::field::Freq]));
-        const bool confirmed =
-            !r[logbook::field::QslRcvd].empty() || !r[logbook::field::EqslRcvd].empty();
+        const bool confirmed = logbook::IsConfirmed(log_.Lines()[i]);
         out.push_back(logbook::FormatLogDate(r[logbook::field::QsoDateTime]) + " " +
                       logbook::FormatLogTime(r[logbook::field::QsoDateTime]) + " " +
                       r[logbook::field::Call] + " " + std::string(band) + " " +

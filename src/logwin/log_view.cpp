@@ -66,7 +66,9 @@ constexpr std::array<int, kLogViewColumns> kColumnField = {-1,
                                                            field::QslSent,
                                                            field::QslRcvd,
                                                            field::EqslSent,
-                                                           field::EqslRcvd};
+                                                           field::EqslRcvd,
+                                                           field::LotwSent,
+                                                           field::LotwRcvd};
 
 struct SortKey {
     std::string_view Text;
@@ -89,7 +91,8 @@ std::string_view LogFieldView(std::string_view line, std::size_t k) {
 
 bool IsConfirmed(std::string_view line) {
     const auto yes = [](std::string_view v) { return !v.empty() && !EqualNoCase(v, "N"); };
-    return yes(LogFieldView(line, field::QslRcvd)) || yes(LogFieldView(line, field::EqslRcvd));
+    return yes(LogFieldView(line, field::QslRcvd)) || yes(LogFieldView(line, field::EqslRcvd)) ||
+           yes(LogFieldView(line, field::LotwRcvd));
 }
 
 std::string_view CountryNameOfKeys(std::string_view keys) {
@@ -179,6 +182,8 @@ void LogViewCells(const LogList& lines, const LogIndex& index, std::size_t i,
     cells[13] = items[field::QslRcvd];
     cells[14] = items[field::EqslSent];
     cells[15] = items[field::EqslRcvd];
+    cells[16] = items[field::LotwSent];
+    cells[17] = items[field::LotwRcvd];
 }
 
 }  // namespace logbook

@@ -15,12 +15,13 @@
 namespace logbook {
 
 // The main grid's columns, then band, country and the QSL marks.
-inline constexpr std::size_t kLogViewColumns = 16;
+inline constexpr std::size_t kLogViewColumns = 18;
 inline constexpr std::array<std::string_view, kLogViewColumns> kLogViewHeaders = {
-    "Date", "Time",  "Freq", "Mode",    "Call",     "RSTS",     "RSTR",      "Name",
-    "QTH",  "Notes", "Band", "Country", "QSL sent", "QSL rcvd", "eQSL sent", "eQSL rcvd"};
+    "Date",     "Time",     "Freq",      "Mode",      "Call",      "RSTS",
+    "RSTR",     "Name",     "QTH",       "Notes",     "Band",      "Country",
+    "QSL sent", "QSL rcvd", "eQSL sent", "eQSL rcvd", "LoTW sent", "LoTW rcvd"};
 inline constexpr std::array<int, kLogViewColumns> kLogViewColumnWidths = {
-    76, 48, 60, 50, 80, 44, 44, 80, 80, 200, 50, 130, 70, 70, 70, 70};
+    76, 48, 60, 50, 80, 44, 44, 80, 80, 200, 50, 130, 70, 70, 70, 70, 70, 70};
 inline constexpr int kLogViewBandColumn = 10;
 inline constexpr int kLogViewCountryColumn = 11;
 
@@ -45,7 +46,8 @@ struct LogOrder {
 // Field k of a record line as a view into it (log_record.h's rule).
 std::string_view LogFieldView(std::string_view line, std::size_t k);
 
-// Whether a record counts as confirmed: a paper or an eQSL card received.
+// Whether a record counts as confirmed: a paper or an eQSL card received, or
+// a LoTW match.
 bool IsConfirmed(std::string_view line);
 
 // The country name of a country cache entry's keys; empty when not found.

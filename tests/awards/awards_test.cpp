@@ -22,13 +22,19 @@ std::string WithCounty(const std::string& line, const std::string& county,
     return logbook::JoinLogItems(r);
 }
 
+std::string WithLotw(const std::string& line, const std::string& lotwRcvd) {
+    logbook::TLogItems r = logbook::SplitLogLine(line);
+    r[f::LotwRcvd] = lotwRcvd;
+    return logbook::JoinLogItems(r);
+}
+
 class Awards : public LogWindowTest {
 protected:
     Awards() {
         lines = {
             Line({"DL1ABC", "20120101100000", "14070000", "CW", {}, {}, {}, "Y"}),
             Line({"DL2XYZ", "20120101110000", "7030000", "SSB"}),
-            Line({"G4XYZ", "20120102100000", "14200000", "SSB"}),
+            WithLotw(Line({"G4XYZ", "20120102100000", "14200000", "SSB"}), "20120401"),
             WithCounty(Line({"W1AW", "20120103100000", "14070000", "BPSK31"}), "Hartford, CT"),
             WithCounty(Line({"K6XX", "20120103110000", "21070000", "CW"}), "ca", "20120201"),
             WithCounty(Line({"N2AA", "20120103120000", "7030000", "CW"}), "Somewhere"),
@@ -55,7 +61,8 @@ TEST_F(Awards, CountsMatchAPlainCountOfTheRecords) {
         const logbook::TLogItems r = logbook::SplitLogLine(l);
         const logbook::CountryInfo c = logbook::LookupCountry(countries, r[f::Call]);
         if (!c.Found) continue;
-        const bool conf = !r[f::QslRcvd].empty() || !r[f::EqslRcvd].empty();
+        const bool conf =
+            !r[f::QslRcvd].empty() || !r[f::EqslRcvd].empty() || !r[f::LotwRcvd].empty();
         std::vector<std::pair<int, std::string>> keys{{0, c.Country}, {1, c.CqZone}};
         const std::string state = awards::StateOfCounty(r[f::County]);
         if (c.Country == "United States" && !state.empty()) keys.push_back({2, state});
@@ -72,7 +79,7 @@ TEST_F(Awards, CountsMatchAPlainCountOfTheRecords) {
         EXPECT_EQ(res.Tables[a].Worked, worked[a].size());
         EXPECT_EQ(res.Tables[a].Confirmed, confirmed[a].size());
     }
-    EXPECT_EQ(res.Tables[0].Summary(), "DXCC: 5 worked, 3 confirmed");
+    EXPECT_EQ(res.Tables[0].Summary(), "DXCC: 5 worked, 4 confirmed");
     EXPECT_EQ(res.Tables[1].Summary(), "WAZ: 3 worked, 3 confirmed");
     EXPECT_EQ(res.Tables[2].Summary(), "WAS: 2 worked, 1 confirmed");
     // Every zone and every state has a row, worked or not.
@@ -96,7 +103,7 @@ TEST_F(Awards, CountsMatchAPlainCountOfTheRecords) {
 TEST_F(Awards, TheWindowColoursItsCellsAndListsACellsContacts) {
     form.Show();
     EXPECT_EQ(form.lbSummary.Caption(),
-              "DXCC: 5 worked, 3 confirmed    WAZ: 3 worked, 3 confirmed    WAS: 2 worked, 1 "
+              "DXCC: 5 worked, 4 confirmed    WAZ: 3 worked, 3 confirmed    WAS: 2 worked, 1 "
               "confirmed");
     // Germany: 20m CW confirmed, 40m phone worked, no data contact.
     int de = -1;
