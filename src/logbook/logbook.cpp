@@ -52,6 +52,9 @@ void Logbook::SetLogFileName(const std::string& name) {
     if (name == log_file_name_) return;
     log_file_name_ = name;
     file_ = {};
+    // What was deleted from another log cannot go back into this one.
+    deleted_.clear();
+    backed_up_for_delete_ = false;
 }
 
 void Logbook::SetStatus(const std::string& text) { status_.Show(text); }

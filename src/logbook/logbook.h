@@ -37,7 +37,8 @@ public:
     void SetUpGrid();
 
     const std::string& LogFileName() const { return log_file_name_; }
-    // A new name: the next save writes every record to it.
+    // A new name: the next save writes every record to it; deletes of the
+    // old log can no longer be undone.
     void SetLogFileName(const std::string& name);
     bool LogChanged = false;
     // The country data the cache is made from; null or not loaded: no cache.

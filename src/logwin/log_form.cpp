@@ -62,6 +62,11 @@ TfrmLog::TfrmLog(ui::Application& app, Logbook& log) : ui::Form(app, "frmLog", "
         if (!sel.empty() && OnEdit && OnEdit(sel.front())) Refresh();
     };
     OnShow = [this] { Refresh(); };
+    tmFollow.OnTimer = [this] {
+        if (Visible() &&
+            (log_.RecordCount() != seen_lines_ || log_.Index().Generation() != seen_generation_))
+            Refresh();
+    };
 }
 
 TfrmLog::~TfrmLog() { sgLog.SetRowSource(nullptr); }
@@ -104,6 +109,8 @@ LogFilter TfrmLog::Filter() const {
 void TfrmLog::Refresh() {
     const std::vector<std::size_t> before = SelectedRecords();
     rows_ = LogViewRows(log_.Lines(), log_.Index(), Filter(), order_);
+    seen_lines_ = log_.RecordCount();
+    seen_generation_ = log_.Index().Generation();
     sgLog.BeginUpdate();
     sgLog.SetRowCount(1);
     sgLog.SetRowCount(static_cast<int>(rows_.size()) + 1);

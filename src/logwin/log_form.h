@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -39,6 +40,9 @@ public:
     ui::Label lbShown{*this, "lbShown"};
     ui::StringGrid sgLog{*this, "sgLog"};
     ui::PopupMenu LogMenu{*this, "LogMenu"};
+    // Follows the log while the window shows: a contact saved or edited
+    // elsewhere appears in the view.
+    ui::Timer tmFollow{*this, "tmFollow", 1000};
 
     // What the rest of the program does with the selected records.
     std::function<bool(std::size_t record)> OnEdit;
@@ -87,6 +91,8 @@ private:
     ViewRows source_{*this};
     std::vector<std::size_t> rows_;
     LogOrder order_;
+    std::size_t seen_lines_ = 0;
+    std::uint64_t seen_generation_ = 0;
 };
 
 }  // namespace logbook

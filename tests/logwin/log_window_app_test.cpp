@@ -228,4 +228,19 @@ TEST_F(LogWindowInTheProgram, TheEditorsDeleteAsksAndUndoPutsTheRecordBack) {
     EXPECT_EQ(LogText(), text);
 }
 
+TEST_F(LogWindowInTheProgram, AContactSavedWhileTheWindowShowsAppearsInIt) {
+    StartWith("<My_Call Value=\"K1ZZ\"/>", RecordLine("W1AW", "20120101100000") + "\n", true);
+    main().LogPopupMenu.Find("mnuLogWindow")->Click();
+    logbook::TfrmLog& w = *app->frmLog;
+    w.SortBy(4);
+    ASSERT_EQ(w.sgLog.RowCount(), 2);
+    FillValidContact("DL1ABC");
+    main().btnLogSave.Click();
+    ASSERT_EQ(log().RecordCount(), 2u);
+    ui.Advance(1100);
+    ASSERT_EQ(w.sgLog.RowCount(), 3);
+    EXPECT_EQ(w.sgLog.Cell(4, 1), "DL1ABC");
+    EXPECT_EQ(w.sgLog.Cell(4, 2), "W1AW");
+}
+
 }  // namespace
