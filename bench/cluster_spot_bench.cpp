@@ -1,7 +1,7 @@
 // The cluster's spot path with a busy operator's log of 100,000 contacts:
 // cutting a line, classifying its frequency, filtering and the worked-before
-// check, and one tick of the receive loop reading a second of a node that
-// floods 100 spots a second.
+// check, the window's part of a second of 100 spots, and a node on 127.0.0.1
+// flooding 10, 100 and 1,000 spots a second.
 #include <benchmark/benchmark.h>
 
 #include "bench_data.h"
@@ -27,7 +27,7 @@
 #include "cluster/cluster_window.h"
 #include "cluster/spot_filter.h"
 #include "cluster/spot_line.h"
-#include "cluster/telnet_client.h"
+#include "config/settings.h"
 #include "logbook/logbook.h"
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -119,35 +119,43 @@ LoadedLog& Log() {
     return *l;
 }
 
-cluster::ClusterHooks Hooks() {
-    cluster::ClusterHooks h;
-    h.CheckCall = [](const std::string& call, const std::string& band, const std::string& mode) {
+// The program around the cluster window: the loaded log's check and the
+// country data; nothing to tune and nothing stored.
+class Peers : public cluster::SpotLog,
+              public cluster::SpotRadio,
+              public cluster::SpotFldigi,
+              public cluster::SpotEntry,
+              public cluster::WindowStore {
+public:
+    Peers() { settings.RadioModel = config::Model::K3; }
+    cluster::ClusterSeams Seams() {
+        return cluster::ClusterSeams{settings, *this, *this, *this, *this, *this};
+    }
+    logbook::CheckCallResult CheckCall(const std::string& call, const std::string& band,
+                                       const std::string& mode) override {
         logbook::CheckSettings cs;
         return Log().log.CheckCall(call, band, mode, logbook::LatLon{51.0, -10.0}, cs);
-    };
-    h.Countries = [] { return &Countries(); };
-    h.OwnPosition = [] { return logbook::LatLon{51.0, -10.0}; };
-    h.RadioModel = [] { return 1; };
-    return h;
-}
-
-// A socket that hands out one second of the node's output at every read.
-class FloodSocket : public platform::TcpSocket {
-public:
-    explicit FloodSocket(std::string burst) : burst_(std::move(burst)) {}
-    bool IsOpen() const override { return true; }
-    int LastErrorCode() const override { return 0; }
-    std::string ReadAvailable(std::size_t) override {
-        if (given_) return {};
-        given_ = true;
-        return burst_;
     }
-    bool Write(std::string_view, unsigned) override { return true; }
-    void Refill() { given_ = false; }
+    const logbook::CountryData* Countries() const override { return &bench::Countries(); }
+    logbook::LatLon OwnPosition() const override { return {51.0, -10.0}; }
+    bool Connected() const override { return false; }
+    void TuneRadio(const std::string&, int) override {}
+    double FrequencyKHz() const override { return 14070.0; }
+    int ModeClass() const override { return 1; }
+    bool FldigiActive() const override { return false; }
+    void FldigiSetFrequency(double) override {}
+    void SetFldigiMode(const std::string&) override {}
+    cluster::EntrySpot Current() const override { return {}; }
+    void PickUpWord(const std::string&) override {}
+    void FocusMainWindow() override {}
+    bool GetBoolean(const std::string&, bool def) const override { return def; }
+    void SetBoolean(const std::string&, bool) override {}
+    int GetInteger(const std::string&, int def) const override { return def; }
+    void SetInteger(const std::string&, int) override {}
+    void RestoreWindowPos(ui::Form&, const std::string&) const override {}
+    void SaveWindowPos(const ui::Form&, const std::string&) override {}
 
-private:
-    std::string burst_;
-    bool given_ = false;
+    config::Settings settings;
 };
 
 void BM_ParseSpotLine(benchmark::State& state) {
@@ -192,30 +200,22 @@ void BM_SpotParseClassifyFilterCheck(benchmark::State& state) {
 }
 BENCHMARK(BM_SpotParseClassifyFilterCheck)->Unit(benchmark::kMicrosecond);
 
-// One tick of the receive loop: 100 spot lines through the window into the
-// grid, with the worked-before check of each against the loaded log.
-void BM_ReceiveTickOf100Spots(benchmark::State& state) {
+// The window's part of 100 spots: each through the filters into the grid,
+// with the worked-before check of each against the loaded log.
+void BM_WindowTakes100Spots(benchmark::State& state) {
     Log();
-    std::string burst;
-    for (const std::string& l : TheData().spotLines) burst += l + "\r\n";
+    std::vector<cluster::Spot> spots;
+    for (const std::string& l : TheData().spotLines) spots.push_back(*cluster::ParseSpotLine(l));
     ui::HeadlessApplication app;
-    cluster::ClusterHooks hooks = Hooks();
-    cluster::TfrmClusterClient form(app, hooks);
+    Peers peers;
+    cluster::TfrmClusterClient form(app, peers.Seams());
     form.Show();
-    auto socket = std::make_unique<FloodSocket>(burst);
-    FloodSocket* sock = socket.get();
-    form.Telnet = std::make_unique<cluster::TelnetClient>(
-        cluster::WaitHooks{[&app] { return app.TickCount(); },
-                           [&app](unsigned ms) { app.Delay(ms); }},
-        std::move(socket));
-    for (auto _ : state) {
-        sock->Refill();
-        form.TimerTimer();
-    }
+    for (auto _ : state)
+        for (const cluster::Spot& s : spots) form.AddSpot(s);
     state.counters["rows"] = form.sgCluster.RowCount() - 1;
     state.SetItemsProcessed(state.iterations() * kSpotsPerTick);
 }
-BENCHMARK(BM_ReceiveTickOf100Spots)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowTakes100Spots)->Unit(benchmark::kMillisecond);
 
 // A node on 127.0.0.1 that logs the program in and then floods spots at a
 // fixed rate, each carrying its number in the comment. It never waits for
@@ -335,11 +335,16 @@ void BM_NodeFlood(benchmark::State& state) {
     for (auto _ : state) {
         FloodNode node(rate, seconds);
         ui::HeadlessApplication app;
-        cluster::ClusterWindow win(app, Hooks());
-        win.CurrentLogin = [&node] {
-            return cluster::Login{"127.0.0.1", node.Port(), "w1abc", ""};
-        };
+        Peers peers;
+        peers.settings.DX_Cluster_Host = "127.0.0.1";
+        peers.settings.DX_Cluster_Port = node.Port();
+        peers.settings.DX_Cluster_Login = "w1abc";
+        cluster::ClusterWindow win(app, peers.Seams());
         win.Open();
+        for (int i = 0; i < 2000 && win.Window() && !win.Window()->btnChat.Enabled(); ++i) {
+            app.Advance(10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         if (!win.Window()) {
             state.SkipWithError("the login failed");
             return;

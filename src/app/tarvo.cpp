@@ -2,6 +2,7 @@
 #include "exchange/eqsl.h"
 #include "prop/prop_form.h"
 #include "prop/propagation.h"
+#include "app/cluster_peers.h"
 #include "app/linked_rig.h"
 #include "cluster/cluster_window.h"
 #include "rigserver/rig_server.h"

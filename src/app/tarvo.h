@@ -85,7 +85,8 @@ class ClusterWindow;
 }
 namespace app {
 class LinkedRig;
-}
+class ClusterPeers;
+}  // namespace app
 
 // What the program was started with.
 struct StartArgs {
@@ -202,7 +203,9 @@ public:
     void btnPropClick();
     // The eQSL account and service address as set now.
     exchange::EqslAccount EqslAccountNow() const;
-    // The DX cluster window, at most one, opened on demand.
+    // What the cluster asks of the rest of the program, and its window, at
+    // most one, opened on demand.
+    std::unique_ptr<app::ClusterPeers> ClusterPeers;
     std::unique_ptr<cluster::ClusterWindow> Cluster;
 
     // The main timer's tick: every step of the program's own, in its order.

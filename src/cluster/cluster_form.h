@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "cluster/cluster_hooks.h"
+#include "cluster/cluster_seams.h"
+#include "cluster/session.h"
 #include "cluster/spot_filter.h"
-#include "cluster/telnet_client.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 
@@ -17,7 +17,7 @@ namespace cluster {
 
 class TfrmClusterClient : public ui::Form {
 public:
-    TfrmClusterClient(ui::Application& app, ClusterHooks& hooks);
+    TfrmClusterClient(ui::Application& app, const ClusterSeams& seams);
     ~TfrmClusterClient() override;
 
     // The newest rows kept: a busy node sends about 100,000 spots a day.
@@ -62,11 +62,15 @@ public:
     // The fourteen band boxes in the order of kFilterBands.
     const std::array<ui::CheckBox*, kBandBoxes>& BandBoxes() const { return bandBoxes_; }
 
-    bool LoginToCluster(const std::string& host, const std::string& port, const std::string& login,
+    // Starts the login; the session's steps follow by themselves. Its end
+    // comes as OnLoginFailed, or the buttons and the receive timer come on.
+    void LoginToCluster(const std::string& host, const std::string& port, const std::string& login,
                         const std::string& password);
     void SetFilterPanel(int state);
     // One trimmed line that begins "DX DE".
     void HandleSpot(const std::string& line);
+    // A spot the node sent.
+    void AddSpot(const Spot& spot);
     void SendSpot(const std::string& freqKHz, const std::string& call, const std::string& name,
                   const std::string& mode, const std::string& report, const std::string& locator);
 
@@ -84,8 +88,8 @@ public:
     void btnFiltersClick();
     void btnChatClick();
 
-    // Per-window state.
-    std::unique_ptr<TelnetClient> Telnet;
+    // Per-window state. The node's connection, made by LoginToCluster.
+    std::unique_ptr<Session> Telnet;
     int FilterPanelState = 0;
     bool ShowInfo = false;
     std::string LoginMessage;
@@ -95,6 +99,8 @@ public:
 
     // Tests may shorten the login's waits; the node is given Timeout ms each.
     unsigned LoginTimeout = 5000;
+    // The login failed: the node's reason or what went wrong.
+    std::function<void(const std::string& reason)> OnLoginFailed;
     // Set once FormClose has run.
     bool Closed() const { return closed_; }
     // Inside the login or a receive loop: the window must not be freed yet.
@@ -106,11 +112,13 @@ public:
 private:
     FilterState Filters() const;
     void AddSpotRow(const Spot& spot);
+    void LineArrived(const std::string& line);
+    void ConnectionClosed(const std::string& reason);
     void EmptyGrid();
     void SetStatus(const std::string& text);
     struct UseScope;
 
-    ClusterHooks& hooks_;
+    ClusterSeams seams_;
     std::array<ui::CheckBox*, kBandBoxes> bandBoxes_;
     bool guard_ = false;  // a single box handler is at work: the "All" handlers hold off
     bool closed_ = false;

@@ -129,6 +129,7 @@ void TfrmSettings::StoreAndApply() {
         store_.ConfigSetBoolean(S, key, value);
     };
 
+    const std::string oldCall = v.My_Call;
     v.My_Call = UpperCall(edMyCall.Text());
     setStr("My_Call", v.My_Call);
     v.My_Locator = edLocator.Text();
@@ -233,6 +234,9 @@ void TfrmSettings::StoreAndApply() {
     v.DX_Cluster_Host = edHost.Text();
     v.DX_Cluster_Port = edPort.Text();
     v.DX_Cluster_Login = edUserID.Text();
+    // A cluster login that was the call (its default) stays the call when the
+    // call changes, so the cluster logs in as the operator is now.
+    if (v.DX_Cluster_Login == LowerCall(oldCall)) v.DX_Cluster_Login = LowerCall(v.My_Call);
     v.DX_Cluster_Password = edPassword.Text();
     setStr("DX_Cluster_Host", v.DX_Cluster_Host);
     setStr("DX_Cluster_Port", v.DX_Cluster_Port);

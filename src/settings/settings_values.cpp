@@ -53,4 +53,11 @@ std::string UpperCall(std::string_view call) {
     return s;
 }
 
+std::string LowerCall(std::string_view call) {
+    std::string s(call);
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
 }  // namespace settings

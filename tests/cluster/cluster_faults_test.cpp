@@ -79,18 +79,20 @@ private:
 
 class ClusterFaultsTest : public clustertest::ClusterFixture {
 protected:
-    ClusterWindow& Window(const std::string& port) {
-        win = std::make_unique<ClusterWindow>(app, Hooks());
-        win->CurrentLogin = [port] { return Login{"127.0.0.1", port, "w1abc", ""}; };
+    ClusterWindow& Window(const std::string& port, const std::string& password = "") {
+        settings.DX_Cluster_Host = "127.0.0.1";
+        settings.DX_Cluster_Port = port;
+        settings.DX_Cluster_Login = "w1abc";
+        settings.DX_Cluster_Password = password;
+        win = std::make_unique<ClusterWindow>(app, Seams());
         win->LoginTimeout = 3000;
         return *win;
     }
+    bool WaitLoggedIn() {
+        return PumpUntil([this] { return win->Window() && win->Window()->btnChat.Enabled(); });
+    }
     bool WaitClosed() {
-        for (int i = 0; i < 500 && win->Window(); ++i) {
-            app.Advance(1000);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return win->Window() == nullptr;
+        return PumpUntil([this] { return win->Window() == nullptr; });
     }
     std::unique_ptr<ClusterWindow> win;
 };
@@ -98,7 +100,7 @@ protected:
 TEST_F(ClusterFaultsTest, ACutInTheMiddleOfALineKeepsTheWholeSpotsAndDropsTheHalfOne) {
     TestNode node({});
     Window(node.Port()).Open();
-    ASSERT_NE(win->Window(), nullptr);
+    ASSERT_TRUE(WaitLoggedIn());
     const std::string half = SpotText("W3LPL:", "7012.5", "OK1XYZ", "CQ", "1234");
     node.Send(SpotText("W3LPL:", "14025.0", "DL1ABC", "one", "1234") + "\r\n" +
               SpotText("W3LPL:", "14026.0", "DL2ABC", "two", "1234") + "\r\n" + half.substr(0, 40));
@@ -111,31 +113,88 @@ TEST_F(ClusterFaultsTest, ACutInTheMiddleOfALineKeepsTheWholeSpotsAndDropsTheHal
     EXPECT_TRUE(app.Messages.empty());
 }
 
-TEST_F(ClusterFaultsTest, ACutDuringTheLoginFailsTheLoginWithoutWaitingOutItsTimeOuts) {
-    // The node closes before its prompt, after its prompt, and after the
-    // login before the welcome's ">".
-    const std::vector<std::pair<const char*, ScriptedNode::Script>> cuts = {
-        {"before the prompt", [](int) {}},
-        {"after the prompt", [](int fd) { ScriptedNode::Write(fd, "Welcome\r\nlogin: "); }},
-        {"after the login",
-         [](int fd) {
-             ScriptedNode::Write(fd, "Welcome\r\nlogin: ");
-             ScriptedNode::ReadLine(fd);
-             ScriptedNode::Write(fd, "Hello W1ABC, this is");
-         }},
+TEST_F(ClusterFaultsTest, LoginStepsFollowTheNodeAndACutInAnyStepFailsWithTheNodesReason) {
+    using Node = ScriptedNode;
+    const std::string login = "w1abc\r\n";
+    // What the node does in each step, the password set, and how the login
+    // ends: logged in with the login message, or the failure's text.
+    struct Case {
+        const char* what;
+        Node::Script script;
+        std::string password;
+        bool loggedIn;
+        std::string text;  // the login message, or the message box's text
     };
-    for (const auto& [what, script] : cuts) {
-        SCOPED_TRACE(what);
+    const Case cases[] = {
+        {"prompt, login, welcome",
+         [&](int fd) {
+             Node::Write(fd, "Welcome\r\nlogin: ");
+             if (Node::ReadLine(fd) == login) Node::Write(fd, "Hello W1ABC\r\nW1ABC de NODE >");
+             Node::ReadLine(fd);
+         },
+         "", true, " Hello W1ABC\r\nW1ABC de NODE "},
+        {"password asked",
+         [&](int fd) {
+             Node::Write(fd, "login: ");
+             if (Node::ReadLine(fd) != login) return;
+             Node::Write(fd, "password: ");
+             if (Node::ReadLine(fd) == "s3cret\r\n") Node::Write(fd, "Hi >");
+             Node::ReadLine(fd);
+         },
+         "s3cret", true, " Hi "},
+        {"password never asked: it goes out after the wait",
+         [&](int fd) {
+             Node::Write(fd, "login: ");
+             if (Node::ReadLine(fd) != login) return;
+             if (Node::ReadLine(fd) == "s3cret\r\n") Node::Write(fd, "Hi >");
+             Node::ReadLine(fd);
+         },
+         "s3cret", true, " Hi "},
+        {"closes before the prompt", [](int) {}, "", false,
+         "Login to DX Cluster failed\nThe node closed the connection."},
+        {"closes after the prompt", [](int fd) { Node::Write(fd, "Welcome\r\nlogin: "); }, "",
+         false, "Login to DX Cluster failed\nThe node closed the connection."},
+        {"closes instead of asking the password",
+         [](int fd) {
+             Node::Write(fd, "login: ");
+             Node::ReadLine(fd);
+         },
+         "s3cret", false, "Login to DX Cluster failed\nThe node closed the connection."},
+        {"refuses the login with its reason",
+         [](int fd) {
+             Node::Write(fd, "login: ");
+             Node::ReadLine(fd);
+             Node::Write(fd, "Sorry W1ABC is an invalid callsign\r\n");
+         },
+         "", false, "Login to DX Cluster failed\nSorry W1ABC is an invalid callsign"},
+        {"closes before the welcome's prompt",
+         [](int fd) {
+             Node::Write(fd, "Welcome\r\nlogin: ");
+             Node::ReadLine(fd);
+             Node::Write(fd, "Hello W1ABC, this is");
+         },
+         "", false, "Login to DX Cluster failed\nHello W1ABC, this is"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         app.Messages.clear();
-        ScriptedNode node(script);
-        Window(node.Port());
+        ScriptedNode node(c.script);
+        Window(node.Port(), c.password);
         const std::uint64_t start = app.TickCount();
         win->Open();
-        // Both login waits would take 3 s each on a silent node.
-        EXPECT_LT(app.TickCount() - start, 3000u);
-        ASSERT_TRUE(WaitClosed());
-        ASSERT_EQ(app.Messages.size(), 1u);
-        EXPECT_EQ(app.Messages[0].Text, "Login to DX Cluster failed");
+        ASSERT_TRUE(PumpUntil([&] { return !win->Window() || win->Window()->btnChat.Enabled(); }));
+        const std::uint64_t elapsed = app.TickCount() - start;
+        if (c.loggedIn) {
+            ASSERT_NE(win->Window(), nullptr);
+            EXPECT_EQ(win->Window()->LoginMessage, c.text);
+            EXPECT_EQ(win->Window()->StatusBar.Caption(), "Connected to 127.0.0.1");
+            EXPECT_TRUE(app.Messages.empty());
+        } else {
+            ASSERT_EQ(app.Messages.size(), 1u);
+            EXPECT_EQ(app.Messages[0].Text, c.text);
+            // A cut ends the login at once, without waiting out a time-out.
+            EXPECT_LT(elapsed, 3000u);
+        }
         win.reset();
     }
 }

@@ -1,0 +1,280 @@
+#include "cluster/session.h"
+
+#include <chrono>
+
+#include <fmt/printf.h>
+
+#include "platform/text.h"
+#include "ui/application.h"
+
+namespace cluster {
+
+namespace {
+
+// How often the socket is looked at while connected.
+constexpr unsigned kPollMs = 10;
+// What one read takes at most; the lines of it are handed on before the next.
+constexpr std::size_t kReadChunk = 16 * 1024;
+// The login dialogue's text is kept up to this much (the newest).
+constexpr std::size_t kMaxLoginText = 64 * 1024;
+// The pauses the login makes before and after sending the login name.
+constexpr unsigned kPauseMs = 50;
+// The node's reason for a failed login, as much as a message box shows.
+constexpr std::size_t kMaxReason = 400;
+
+}  // namespace
+
+Session::Session(ui::Form& owner, std::unique_ptr<platform::TcpSocket> socket)
+    : owner_(owner), socket_(std::move(socket)), timer_(owner, "ClusterSession", kPollMs, false) {
+    if (!socket_) socket_ = std::make_unique<platform::TcpSocket>();
+    timer_.OnTimer = [this] { Turn(); };
+}
+
+Session::~Session() {
+    *alive_ = false;
+    timer_.SetEnabled(false);
+}
+
+std::uint64_t Session::Now() const { return owner_.App().TickCount(); }
+
+void Session::Status(const std::string& text) {
+    if (OnStatus) OnStatus(text);
+}
+
+void Session::Enter(Step step, unsigned waitMs) {
+    step_ = step;
+    deadline_ = Now() + waitMs;
+}
+
+void Session::Connect(const Login& login) {
+    login_ = login;
+    loginMessage_.clear();
+    step_ = Step::Connecting;
+    Status(fmt::sprintf("Connecting to %s:%s", login.Host, login.Port));
+    Schedule();
+}
+
+void Session::Send(std::string_view text) {
+    if (step_ == Step::Closed || step_ == Step::Idle) return;
+    if (codec_.Output().empty()) lastOutput_ = Now();
+    codec_.Send(text);
+    Flush();
+}
+
+void Session::Close() {
+    step_ = Step::Closed;
+    socket_->Close();
+    codec_.Output().clear();
+    timer_.SetEnabled(false);
+}
+
+void Session::Fail(const std::string& reason) {
+    step_ = Step::Closed;
+    socket_->Close();
+    codec_.Output().clear();
+    codec_.ClearText();
+    timer_.SetEnabled(false);
+    if (OnLoginFailed) OnLoginFailed(reason);
+}
+
+void Session::Lost(const std::string& reason) {
+    step_ = Step::Closed;
+    socket_->Close();
+    codec_.Output().clear();
+    codec_.ClearText();
+    timer_.SetEnabled(false);
+    if (OnClosed) OnClosed(reason);
+}
+
+std::string Session::NodeReason() const {
+    // The node's last words, one line each, as a node says why it closes.
+    std::string out;
+    bool gap = false;
+    for (char c : codec_.Text()) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < ' ' || b == 0x7f) {
+            gap = !out.empty();
+            continue;
+        }
+        if (gap) out += '\n';
+        gap = false;
+        out += c;
+    }
+    out = platform::Trim(out, platform::Blank::Control);
+    if (out.size() > kMaxReason) out.erase(0, out.size() - kMaxReason);
+    if (!out.empty()) return out;
+    return socket_->LastErrorCode() != 0 && !socket_->IsOpen()
+               ? std::string("The node closed the connection.")
+               : socket_->LastError();
+}
+
+void Session::Flush() {
+    std::string& out = codec_.Output();
+    if (out.empty()) {
+        lastOutput_ = Now();
+        return;
+    }
+    if (!socket_->IsOpen()) return;
+    const std::size_t n = socket_->WriteSome(out);
+    if (n > 0) {
+        out.erase(0, n);
+        lastOutput_ = Now();
+    }
+}
+
+bool Session::LoginStep() {
+    const bool due = Now() >= deadline_;
+    const bool gone = !socket_->IsOpen();
+    auto sendLine = [this](const std::string& text) {
+        if (codec_.Output().empty()) lastOutput_ = Now();
+        codec_.Send(text + "\r\n");
+    };
+    switch (step_) {
+        case Step::WaitPrompt:
+            if (codec_.Skip(":")) {
+                Enter(Step::LoginPause, kPauseMs);
+                return true;
+            }
+            if (gone) Fail(NodeReason());
+            else if (due) Fail("The node sent no login prompt.");
+            return false;
+        case Step::LoginPause:
+            if (gone) {
+                Fail(NodeReason());
+                return false;
+            }
+            if (!due) return false;
+            sendLine(login_.User);
+            Enter(login_.Password.empty() ? Step::WaitWelcome : Step::WaitPassword, Timeout);
+            return true;
+        case Step::WaitPassword:
+            // Without the prompt the password goes out once the wait is over,
+            // as the login always did.
+            if (codec_.Skip("password:") || (due && !gone)) {
+                sendLine(login_.Password);
+                Enter(Step::WaitWelcome, Timeout);
+                return true;
+            }
+            if (gone) Fail(NodeReason());
+            return false;
+        case Step::WaitWelcome: {
+            std::optional<std::string> message = codec_.Take(">");
+            if (!message && gone) {
+                Fail(NodeReason());
+                return false;
+            }
+            if (!message && !due) return false;
+            loginMessage_ = message ? *message : std::string();
+            Enter(Step::FinalPause, kPauseMs);
+            Status(fmt::sprintf("Connected to %s", login_.Host));
+            if (OnLoggedIn) OnLoggedIn();
+            return true;
+        }
+        case Step::FinalPause:
+            if (!due && !gone) return false;
+            step_ = Step::Online;
+            return true;
+        default: return false;
+    }
+}
+
+void Session::Deliver(const std::string& raw) {
+    const std::string line = TrimLine(raw);
+    if (line.empty()) return;
+    if (IsSpotLine(line)) {
+        // A "DX DE" line too short for a spot is dropped, as it always was.
+        if (std::optional<Spot> spot = ParseSpotLine(line); spot && OnSpot) OnSpot(*spot);
+    } else if (OnLine) {
+        OnLine(line);
+    }
+}
+
+void Session::Turn() {
+    if (inTurn_ || step_ == Step::Idle || step_ == Step::Closed) return;
+    inTurn_ = true;
+    const std::shared_ptr<bool> alive = alive_;
+    struct Reset {
+        Session* s;
+        std::shared_ptr<bool> alive;
+        ~Reset() {
+            if (*alive) s->inTurn_ = false;
+        }
+    } reset{this, alive};
+
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    auto spent = [&] { return Clock::now() - start >= std::chrono::milliseconds(kTurnMs); };
+    more_ = false;
+
+    if (step_ == Step::Connecting) {
+        if (!socket_->Connect(login_.Host, login_.Port, Timeout)) {
+            Status(fmt::sprintf("Failed to connect to %s:%s", login_.Host, login_.Port));
+            Fail(socket_->LastError());
+            return;
+        }
+        Status(fmt::sprintf("Logging in as %s", login_.User));
+        if (!*alive) return;
+        Enter(Step::WaitPrompt, Timeout);
+    }
+
+    for (;;) {
+        while (step_ != Step::Online && step_ != Step::Closed && LoginStep())
+            if (!*alive) return;
+        if (step_ == Step::Closed && !socket_->IsOpen() && codec_.Text().empty()) return;
+        if (step_ == Step::Online || step_ == Step::Closed) {
+            // Lines already read are handed on even when the connection was
+            // closed by a handler meanwhile: a burst that arrived finishes.
+            while (std::optional<std::string> line = codec_.Take("\r")) {
+                Deliver(*line);
+                if (!*alive) return;
+                if (spent()) {
+                    more_ = step_ != Step::Closed;
+                    break;
+                }
+            }
+            if (step_ == Step::Closed) return;
+            if (more_) break;
+        } else if (codec_.Text().size() > kMaxLoginText) {
+            codec_.KeepNewest(kMaxLoginText);
+        }
+        if (!socket_->IsOpen()) break;
+        const std::string bytes = socket_->ReadAvailable(kReadChunk);
+        if (!bytes.empty()) codec_.Receive(bytes);
+        Flush();
+        if (bytes.empty() && socket_->IsOpen()) break;
+        if (spent()) {
+            more_ = true;
+            break;
+        }
+    }
+    if (step_ == Step::Closed) return;
+
+    Flush();
+    const std::string& out = codec_.Output();
+    const bool online = step_ == Step::Online || step_ == Step::FinalPause;
+    if (!out.empty() && (out.size() > kMaxOutput || Now() - lastOutput_ >= kOutputStallMs)) {
+        const std::string why = "The node does not read what we send.";
+        if (online) Lost(why);
+        else Fail(why);
+        return;
+    }
+    if (!socket_->IsOpen() && !more_) {
+        // Whatever came before the end has been handed on.
+        if (online) Lost("");
+        else if (step_ != Step::Closed) LoginStep();
+        return;
+    }
+    Schedule();
+}
+
+void Session::Schedule() {
+    if (step_ == Step::Idle || step_ == Step::Closed) {
+        timer_.SetEnabled(false);
+        return;
+    }
+    const unsigned interval = more_ || step_ == Step::Connecting ? 1 : kPollMs;
+    if (timer_.Interval() != interval) timer_.SetInterval(interval);
+    if (!timer_.Enabled()) timer_.SetEnabled(true);
+}
+
+}  // namespace cluster
