@@ -234,6 +234,9 @@ void Session::Turn() {
             }
             if (step_ == Step::Closed) return;
             if (more_) break;
+        } else if (step_ == Step::FinalPause) {
+            // What comes meanwhile waits in the socket for the first lines.
+            break;
         } else if (codec_.Text().size() > kMaxLoginText) {
             codec_.KeepNewest(kMaxLoginText);
         }

@@ -12,6 +12,8 @@
 #include <functional>
 #include <thread>
 
+#include <libtelnet.h>
+
 #include "cluster/cluster_fixture.h"
 #include "cluster/cluster_window.h"
 #include "cluster/spot_lines.h"
@@ -76,6 +78,12 @@ private:
     int port_ = 0;
     std::thread thread_;
 };
+
+std::string Bytes(std::initializer_list<int> b) {
+    std::string s;
+    for (int c : b) s += static_cast<char>(c);
+    return s;
+}
 
 class ClusterFaultsTest : public clustertest::ClusterFixture {
 protected:
@@ -197,6 +205,82 @@ TEST_F(ClusterFaultsTest, LoginStepsFollowTheNodeAndACutInAnyStepFailsWithTheNod
         }
         win.reset();
     }
+}
+
+// Sends telnet option requests without end and never reads what comes back,
+// until the program closes or ten seconds have passed.
+void Storm(int fd) {
+    const std::string request = Bytes({TELNET_IAC, TELNET_DO, TELNET_TELOPT_NAWS});
+    std::string block;
+    while (block.size() < 64 * 1024) block += request;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::size_t at = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, 10) <= 0) continue;
+        if (p.revents & (POLLERR | POLLHUP)) return;
+        const ssize_t n = ::send(fd, block.data() + at, block.size() - at, MSG_NOSIGNAL);
+        if (n <= 0) return;
+        at = (at + static_cast<std::size_t>(n)) % block.size();
+    }
+}
+
+TEST_F(ClusterFaultsTest, ANodeThatStormsOptionsAndNeverReadsIsDisconnectedWithAMessage) {
+    using Node = ScriptedNode;
+    const std::pair<const char*, Node::Script> cases[] = {
+        {"before the prompt", [](int fd) { Storm(fd); }},
+        {"after the login",
+         [](int fd) {
+             Node::Write(fd, "login: ");
+             Node::ReadLine(fd);
+             Node::Write(fd, "Hello >");
+             Storm(fd);
+         }},
+    };
+    const char* const texts[] = {"Login to DX Cluster failed\nThe node does not read what we send.",
+                                 "DX Cluster disconnected: The node does not read what we send."};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].first);
+        app.Messages.clear();
+        ui::Form other(app, "frmOther");
+        ui::Timer tick(other, "Timer", 100, true);
+        int ticks = 0;
+        tick.OnTimer = [&] { ++ticks; };
+        ScriptedNode node(cases[i].second);
+        Window(node.Port()).Open();
+        const std::uint64_t start = app.TickCount();
+        ASSERT_TRUE(WaitClosed());
+        // The window kept running meanwhile; the answers never waited.
+        EXPECT_GE(ticks, static_cast<int>((app.TickCount() - start) / 100) - 1);
+        ASSERT_EQ(app.Messages.size(), 1u);
+        EXPECT_EQ(app.Messages[0].Text, texts[i]);
+        win.reset();
+    }
+}
+
+TEST_F(ClusterFaultsTest, AFloodIsReadUntilTheSocketIsEmptySoASpotAfterItComesAtOnce) {
+    TestNode node({});
+    Window(node.Port()).Open();
+    ASSERT_TRUE(WaitLoggedIn());
+    // About 2.5 MB of spots at once, then the sentinel.
+    std::string flood;
+    for (int i = 0; i < 30000; ++i)
+        flood +=
+            SpotText("W3LPL:", "14025.0", "DL" + std::to_string(i % 10) + "ABC", "flood", "1234") +
+            "\r\n";
+    node.Send(flood);
+    node.Send(SpotText("W3LPL:", "7012.0", "OK1XYZ", "sentinel", "1234") + "\r\n");
+    ASSERT_TRUE(node.WaitSent(20000));
+    const std::uint64_t sent = app.TickCount();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const ui::StringGrid& g = win->Window()->sgCluster;
+            return g.Cell(3, g.RowCount() - 1) == "sentinel";
+        },
+        1, 100000));
+    // A second's read of 64 KiB would have taken 40 s of the clock.
+    EXPECT_LT(app.TickCount() - sent, 5000u);
+    EXPECT_EQ(checks.size(), 30001u);
 }
 
 }  // namespace
