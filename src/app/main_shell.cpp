@@ -82,16 +82,16 @@ void MainShell::btnRollUpClick() {
 void MainShell::LayoutStatusButtons() {
     TfrmMain& f = *app_.frmMain;
     int x = f.btnRollUp.Left();
-    const std::string host =
-        app_.Config.ConfigGetString(config::kSettingsSection, "DX_Cluster_Host", "");
-    const int port = app_.Config.ConfigGetInteger(config::kSettingsSection, "DX_Cluster_Port", 0);
-    const bool cluster = !host.empty() && port > 0;
+    const config::Settings& s = app_.Settings;
+    int port = 0;
+    const bool cluster =
+        !s.DX_Cluster_Host.empty() && config::ParseInteger(s.DX_Cluster_Port, port) && port > 0;
     f.btnDXCluster.SetVisible(cluster);
     if (cluster) {
         x -= 20;
         f.btnDXCluster.SetLeft(x);
     }
-    const bool fldigi = app_.Config.ConfigGetBoolean(config::kSettingsSection, "Use_Fldigi", false);
+    const bool fldigi = s.Use_Fldigi;
     f.btnFldigi.SetVisible(fldigi);
     if (fldigi) {
         x -= 20;
@@ -239,8 +239,7 @@ bool MainShell::RunProgram(const std::string& path, const std::string& params) {
 
 void MainShell::OpenUrl(const std::string& url) {
     app_.UI.Delay(20);
-    const std::string browser =
-        app_.Config.ConfigGetString(config::kSettingsSection, "Web_Browser", "");
+    const std::string browser = app_.Settings.Web_Browser;
     if (browser.empty()) {
         app_.UI.WarningBox("Web browser not specified in Settings -> Misc");
         return;

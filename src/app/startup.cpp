@@ -91,6 +91,11 @@ void Tarvo::MainWindowCreate() {
     }
     config_open_ = true;
     platform::RemoveStaleTemporaries(paths.ConfigFile, std::time(nullptr));
+    // Read before the simulated radio starts, which takes the radio named.
+    const config::StartContext ctx =
+        config::StartContext::FromSystem(DataFolder, platform::SystemCharset(Args.GetEnv));
+    Settings = config::ReadStartSettings(Config, ctx);
+    saved_settings_ = Settings;
     ShortcutsFileName = paths.ShortcutsFileName;
     app::RestoreWindowPos(Config, kSection, "WindowPos", f);
 }
@@ -173,9 +178,6 @@ void Tarvo::MainWindowShow() {
     ApplyFonts();
     UI.ProcessMessages();
 
-    const config::StartContext ctx =
-        config::StartContext::FromSystem(DataFolder, platform::SystemCharset(Args.GetEnv));
-    Settings = config::ReadStartSettings(Config, ctx);
     if (Sim && Settings.RadioModel == config::Model::None) {
         // The demo is a K3 when no radio is set; in memory only.
         Settings.Radio = "Elecraft K3";
@@ -260,7 +262,6 @@ void Tarvo::MainWindowCloseQuery(bool& canClose) {
 }
 
 void Tarvo::MainWindowClose() {
-    TfrmMain& f = *frmMain;
     // Before the disconnect, so a client's transmitter key is released first.
     RigServer->Stop();
     // Its settings are written while the store is still open.
@@ -269,17 +270,11 @@ void Tarvo::MainWindowClose() {
         RadioLinkPtr->DisconnectRadio();
         UI.Delay(1000);
     }
-    Config.ConfigSetBoolean(kSection, "CW_Uppercase_1", f.cbRxUpperCase.Checked());
-    Config.ConfigSetBoolean(kSection, "CW_Uppercase_2", f.cbCWUpperCase.Checked());
-    const std::string& macros = MacroSet->CurrentMacroFile;
-    if (!macros.empty()) Config.ConfigSetString(kSection, "Default_Macros", macros);
-    Config.ConfigSetInteger(kSection, "FormState", FormState);
-    app::SaveWindowPos(Config, kSection, "WindowPos", f);
-    const std::string target = Config.ConfigGetString(kSection, "Backup_File",
-                                                      logbook::BackupFileName(Log->LogFileName()));
-    logbook::BackupLog(
-        *Log, Config.ConfigGetBoolean(kSection, "Backup_Log", config::defaults::Backup_Log),
-        target);
+    StoreRunningValues(true);
+    const std::string target = Settings.Backup_File.empty()
+                                   ? logbook::BackupFileName(Log->LogFileName())
+                                   : Settings.Backup_File;
+    logbook::BackupLog(*Log, Settings.Backup_Log, target);
 }
 
 void Tarvo::MainWindowDestroy() {

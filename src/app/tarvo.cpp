@@ -163,7 +163,7 @@ void Tarvo::Shutdown() {
 }
 
 void Tarvo::StartSimulator() {
-    const std::string radio = Config.ConfigGetString(config::kSettingsSection, "Radio", "");
+    const std::string radio = Settings.Radio;
     std::string error = "not built into this program";
     if (Args.MakeSimulator) Sim = Args.MakeSimulator(radio);
     if (!Sim || !Sim->Start(error)) {
@@ -174,7 +174,36 @@ void Tarvo::StartSimulator() {
 
 std::string Tarvo::ComPortName() const {
     if (Sim) return Sim->DevicePath();
-    return Config.ConfigGetString(config::kSettingsSection, "Com_Port", config::defaults::Com_Port);
+    return Settings.Com_Port.empty() ? config::defaults::Com_Port : Settings.Com_Port;
+}
+
+void Tarvo::StoreRunningValues(bool atExit) {
+    TfrmMain& f = *frmMain;
+    Settings.CW_Uppercase_1 = f.cbRxUpperCase.Checked();
+    Settings.CW_Uppercase_2 = f.cbCWUpperCase.Checked();
+    const std::string& macros = MacroSet->CurrentMacroFile;
+    if (!macros.empty()) Settings.Default_Macros = macros;
+    Settings.FormState = FormState;
+    if (atExit) {
+        for (const char* key : {"CW_Uppercase_1", "CW_Uppercase_2", "FormState"})
+            config::StoreSetting(Config, Settings, key);
+        if (!macros.empty()) config::StoreSetting(Config, Settings, "Default_Macros");
+    }
+    config::StoreChangedSettings(Config, saved_settings_, Settings);
+    app::SaveWindowPos(Config, config::kSettingsSection, "WindowPos", f);
+}
+
+void Tarvo::SaveConfigWhenIdle() {
+    if (!config_open_ || !shown_ || shut_down_) return;
+    StoreRunningValues(false);
+    if (!Config.Modified()) return;
+    const config::StoreResult r = Config.Flush();
+    // Said once; the exit tries again and shows the reason.
+    if (!r.ok && !config_save_failed_) {
+        std::fprintf(stderr, "tarvo: %s\n", r.error.c_str());
+        Status->Show("Configuration not saved: " + r.error, 15);
+    }
+    config_save_failed_ = !r.ok;
 }
 
 void Tarvo::TimerTimer() {
@@ -186,4 +215,5 @@ void Tarvo::TimerTimer() {
     RadioLinkPtr->PollStep();
     LogQueue->Poll();
     Entry->UpdateSaveButton();
+    SaveConfigWhenIdle();
 }

@@ -225,6 +225,13 @@ private:
     void StartSimulator();
     // The serial device name the connect uses ("COM 2" when none is set).
     std::string ComPortName() const;
+    // Takes the values the program changes as it runs (the window position,
+    // the panels, the case boxes, the macro set) into the store; at exit
+    // the ones saved then are written whether or not they changed.
+    void StoreRunningValues(bool atExit);
+    // Writes the configuration file when anything in it changed, so that a
+    // crash loses nothing the operator set; from the main tick and after OK.
+    void SaveConfigWhenIdle();
 
     // The subsystems are made in this order, then wired (wire_<name>.cpp).
     void CreateRadio();
@@ -266,6 +273,9 @@ private:
     void btnSettingsClick();
 
     std::vector<ui::Form*> windows_;
+    // Settings as the store holds them, to write only what changed since.
+    config::Settings saved_settings_;
+    bool config_save_failed_ = false;
     bool created_ = false;
     bool shown_ = false;
     bool shut_down_ = false;

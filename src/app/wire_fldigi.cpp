@@ -78,11 +78,9 @@ void Tarvo::WireFldigi() {
             m.SetCaption("Tarvo - using Fldigi");
             Radio.ModeClass = radio::ModeClass::Data;
         }
-        Radio.PowerWatts =
-            config::PowerWattsOf(Config.ConfigGetString(config::kSettingsSection, "Power", "10"));
+        Radio.PowerWatts = Settings.PowerWatts;
         Radio.Antenna = 1;
-        Settings.AntennaNames[1] = Config.ConfigGetString(config::kSettingsSection, "Ant_1", "");
-        Settings.AntennaNames[2] = Config.ConfigGetString(config::kSettingsSection, "Ant_2", "");
+        Settings.AntennaNames = {std::string(), Settings.Ant_1, Settings.Ant_2};
     };
     fl.OnTransmitChanged = [this, fldigiSending](bool tx) {
         *fldigiSending = tx;
@@ -132,9 +130,8 @@ void Tarvo::StartFldigiTimer() {
 }
 
 void Tarvo::btnFldigiClick() {
-    const std::string setting = Config.ConfigGetString(config::kSettingsSection, "Fldigi", "");
     const auto [program, params] = fldigi::SplitFldigiCommand(
-        setting, [](const std::string& p) { return platform::FileExists(p); });
+        Settings.Fldigi, [](const std::string& p) { return platform::FileExists(p); });
     if (program.empty() || !platform::FileExists(program) || Fldigi->FldigiRunning()) return;
     Radio.Transmitting = !Link.Connected;
     if (Shell->RunProgram(program, params)) Fldigi->Started();

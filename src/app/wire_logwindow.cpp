@@ -26,10 +26,8 @@ logbook::LogWindowSettings LogWindowSettingsOf(const Tarvo& app) {
     s.Own = app.OwnPosition;
     s.Contest_mode = app.Settings.Contest_mode;
     s.ContestStart = app.Settings.ContestStart;
-    s.LookupURL1 = app.Config.ConfigGetString(config::kSettingsSection, "LookupURL1",
-                                              config::defaults::LookupURL1);
-    s.LookupURL2 = app.Config.ConfigGetString(config::kSettingsSection, "LookupURL2",
-                                              config::defaults::LookupURL2);
+    s.LookupURL1 = app.Settings.LookupURL1;
+    s.LookupURL2 = app.Settings.LookupURL2;
     s.LookupHint1 = app.Settings.LookupHint1;
     s.LookupHint2 = app.Settings.LookupHint2;
     s.eQSL_Call = app.Settings.eQSL_Call;

@@ -33,9 +33,9 @@ void Stamp(logbook::DateTime t, std::string& date, std::string& time) {
 
 exchange::EqslAccount Tarvo::EqslAccountNow() const {
     exchange::EqslAccount a;
-    a.User = Config.ConfigGetString(kSection, "eQSL_Call", "");
-    a.Password = Config.ConfigGetString(kSection, "eQSL_Password", "");
-    a.ServiceUrl = Config.ConfigGetString(kSection, "eQSL_URL", exchange::kDefaultEqslUrl);
+    a.User = Settings.eQSL_Call;
+    a.Password = Settings.eQSL_Password;
+    a.ServiceUrl = Settings.eQSL_URL;
     if (a.ServiceUrl.empty()) a.ServiceUrl = exchange::kDefaultEqslUrl;
     return a;
 }
@@ -47,7 +47,7 @@ void Tarvo::CreateOnline() {
 
 void Tarvo::WireOnline() {
     Entry->OnContactSaved.Subscribe([this](const logbook::SavedContact& c) {
-        const int choice = Config.ConfigGetInteger(kSection, "Auto_eQSL", 0);
+        const int choice = Settings.Auto_eQSL;
         const auto ask = [this](const std::string& q) {
             return UI.MessageDlg(q, UI.Title, ui::MsgType::Confirmation, ui::mbYesNo) ==
                    ui::ModalResult::Yes;
@@ -75,8 +75,7 @@ void Tarvo::WireOnline() {
 
     prop::Propagation& p = *Prop;
     p.Request = [this] {
-        return prop::PropRequest{Config.ConfigGetString(kSection, "Update_Host", ""),
-                                 Settings.My_Call, Settings.Radio};
+        return prop::PropRequest{Settings.Update_Host, Settings.My_Call, Settings.Radio};
     };
     p.PutOff = [this] { return Radio.Transmitting && Radio.ModeClass == radio::ModeClass::Data; };
     p.OnDone = [this] { PropagationDone(); };
@@ -128,6 +127,7 @@ void Tarvo::btnPropClick() {
                        m.Top() + (m.Height() - frmProp->Height()) / 2, frmProp->Width(),
                        frmProp->Height());
     frmProp->ShowModal();
-    Config.ConfigSetBoolean(kSection, "Update_Check", m.Update_Timer.Enabled());
+    Settings.Update_Check = m.Update_Timer.Enabled();
+    SaveConfigWhenIdle();
     frmProp.reset();
 }

@@ -13,12 +13,9 @@ void Tarvo::CreateRigServer() {
 
 void Tarvo::StartRigServer() {
     RigServer->Stop();
-    const char* const kSection = config::kSettingsSection;
-    if (!Config.ConfigGetBoolean(kSection, "Rig_Server", config::defaults::Rig_Server)) return;
-    const std::string address = Config.ConfigGetString(kSection, "Rig_Server_Address",
-                                                       config::defaults::Rig_Server_Address);
-    const int port =
-        Config.ConfigGetInteger(kSection, "Rig_Server_Port", config::defaults::Rig_Server_Port);
+    if (!Settings.Rig_Server) return;
+    const std::string& address = Settings.Rig_Server_Address;
+    const int port = Settings.Rig_Server_Port;
     if (!RigServer->Start(address.empty() ? config::defaults::Rig_Server_Address : address, port))
         Status->Show("Rig sharing not started: " + RigServer->LastError());
 }

@@ -51,17 +51,24 @@ void Tarvo::CreateSettingsDialog() {
         for (ui::Form* w : Windows()) w->SetFont(font);
         ApplyFonts();
     });
-    d.OnSettingsChanged.Subscribe([this](const config::Settings& v) {
-        Settings = v;
-        Terminal.TxCharset = v.TX_Charset;
-        frmMain->KeyPreview = v.Enable_PowerMate;
-        if (Log->LogFileName() != v.Log_File) Log->SetLogFileName(v.Log_File);
-        Bands->UpdateBandModeButtons();
-        Shell->LayoutStatusButtons();
-        StartFldigiTimer();
-        Waterfalls->SetCWCenterFrequency(v.CW_Center_Freq);
-        Waterfalls->SetDevice(v.Sound_Device);
-    });
+    d.OnSettingsChanged.Subscribe(
+        [this](const config::Settings& v, const config::ChangedKeys& changed) {
+            Settings = v;
+            saved_settings_ = v;
+            SaveConfigWhenIdle();
+            Terminal.TxCharset = v.TX_Charset;
+            frmMain->KeyPreview = v.Enable_PowerMate;
+            if (Log->LogFileName() != v.Log_File) Log->SetLogFileName(v.Log_File);
+            Bands->UpdateBandModeButtons();
+            Shell->LayoutStatusButtons();
+            StartFldigiTimer();
+            Waterfalls->SetCWCenterFrequency(v.CW_Center_Freq);
+            Waterfalls->SetDevice(v.Sound_Device);
+            // The rig server restarts only when its own settings changed, so
+            // that the programs using it stay connected through other changes.
+            if (changed.HasAny({"Rig_Server", "Rig_Server_Port", "Rig_Server_Address"}))
+                StartRigServer();
+        });
     d.OnChooseCluster = [this]() -> std::optional<settings::ClusterNode> {
         const auto node = cluster::ChooseClusterNode(UI, DataFolder, frmSettings.get());
         if (!node) return std::nullopt;
@@ -84,14 +91,8 @@ void Tarvo::btnSettingsClick() {
                 d.Width(), d.Height());
     config::Settings current = Settings;
     current.TX_Charset = Terminal.TxCharset;
-    // The rig server restarts only when its own settings changed, so that
-    // the programs using it stay connected through other changes.
-    auto rigKeys = [this] {
-        const char* const S = config::kSettingsSection;
-        return Config.ConfigGetString(S, "Rig_Server", "") + "|" +
-               Config.ConfigGetString(S, "Rig_Server_Port", "") + "|" +
-               Config.ConfigGetString(S, "Rig_Server_Address", "");
-    };
-    const std::string rigBefore = rigKeys();
-    if (d.Execute(current) && rigKeys() != rigBefore) StartRigServer();
+    // What is pending goes first, so that after OK the store holds exactly
+    // the dialog's values and the running ones.
+    SaveConfigWhenIdle();
+    d.Execute(current);
 }

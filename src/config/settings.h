@@ -1,6 +1,5 @@
-// The settings read once when the main window is first shown, kept in memory
-// for the run, and the defaults of the keys that their owners read through
-// the store at the moment of use.
+// The settings read once when the main window is first shown and kept in
+// memory for the run; subsystems read them here, never from the store.
 #pragma once
 
 #include <array>
@@ -29,8 +28,8 @@ std::string MakeContestStart(const std::string& date, const std::string& time);
 // Days to add to local time to get UTC at the given moment.
 double ComputeUtcOffset(std::time_t now);
 
-// Defaults shared by every owner of a key, named after the keys. Keys read at
-// start take theirs in ReadStartSettings.
+// Defaults named after their keys: the initializers of Settings, and for the
+// few owners that need a key's default itself.
 namespace defaults {
 inline constexpr int FormState = 2;
 inline constexpr int DXClusterWin_FormState = 0;
@@ -62,6 +61,7 @@ inline constexpr const char LookupHint2[] = "Lookup call at QRZ.com";
 inline constexpr bool Rig_Server = false;
 inline constexpr int Rig_Server_Port = 4532;
 inline constexpr const char Rig_Server_Address[] = "127.0.0.1";
+inline constexpr const char eQSL_URL[] = "https://www.eqsl.cc";
 }  // namespace defaults
 
 // The log file and the macro set a new data folder starts with.
@@ -81,14 +81,19 @@ struct StartContext {
     static StartContext FromSystem(const std::string& dataFolder, int systemCharset);
 };
 
+// Every value the program keeps under a key of the section "Settings" (see
+// config/settings_table.cpp for the key, the default and where the settings
+// dialog shows each), and the values derived from them. A field's initializer
+// is its key's default unless the table gives one that depends on the start.
 struct Settings {
     int FormState = defaults::FormState;
-    bool ComPortSet = false;  // Com_Port held text at start: the Connect button shows
     std::string LookupHint1 = defaults::LookupHint1;
     std::string LookupHint2 = defaults::LookupHint2;
+    std::string Com_Port;     // empty: the Connect button hides; the connect takes "COM 2"
+    bool ComPortSet = false;  // derived: Com_Port holds text
 
     std::string Radio;
-    Model RadioModel = Model::None;
+    Model RadioModel = Model::None;  // derived from Radio
     bool CW_Rev = false;
     bool Enable_PowerMate = false;
     bool Auto_Parse = false;
@@ -97,9 +102,9 @@ struct Settings {
     std::string My_Call = defaults::My_Call;
     std::string My_Locator;
     std::string Power = defaults::Power;
-    int PowerWatts = 10;
+    int PowerWatts = 10;  // derived from Power
     std::string Ant_1, Ant_2;
-    std::array<std::string, 3> AntennaNames;  // [1] and [2] used
+    std::array<std::string, 3> AntennaNames;  // derived: [1] and [2] used
     bool Real_Reports = false;
 
     // Read only in contest mode; otherwise they keep these values.
@@ -108,8 +113,10 @@ struct Settings {
     bool Increment_exchange = defaults::Increment_exchange;
     std::string Contest_start_date;  // yyyy/mm/dd
     std::string Contest_start_time;  // hh:nn
-    std::string ContestStart;        // yyyymmddhhnnss, empty outside contest mode
+    std::string ContestStart;        // derived: yyyymmddhhnnss, empty outside contest mode
     bool Alert_0 = false, Alert_1 = false, Alert_2 = false, Alert_3 = false;
+    // The sent exchange as it was left, restored in contest mode.
+    std::string Contest_exchange;
 
     bool CW_Uppercase_1 = false;
     bool CW_Uppercase_2 = false;
@@ -117,28 +124,48 @@ struct Settings {
     std::string eQSL_Call;
     std::string eQSL_Password;
     int Auto_eQSL = defaults::Auto_eQSL;
+    std::string eQSL_URL = defaults::eQSL_URL;
     std::string DX_Cluster_Host;
     std::string DX_Cluster_Port;
     std::string DX_Cluster_Login;
     std::string DX_Cluster_Password;
+    bool DX_Cluster_ShowInfo = defaults::DX_Cluster_ShowInfo;
 
     bool Use_Soundcard = false;
     bool Use_K3_DSP = false;
     bool Use_Fldigi = false;
+    std::string Fldigi;  // the program and its arguments
     bool CW_Waterfall = false;
-    bool CwWaterfallOn = false;
+    bool CwWaterfallOn = false;  // derived
     int CW_Center_Freq = defaults::CW_Center_Freq;
     bool PSK_Waterfall = false;
-    bool PskWaterfallOn = false;
+    bool PskWaterfallOn = false;  // derived
 
     int RX_Charset = 12;
     int TX_Charset = 12;
     std::string Sound_Device = defaults::Sound_Device;
     std::string Log_File;
+    bool Backup_Log = defaults::Backup_Log;
+    std::string Backup_File;  // empty: beside the log file (DefaultBackupFile)
     std::string Default_Macros;
+    // The macro sets last used in CW and in the data modes; empty: none chosen.
+    std::string CW_Macros;
+    std::string Data_Macros;
     bool Update_Check = false;
+    std::string Update_Host;
 
-    double UtcOffset = 0;
+    int Speed = defaults::Speed;
+    bool Comm_Trace = defaults::Comm_Trace;
+    int Last_DMode = defaults::Last_DMode;
+    std::string LookupURL1 = defaults::LookupURL1;
+    std::string LookupURL2 = defaults::LookupURL2;
+    std::string Web_Browser;
+
+    bool Rig_Server = defaults::Rig_Server;
+    int Rig_Server_Port = defaults::Rig_Server_Port;
+    std::string Rig_Server_Address = defaults::Rig_Server_Address;
+
+    double UtcOffset = 0;  // from the start context
 
     bool operator==(const Settings&) const = default;
 };
@@ -146,8 +173,10 @@ struct Settings {
 // Passwords are printed as whether they are set, never as text.
 std::ostream& operator<<(std::ostream& out, const Settings& s);
 
-// Reads the start settings in the order the main window's show step uses
-// them, with their defaults; contest keys only in contest mode.
+// Reads every key of the settings table in its order, with its default;
+// contest keys only in contest mode. Then the derived values.
 Settings ReadStartSettings(const ConfigStore& store, const StartContext& ctx);
+// The values derived from the stored ones (RadioModel, PowerWatts, ...).
+void DeriveSettings(Settings& s);
 
 }  // namespace config

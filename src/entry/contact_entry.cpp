@@ -8,6 +8,7 @@
 
 #include <fmt/printf.h>
 
+#include "config/settings_table.h"
 #include "logbook/country_data.h"
 #include "logbook/field_checks.h"
 #include "logbook/geometry.h"
@@ -152,7 +153,7 @@ TLogItems EntryRecord(const EntryValues& v, const std::string& myCall, long long
 }
 
 ContactEntry::ContactEntry(ui::Application& ui, config::ConfigStore& config,
-                           const config::Settings& settings, const radio::LinkState& link,
+                           config::Settings& settings, const radio::LinkState& link,
                            const radio::RadioState& radio, ui::StatusLine& status, Logbook& log,
                            const LatLon& ownPosition, EntryView view)
     : ui_(ui), config_(config), settings_(settings), link_(link), radio_(radio), status_(status),
@@ -505,14 +506,13 @@ void ContactEntry::SignalReport(int bars) {
 }
 
 void ContactEntry::RestoreContestExchange() {
-    if (settings_.Contest_mode)
-        view_.edExchs.SetText(
-            config_.ConfigGetString(config::kSettingsSection, "Contest_exchange", ""));
+    if (settings_.Contest_mode) view_.edExchs.SetText(settings_.Contest_exchange);
 }
 
 void ContactEntry::StoreContestExchange() {
-    if (settings_.Contest_mode)
-        config_.ConfigSetString(config::kSettingsSection, "Contest_exchange", view_.edExchs.Text());
+    if (!settings_.Contest_mode) return;
+    settings_.Contest_exchange = view_.edExchs.Text();
+    config::StoreSetting(config_, settings_, "Contest_exchange");
 }
 
 void ContactEntry::EntryKeyDown(unsigned& key, unsigned shift) {

@@ -77,7 +77,7 @@ class ContactEntry {
 public:
     // ownPosition: the station's latitude and longitude (west positive), set
     // once the country data is loaded.
-    ContactEntry(ui::Application& ui, config::ConfigStore& config, const config::Settings& settings,
+    ContactEntry(ui::Application& ui, config::ConfigStore& config, config::Settings& settings,
                  const radio::LinkState& link, const radio::RadioState& radio,
                  ui::StatusLine& status, Logbook& log, const LatLon& ownPosition, EntryView view);
 
@@ -152,7 +152,7 @@ private:
     void FocusLater(ui::Control& c);
     ui::Application& ui_;
     config::ConfigStore& config_;
-    const config::Settings& settings_;
+    config::Settings& settings_;
     const radio::LinkState& link_;
     const radio::RadioState& radio_;
     ui::StatusLine& status_;

@@ -4,13 +4,14 @@
 #include <utility>
 #include <fmt/format.h>
 
+#include "config/settings_table.h"
 #include "platform/serial_port.h"
 
 namespace radio {
 
-RadioLink::RadioLink(ui::Application& ui, config::ConfigStore& config,
-                     const config::Settings& settings, LinkState& link, RadioState& radio,
-                     ui::StatusLine& status, std::unique_ptr<platform::SerialPort> port,
+RadioLink::RadioLink(ui::Application& ui, config::ConfigStore& config, config::Settings& settings,
+                     LinkState& link, RadioState& radio, ui::StatusLine& status,
+                     std::unique_ptr<platform::SerialPort> port,
                      std::function<std::string()> portName)
     : ui_(ui), config_(config), settings_(settings), link_(link), radio_(radio), status_(status),
       port_(port ? std::move(port) : std::make_unique<platform::SerialPort>()),
@@ -72,8 +73,7 @@ void RadioLink::ResetRadioState() {
     r = RadioState{};
     r.DataSubMode = subMode;
     r.Transmitting = true;
-    r.PowerWatts = config::PowerWattsOf(
-        config_.ConfigGetString(config::kSettingsSection, "Power", config::defaults::Power));
+    r.PowerWatts = settings_.PowerWatts;
     OnRadioStateReset();
     link_.KnobStep = 2;
     status_.SetHold(ui::StatusLine::kHoldForever);
@@ -83,8 +83,7 @@ void RadioLink::ConnectRadio() {
     link_.Disconnecting = false;
     status_.Show("Connecting...");
     ui_.ProcessMessages();
-    link_.TraceOn = config_.ConfigGetBoolean(config::kSettingsSection, "Comm_Trace",
-                                             config::defaults::Comm_Trace);
+    link_.TraceOn = settings_.Comm_Trace;
     link_.PollingDisabled = false;
 
     // A port whose device went away is opened afresh (a re-plugged adapter).
@@ -102,8 +101,7 @@ void RadioLink::ConnectRadio() {
             return;
         }
     }
-    const bool configured = port_->Configure(
-        config_.ConfigGetInteger(config::kSettingsSection, "Speed", config::defaults::Speed));
+    const bool configured = port_->Configure(settings_.Speed);
 
     if (link_.TraceOn) {
         OnTraceStarted();
@@ -121,9 +119,7 @@ void RadioLink::RadioAnswered() {
     ui_.Delay(100);
     std::string cmd = InitString(settings_.RadioModel);
     if (IsK3Family(settings_.RadioModel)) {
-        if (settings_.Use_K3_DSP)
-            radio_.DataSubMode = config_.ConfigGetInteger(config::kSettingsSection, "Last_DMode",
-                                                          config::defaults::Last_DMode);
+        if (settings_.Use_K3_DSP) radio_.DataSubMode = settings_.Last_DMode;
         else if (settings_.Use_Soundcard) radio_.DataSubMode = 0;
         cmd += fmt::format("DT{};", radio_.DataSubMode);
     }
@@ -153,8 +149,10 @@ void RadioLink::DisconnectRadio() {
     link_.Connected = false;
     ui_.Delay(1000);
 
-    if (IsK3Family(settings_.RadioModel) && settings_.Use_K3_DSP && radio_.DataSubMode > 0)
-        config_.ConfigSetInteger(config::kSettingsSection, "Last_DMode", radio_.DataSubMode);
+    if (IsK3Family(settings_.RadioModel) && settings_.Use_K3_DSP && radio_.DataSubMode > 0) {
+        settings_.Last_DMode = radio_.DataSubMode;
+        config::StoreSetting(config_, settings_, "Last_DMode");
+    }
     radio_.FrequencyText.clear();
     radio_.ModeClass = ModeClass::None;
     OnDisconnected();

@@ -30,7 +30,7 @@ constexpr size_t kReceiveBufferCap = 64 * 1024;
 class RadioLink {
 public:
     // portName gives the device name the connect opens ("COM 2" style or a path).
-    RadioLink(ui::Application& ui, config::ConfigStore& config, const config::Settings& settings,
+    RadioLink(ui::Application& ui, config::ConfigStore& config, config::Settings& settings,
               LinkState& link, RadioState& radio, ui::StatusLine& status,
               std::unique_ptr<platform::SerialPort> port, std::function<std::string()> portName);
     ~RadioLink();
@@ -84,7 +84,7 @@ private:
     bool ExternalModem() const { return ExternalModemActive && ExternalModemActive(); }
     ui::Application& ui_;
     config::ConfigStore& config_;
-    const config::Settings& settings_;
+    config::Settings& settings_;
     LinkState& link_;
     RadioState& radio_;
     ui::StatusLine& status_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "exchange/eqsl.h"
 #include "logbook/field_checks.h"
 #include "platform/atomic_file.h"
 #include "platform/serial_port.h"
@@ -77,18 +76,12 @@ TfrmSettings::TfrmSettings(ui::Application& ui, config::ConfigStore& store,
     for (ui::Button* b : {&btnDefault1, &btnDefault2}) b->SetHint("Reset to default");
     cbEncoding.SetHint("Character encoding for typed text and macros");
 
-    // Settings of later additions: one line each.
-    edEQSLURL =
-        &AddKeyEdit(gbEQSL, "edEQSLURL", "eQSL service:", "eQSL_URL", exchange::kDefaultEqslUrl);
-    cbRigServer = &AddKeyCheckBox(gbRadio, "cbRigServer", "Serve the radio to other programs",
-                                  "Rig_Server", config::defaults::Rig_Server);
-    edRigServerPort = &AddKeyEdit(gbRadio, "edRigServerPort", "Server port:", "Rig_Server_Port",
-                                  std::to_string(config::defaults::Rig_Server_Port), 64);
-    edRigServerAddress =
-        &AddKeyEdit(gbRadio, "edRigServerAddress", "Server address:", "Rig_Server_Address",
-                    config::defaults::Rig_Server_Address, 140);
-    edUpdateHost = &AddKeyEdit(gbPropagation, "edUpdateHost", "Update host:", "Update_Host",
-                               defaults::Update_Host);
+    MakeTableControls();
+    edEQSLURL = static_cast<ui::Edit*>(FindControl("edEQSLURL"));
+    cbRigServer = static_cast<ui::CheckBox*>(FindControl("cbRigServer"));
+    edRigServerPort = static_cast<ui::Edit*>(FindControl("edRigServerPort"));
+    edRigServerAddress = static_cast<ui::Edit*>(FindControl("edRigServerAddress"));
+    edUpdateHost = static_cast<ui::Edit*>(FindControl("edUpdateHost"));
 
     WireEvents();
 }
@@ -199,30 +192,53 @@ int TfrmSettings::NextRow(const ui::Control& group) const {
     return (bottom - kFirstRow + kRowHeight - 1) / kRowHeight;
 }
 
-ui::Edit& TfrmSettings::AddKeyEdit(ui::Control& group, const std::string& name,
-                                   const std::string& label, const std::string& key,
-                                   const std::string& def, int width) {
-    const int row = NextRow(group);
-    auto lb = std::make_unique<ui::Label>(group, "lb" + name.substr(2), label);
-    auto ed = std::make_unique<ui::Edit>(group, name);
-    PlaceRow(*lb, *ed, row, width);
-    ui::Edit& box = *ed;
-    extra_controls_.push_back(std::move(lb));
-    extra_controls_.push_back(std::move(ed));
-    key_boxes_.push_back({&box, key, def});
-    return box;
+ui::Control& TfrmSettings::GroupFor(const config::DialogPlace& place) {
+    ui::TabSheet* page = nullptr;
+    for (ui::TabSheet* p : PageControl1.Pages())
+        if (p->Caption() == place.Page) page = p;
+    if (!page) {
+        const std::string name = "ts" + std::to_string(PageControl1.Pages().size());
+        auto made = std::make_unique<ui::TabSheet>(PageControl1, name, std::string(place.Page));
+        made->SetBounds(0, 0, 696, 296);
+        page = made.get();
+        extra_controls_.push_back(std::move(made));
+    }
+    if (!place.Group.empty())
+        if (ui::Control* g = page->FindControl(std::string(place.Group))) return *g;
+    for (ui::Control* c : page->Controls())
+        if (c->GetKind() == ui::Kind::GroupBox) return *c;
+    auto group = std::make_unique<ui::GroupBox>(*page, "gb" + page->Name().substr(2),
+                                                " " + std::string(place.Page) + " ");
+    group->SetBounds(8, 8, 680, 280);
+    ui::Control& g = *group;
+    extra_controls_.push_back(std::move(group));
+    return g;
 }
 
-ui::CheckBox& TfrmSettings::AddKeyCheckBox(ui::Control& group, const std::string& name,
-                                           const std::string& caption, const std::string& key,
-                                           bool def) {
-    const int row = NextRow(group);
-    auto cb = std::make_unique<ui::CheckBox>(group, name, caption);
-    cb->SetBounds(kLabelLeft, RowTop(row), 300, 22);
-    ui::CheckBox& box = *cb;
-    extra_controls_.push_back(std::move(cb));
-    key_boxes_.push_back({&box, key, def ? "True" : "False"});
-    return box;
+void TfrmSettings::MakeTableControls() {
+    for (const config::SettingRow& row : config::SettingsTable()) {
+        const config::DialogPlace& place = row.Dialog;
+        if (place.Page.empty() || FindControl(std::string(place.Control))) continue;
+        ui::Control& group = GroupFor(place);
+        const int row_ = NextRow(group);
+        const std::string name(place.Control);
+        if (std::holds_alternative<bool config::Settings::*>(row.Field)) {
+            auto cb = std::make_unique<ui::CheckBox>(group, name, std::string(place.Caption));
+            cb->SetBounds(kLabelLeft, RowTop(row_), 300, 22);
+            extra_controls_.push_back(std::move(cb));
+        } else {
+            auto lb = std::make_unique<ui::Label>(group, "lb" + name.substr(2),
+                                                  std::string(place.Caption));
+            auto ed = std::make_unique<ui::Edit>(group, name);
+            PlaceRow(*lb, *ed, row_, place.Width > 0 ? place.Width : kPathWidth);
+            extra_controls_.push_back(std::move(lb));
+            extra_controls_.push_back(std::move(ed));
+        }
+    }
+}
+
+ui::Control* TfrmSettings::ControlOf(const config::SettingRow& row) {
+    return row.Dialog.Page.empty() ? nullptr : FindControl(std::string(row.Dialog.Control));
 }
 
 void TfrmSettings::WireEvents() {

@@ -1,8 +1,9 @@
 // The settings dialog: its pages in their order, the controls of each page,
-// the rules between them and the checks on leaving a box. Opening fills it
-// from the configuration keys and the program's current values; OK stores
-// every value back and raises the events through which the rest of the
-// program applies them at once.
+// the rules between them and the checks on leaving a box. Which key each
+// control shows is the settings table's (config/settings_table.h). Opening
+// fills it from the program's current values; OK decides the new values
+// (DecideSettings), stores the table's keys and raises the events through
+// which the rest of the program applies them at once.
 #pragma once
 
 #include <array>
@@ -15,6 +16,7 @@
 
 #include "config/config_store.h"
 #include "config/settings.h"
+#include "config/settings_table.h"
 #include "settings/settings_values.h"
 #include "ui/controls.h"
 #include "ui/event.h"
@@ -161,21 +163,12 @@ public:
     ui::Button btnOK{*this, "btnOK", "OK"};
     ui::Button btnCancel{*this, "btnCancel", "Cancel"};
 
-    // Settings kept under a key of their own, each a box on the next free row
-    // of its group (see AddKeyEdit).
+    // Boxes the settings table places on the next free row of their group.
     ui::Edit* edEQSLURL = nullptr;           // eQSL_URL
     ui::CheckBox* cbRigServer = nullptr;     // Rig_Server
     ui::Edit* edRigServerPort = nullptr;     // Rig_Server_Port
     ui::Edit* edRigServerAddress = nullptr;  // Rig_Server_Address
     ui::Edit* edUpdateHost = nullptr;        // Update_Host
-
-    // A labelled edit box (width pixels wide) on the next free row of
-    // group, loaded from key (def when it is missing) when the dialog opens
-    // and stored to it on OK.
-    ui::Edit& AddKeyEdit(ui::Control& group, const std::string& name, const std::string& label,
-                         const std::string& key, const std::string& def, int width = 420);
-    ui::CheckBox& AddKeyCheckBox(ui::Control& group, const std::string& name,
-                                 const std::string& caption, const std::string& key, bool def);
 
     // Fills every control, shows the dialog modally and, when it closes with
     // OK, stores and applies every value. Returns whether it closed with OK.
@@ -207,8 +200,8 @@ public:
     // window's fonts are applied again.
     ui::Event<const ui::Font&> OnFontChanged;
     // Last: every key is stored. The program takes the values into memory
-    // and the subsystems that read settings follow them.
-    ui::Event<const config::Settings&> OnSettingsChanged;
+    // and the subsystems whose keys are among the changed ones follow them.
+    ui::Event<const config::Settings&, const config::ChangedKeys&> OnSettingsChanged;
     // The cluster chooser: the node chosen from the cluster list, or nothing
     // when it was cancelled.
     std::function<std::optional<ClusterNode>()> OnChooseCluster;
@@ -238,23 +231,26 @@ public:
 private:
     void PlaceControls();
     void WireEvents();
-    void Fill();
+    // The boxes of the table's rows that the dialog does not declare.
+    void MakeTableControls();
+    ui::Control& GroupFor(const config::DialogPlace& place);
+    ui::Control* ControlOf(const config::SettingRow& row);
+    // Shows v in the controls; the values the controls show.
+    void Fill(const config::Settings& v);
+    config::Settings ShownValues();
     void StoreAndApply();
     void Warn(const std::string& text);
     int NextRow(const ui::Control& group) const;
 
-    struct KeyBox {
-        ui::Control* control;  // an Edit or a CheckBox
-        std::string key;
-        std::string def;
-    };
-
     config::ConfigStore& store_;
     std::string cluster_list_file_;
+    // The program's values as the dialog opened with them, then as OK left them.
     config::Settings current_;
+    // What the dialog showed at its opening: current_ with the stored values
+    // of the rows that open from the store.
+    config::Settings opened_;
     bool font_changed_ = false;
     std::vector<std::unique_ptr<ui::Control>> extra_controls_;
-    std::vector<KeyBox> key_boxes_;
 };
 
 }  // namespace settings

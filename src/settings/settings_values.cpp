@@ -1,8 +1,12 @@
 #include "settings/settings_values.h"
 
+#include <algorithm>
+#include <variant>
+
 #include <fmt/format.h>
 
 #include "config/settings.h"
+#include "config/settings_table.h"
 #include "logbook/field_checks.h"
 #include "platform/code_pages.h"
 
@@ -58,6 +62,33 @@ std::string LowerCall(std::string_view call) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return s;
+}
+
+}  // namespace settings
+
+namespace settings {
+
+config::Settings DecideSettings(const config::Settings& opened, config::Settings shown,
+                                bool fldigiProgramFound) {
+    config::Settings& v = shown;
+    v.My_Call = UpperCall(v.My_Call);
+    // A cluster login that was the call (its default) stays the call when the
+    // call changes, so the cluster logs in as the operator is now.
+    if (v.DX_Cluster_Login == LowerCall(opened.My_Call)) v.DX_Cluster_Login = LowerCall(v.My_Call);
+    if (!v.Contest_mode)
+        for (const config::SettingRow& row : config::SettingsTable())
+            if (row.Flags & config::kContestOnly)
+                std::visit([&](auto member) { v.*member = opened.*member; }, row.Field);
+    if (config::RadioModelOf(v.Radio) != config::Model::K2) v.Rev_2_04 = opened.Rev_2_04;
+    if (!fldigiProgramFound) {
+        v.Fldigi = opened.Fldigi;
+        v.Use_Fldigi = false;
+    }
+    v.CW_Waterfall = v.CW_Waterfall && v.Use_Soundcard;
+    v.PSK_Waterfall = v.PSK_Waterfall && v.Use_Soundcard;
+    v.Auto_eQSL = v.eQSL_Call.empty() ? 0 : std::max(v.Auto_eQSL, 0);
+    config::DeriveSettings(v);
+    return v;
 }
 
 }  // namespace settings

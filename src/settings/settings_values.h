@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "config/settings.h"
+
 namespace settings {
 
 inline constexpr std::array<const char*, 7> kSpeeds = {"4800",  "9600",  "14400", "19200",
@@ -25,12 +27,6 @@ inline constexpr std::array<const char*, 4> kAlertNames = {"New CQ zone", "New I
 
 // The K2's serial speed, which its box shows fixed.
 inline constexpr int kK2Speed = 4800;
-
-// Defaults of the keys only the dialog names so far (the others are in
-// config/settings.h).
-namespace defaults {
-inline constexpr const char Update_Host[] = "";
-}  // namespace defaults
 
 // The encoding box lists the code pages 1 to 13; TX_Charset 0 shows no item.
 std::vector<std::string> EncodingItems();
@@ -56,5 +52,14 @@ struct ClusterNode {
     std::optional<std::string> Host;
     std::optional<std::string> Port;
 };
+
+// What OK makes of the values the dialog shows: opened are the values it
+// opened with, shown what its controls hold as they close. The rules: the
+// call in capitals; outside contest mode the contest keys keep their values;
+// the K2's firmware box counts for the K2 only; a fldigi command whose program
+// was not found keeps the old one and switches the link off; the waterfalls
+// need the sound card; automatic eQSL needs a user; then the derived values.
+config::Settings DecideSettings(const config::Settings& opened, config::Settings shown,
+                                bool fldigiProgramFound);
 
 }  // namespace settings

@@ -130,10 +130,7 @@ size_t Expansion::PercentCode(size_t i) {
     size_t next = i + 2;
     std::string value;  // UTF-8
     switch (code) {
-        case 'a':
-            value = c_.Config.ConfigGetString(config::kSettingsSection,
-                                              c_.Radio.Antenna == 1 ? "Ant_1" : "Ant_2", "");
-            break;
+        case 'a': value = c_.Radio.Antenna == 1 ? c_.Settings.Ant_1 : c_.Settings.Ant_2; break;
         case 'c':
             if (f_.edCall.Text().empty()) {
                 std::string answer;

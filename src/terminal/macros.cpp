@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "config/config_store.h"
+#include "config/settings_table.h"
 #include "platform/atomic_file.h"
 #include "terminal/macro_expand.h"
 #include "terminal/transmit.h"
@@ -91,10 +92,13 @@ void Macros::SetBold(int n, bool bold) {
 
 void Macros::RememberForMode(const std::string& file, std::optional<radio::ModeClass> modeClass) {
     const radio::ModeClass mc = modeClass.value_or(c_.Radio.ModeClass);
-    if (mc == radio::ModeClass::Data)
-        c_.Config.ConfigSetString(config::kSettingsSection, "Data_Macros", file);
-    else if (mc == radio::ModeClass::CW)
-        c_.Config.ConfigSetString(config::kSettingsSection, "CW_Macros", file);
+    if (mc == radio::ModeClass::Data) {
+        c_.Settings.Data_Macros = file;
+        config::StoreSetting(c_.Config, c_.Settings, "Data_Macros");
+    } else if (mc == radio::ModeClass::CW) {
+        c_.Settings.CW_Macros = file;
+        config::StoreSetting(c_.Config, c_.Settings, "CW_Macros");
+    }
 }
 
 void Macros::LoadMacroSet(const std::string& file, std::optional<radio::ModeClass> modeClass) {
@@ -145,11 +149,11 @@ void Macros::LoadDefaultMacros() {
 void Macros::ModeClassChanged(radio::ModeClass to) {
     // The set chosen for the mode class, else the one on the buttons.
     std::string wanted;
-    if (to == radio::ModeClass::CW)
-        wanted = c_.Config.ConfigGetString(config::kSettingsSection, "CW_Macros", CurrentMacroFile);
-    else if (to == radio::ModeClass::Data)
-        wanted =
-            c_.Config.ConfigGetString(config::kSettingsSection, "Data_Macros", CurrentMacroFile);
+    const std::string& chosen = to == radio::ModeClass::CW     ? c_.Settings.CW_Macros
+                                : to == radio::ModeClass::Data ? c_.Settings.Data_Macros
+                                                               : std::string();
+    if (to == radio::ModeClass::CW || to == radio::ModeClass::Data)
+        wanted = chosen.empty() ? CurrentMacroFile : chosen;
     SelectMacroSetForMode(to, wanted);
 }
 

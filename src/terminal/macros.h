@@ -51,7 +51,7 @@ class Transmitter;
 struct MacroContext {
     ui::Application& UI;
     config::ConfigStore& Config;
-    const config::Settings& Settings;
+    config::Settings& Settings;
     const radio::RadioState& Radio;
     TerminalState& Terminal;
     ui::StatusLine& Status;

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "config/settings.h"
+#include "config/settings_table.h"
 #include "platform/text.h"
 #include "platform/atomic_file.h"
 #include "platform/code_pages.h"
@@ -106,7 +107,7 @@ void Receiver::mnuCharsetClick(int page) {
     term_.RxCharset = page;
     settings_.RX_Charset = page;
     for (auto& item : f.mnuCharset->Items()) item->Checked = item->Tag == page;
-    config_.ConfigSetInteger(config::kSettingsSection, "RX_Charset", page);
+    config::StoreSetting(config_, settings_, "RX_Charset");
     f.RxPanel.SetText(platform::CodePageToUtf8(bytes, page));
     f.RxPanel.SetSelStart(-1);
     f.RxPanel.ScrollToEnd();

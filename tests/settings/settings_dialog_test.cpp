@@ -544,7 +544,8 @@ TEST_F(SettingsDialog, OkRaisesItsEventsInOrderWithTheNewValues) {
     dlg->OnLookupHintsChanged.Subscribe([&](const std::string& a, const std::string& b) {
         events.push_back("hints " + a + "|" + b);
     });
-    dlg->OnSettingsChanged.Subscribe([&](const config::Settings&) { events.push_back("changed"); });
+    dlg->OnSettingsChanged.Subscribe(
+        [&](const config::Settings&, const config::ChangedKeys&) { events.push_back("changed"); });
     ASSERT_TRUE(Run([&](TfrmSettings& d) {
         d.edMyCall.SetText("pa3xyz");
         d.edLocator.SetText("JO22");

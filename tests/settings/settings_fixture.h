@@ -28,7 +28,8 @@ protected:
             return std::vector<std::string>{"/dev/ttyUSB0", "/dev/ttyUSB1"};
         };
         dlg->NowUtc = [] { return kNow; };
-        dlg->OnSettingsChanged.Subscribe([this](const config::Settings& v) { stored = v; });
+        dlg->OnSettingsChanged.Subscribe(
+            [this](const config::Settings& v, const config::ChangedKeys&) { stored = v; });
     }
 
     // Opens the dialog; edit acts on it as the person would while it shows,

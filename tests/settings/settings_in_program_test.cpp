@@ -1,6 +1,9 @@
 // The settings dialog inside the whole program: the Settings button opens
 // it, and what OK changes shows in the main window at once.
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "logbook/logbook_support.h"
 #include "radio/trace_form.h"
@@ -188,6 +191,49 @@ TEST_F(SettingsInProgram, TheFileKeepsTheChangesPrivatelyAndNoPasswordIsShown) {
     const std::string conf = home.Read("tarvo/tarvo.conf");
     EXPECT_NE(conf.find("<My_Call Value=\"PA3XYZ\""), std::string::npos) << conf;
     EXPECT_NE(conf.find("eqsl-secret"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(::stat(home.File("tarvo/tarvo.conf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A crash or a power cut after OK loses nothing: the program is killed
+// (SIGKILL, so nothing of ours runs) once OK and one idle tick are over.
+TEST_F(SettingsInProgram, OkAndAMovedWindowReachTheDiskBeforeTheProgramIsKilled) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        StartWith("<My_Call Value=\"DL1ABC\"/>");
+        ChangeSettings([](TfrmSettings& d) {
+            d.edMyCall.SetText("on4abc");
+            d.edAnt2.SetText("Beam");
+        });
+        // Said only after the dialog: OK alone must have written the file.
+        const std::string afterOk = home.Read("tarvo/tarvo.conf");
+        main().SetBounds(123, 45, main().Width(), main().Height());
+        main().cbRxUpperCase.SetChecked(true);
+        Tick(2);
+        const char state = afterOk.find("\"ON4ABC\"") != std::string::npos ? 'y' : 'n';
+        if (::write(ready[1], &state, 1) != 1) ::_exit(2);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char state = 0;
+    const bool told = ::read(ready[0], &state, 1) == 1;
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(told) << "the program ended before it was killed";
+    EXPECT_EQ(state, 'y') << "OK did not write the configuration at once";
+    const std::string conf = home.Read("tarvo/tarvo.conf");
+    EXPECT_NE(conf.find("<My_Call Value=\"ON4ABC\""), std::string::npos) << conf;
+    EXPECT_NE(conf.find("<Ant_2 Value=\"Beam\""), std::string::npos) << conf;
+    EXPECT_NE(conf.find("Left=\"123\""), std::string::npos) << conf;
+    EXPECT_NE(conf.find("Top=\"45\""), std::string::npos) << conf;
+    EXPECT_NE(conf.find("<CW_Uppercase_1 Value=\"True\""), std::string::npos) << conf;
     struct stat st {};
     ASSERT_EQ(::stat(home.File("tarvo/tarvo.conf").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
