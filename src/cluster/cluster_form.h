@@ -57,6 +57,8 @@ public:
     ui::Button btnChat{pnStatusBar, "btnChat", "S"};
     ui::Button btnShowMsg{pnStatusBar, "btnShowMsg", "M"};
     ui::Button btnFilters{pnStatusBar, "btnFilters", "v"};
+    // Runs once logged in and closes the window when its session has ended;
+    // the session itself reads whenever the node sends.
     ui::Timer Timer{*this, "Timer", 1000, false};
 
     // The fourteen band boxes in the order of kFilterBands.
@@ -103,7 +105,8 @@ public:
     std::function<void(const std::string& reason)> OnLoginFailed;
     // Set once FormClose has run.
     bool Closed() const { return closed_; }
-    // Inside the login or a receive loop: the window must not be freed yet.
+    // One of its handlers is running (a session event, a handler that
+    // processes events): the window must not be freed yet.
     bool InUse() const { return inUse_ > 0; }
     // Runs when the window closes, and again when it stops being in use after
     // that; the window may be freed once it is closed and not InUse().
