@@ -13,6 +13,7 @@
 #include "app/window_pos.h"
 #include "platform/atomic_file.h"
 #include "platform/serial_port.h"
+#include "prop/prop_form.h"
 #include "radio/band_control.h"
 #include "radio/band_form.h"
 #include "radio/display_presenter.h"
@@ -33,7 +34,8 @@
 
 namespace {
 const char* const kSection = config::kSettingsSection;
-}
+constexpr ui::Color kDisplayText = 0x101810;
+}  // namespace
 
 void Tarvo::MainWindowCreate() {
     TfrmMain& f = *frmMain;
@@ -75,6 +77,12 @@ void Tarvo::MainWindowCreate() {
     ConfigFileName = paths.ConfigFileName;
     DataFolder = paths.DataFolder;
 
+    // The status bar's pictures are among the shipped files, known only now.
+    f.btnProp.SetPicture(prop::SunPictureFile(ShippedFiles, f.btnProp.Tag));
+    f.btnDXCluster.SetPicture(ShippedFiles + "status/cluster.png");
+    f.btnFldigi.SetPicture(ShippedFiles + "status/fldigi.png");
+    f.btnSndProps.SetPicture(ShippedFiles + "status/sound.png");
+
     app::FolderResult folder = app::CreateDataFolder(paths);
     if (!folder) {
         UI.ErrorBox(fmt::format("Unable to create data folder in {}", DataFolder));
@@ -82,6 +90,7 @@ void Tarvo::MainWindowCreate() {
         UI.Terminate(0);
         return;
     }
+    first_start_ = !platform::FileExists(paths.ConfigFile);
     config::StoreResult opened = Config.ConfigOpen(paths.ConfigFile);
     if (!opened) {
         UI.ErrorBox(fmt::format("Unable to open configuration file {}\n{}", paths.ConfigFile,
@@ -126,7 +135,12 @@ void Tarvo::ApplyFonts() {
         if (c.GetKind() == ui::Kind::Label) {
             if (!CustomFontName.empty()) cf.Name = CustomFontName;
             if (isIn(&c, &f.GroupBox2)) cf.Size = small;
-            else if (isIn(&c, &f.pnDisplay)) cf.Size = size;
+            else if (isIn(&c, &f.pnDisplay)) {
+                cf.Size = size;
+                // The display is a fixed pale picture: its texts stay dark
+                // whatever text colour the desktop's theme gives labels.
+                if (cf.Colour == ui::clDefault) cf.Colour = kDisplayText;
+            }
         } else if (c.GetKind() == ui::Kind::Button) {
             if (!CustomFontName.empty()) cf.Name = CustomFontName;
             if (c.Tag == 20) cf.Size = small;
@@ -242,6 +256,12 @@ void Tarvo::MainWindowShow() {
     StartCluster();
     // The settings dialog shows the values just read.
     f.btnSettings.SetEnabled(true);
+    // A new operator sets the call, locator and radio before logging or
+    // connecting; Cancel keeps the built-in values.
+    if (first_start_) {
+        first_start_ = false;
+        btnSettingsClick(true);
+    }
 }
 
 void Tarvo::MainWindowCloseQuery(bool& canClose) {

@@ -270,7 +270,9 @@ private:
     void WireExchangeWindows();
     // The settings dialog (wire_settings.cpp).
     void CreateSettingsDialog();
-    void btnSettingsClick();
+    // firstStart: nothing has been stored yet, and nothing is written before
+    // the operator's answer.
+    void btnSettingsClick(bool firstStart = false);
 
     std::vector<ui::Form*> windows_;
     // Settings as the store holds them, to write only what changed since.
@@ -280,5 +282,8 @@ private:
     bool shown_ = false;
     bool shut_down_ = false;
     bool config_open_ = false;
+    // No configuration file existed at the start: the settings dialog opens
+    // first, so that the call, locator and radio are set before anything else.
+    bool first_start_ = false;
     int exit_code_ = 0;
 };

@@ -79,7 +79,6 @@ void Tarvo::WireOnline() {
     };
     p.PutOff = [this] { return Radio.Transmitting && Radio.ModeClass == radio::ModeClass::Data; };
     p.OnDone = [this] { PropagationDone(); };
-    frmMain->btnProp.SetPicture(prop::SunPictureFile(ShippedFiles, 0));
     frmMain->btnProp.OnClick = [this] { btnPropClick(); };
 }
 

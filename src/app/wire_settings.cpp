@@ -82,7 +82,7 @@ void Tarvo::CreateSettingsDialog() {
     frmMain->btnSettings.SetEnabled(false);
 }
 
-void Tarvo::btnSettingsClick() {
+void Tarvo::btnSettingsClick(bool firstStart) {
     if (Link.Connected) return;
     // Centred on the main window.
     settings::TfrmSettings& d = *frmSettings;
@@ -93,6 +93,6 @@ void Tarvo::btnSettingsClick() {
     current.TX_Charset = Terminal.TxCharset;
     // What is pending goes first, so that after OK the store holds exactly
     // the dialog's values and the running ones.
-    SaveConfigWhenIdle();
+    if (!firstStart) SaveConfigWhenIdle();
     d.Execute(current);
 }

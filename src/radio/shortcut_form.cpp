@@ -17,6 +17,14 @@ TfrmShortcut::TfrmShortcut(ui::Application& ui) : ui::Form(ui, "frmShortcut", "S
     btnCancel.ModalRes = ui::ModalResult::Cancel;
     edCommand.OnKeyUp = [this](ui::Key&, ui::ShiftState) { UpdateOkButton(); };
     edName.OnKeyUp = [this](ui::Key&, ui::ShiftState) { UpdateOkButton(); };
+    // Enter in either box presses OK when OK can be pressed.
+    for (ui::Edit* e : {&edName, &edCommand})
+        e->OnKeyPress = [this](char32_t& ch) {
+            if (ch != U'\r') return;
+            ch = 0;
+            UpdateOkButton();
+            if (btnOK.Enabled()) btnOK.Click();
+        };
 }
 
 void TfrmShortcut::UpdateOkButton() {

@@ -57,6 +57,10 @@ TfrmSettings::TfrmSettings(ui::Application& ui, config::ConfigStore& store,
     lbRxSoundCard.SetCaption("Sound device:");
     lbTxSoundCard.SetCaption("");
     cbTxSoundCard.SetEnabled(false);
+    // Nothing is sent through the sound card: an unlabelled box that can
+    // never be used is not shown.
+    lbTxSoundCard.SetVisible(false);
+    cbTxSoundCard.SetVisible(false);
     edLocator.MaxLength = 6;
     edEQSLPassword.PasswordChar = true;
     edPassword.PasswordChar = true;

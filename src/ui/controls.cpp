@@ -638,4 +638,51 @@ void Image::Fill(std::uint32_t rgb) {
     Notify(Prop::Picture);
 }
 
+bool TakesFocus(const Control& c) {
+    if (!c.Visible() || !c.Enabled()) return false;
+    switch (c.GetKind()) {
+        case Kind::Button:
+            return !c.Caption().empty() || !static_cast<const Button&>(c).Picture().empty();
+        case Kind::Edit:
+        case Kind::Memo:
+        case Kind::CheckBox:
+        case Kind::RadioGroup:
+        case Kind::ComboBox:
+        case Kind::ListBox:
+        case Kind::StringGrid:
+        case Kind::SpinEdit: return true;
+        default: return false;
+    }
+}
+
+std::vector<Control*> ReadingOrder(const Control& container) {
+    std::vector<Control*> v = container.Controls();
+    std::stable_sort(v.begin(), v.end(), [](const Control* a, const Control* b) {
+        return a->Top() != b->Top() ? a->Top() < b->Top() : a->Left() < b->Left();
+    });
+    return v;
+}
+
+std::vector<Control*> TabOrder(const Control& container) {
+    std::vector<Control*> order;
+    const auto walk = [&order](const Control& parent, const auto& self) -> void {
+        const auto* pages = parent.GetKind() == Kind::PageControl
+                                ? static_cast<const PageControl*>(&parent)
+                                : nullptr;
+        for (Control* c : ReadingOrder(parent)) {
+            if (!c->Visible() || !c->Enabled()) continue;
+            if (pages && c->GetKind() == Kind::TabSheet) {
+                const std::vector<TabSheet*> all = pages->Pages();
+                const int i = pages->ActivePageIndex();
+                if (i < 0 || i >= static_cast<int>(all.size()) || all[static_cast<size_t>(i)] != c)
+                    continue;
+            }
+            if (TakesFocus(*c)) order.push_back(c);
+            self(*c, self);
+        }
+    };
+    walk(container, walk);
+    return order;
+}
+
 }  // namespace ui

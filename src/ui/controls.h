@@ -338,4 +338,15 @@ private:
     std::vector<std::uint32_t> pixels_;
 };
 
+// Whether Tab stops at the control itself: one a person types into, presses or
+// picks from, visible and enabled. A button with neither caption nor picture
+// shows nothing to press and is passed over.
+bool TakesFocus(const Control& c);
+// A container's children in the order Tab visits them: reading order, rows
+// from the top and left to right within a row, whatever order they were made in.
+std::vector<Control*> ReadingOrder(const Control& container);
+// Every control Tab stops at inside the container, in that order (a page
+// control's active page only).
+std::vector<Control*> TabOrder(const Control& container);
+
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include "settings/settings_form.h"
 #include "support/app_fixture.h"
 #include "terminal/macros.h"
 
@@ -125,6 +126,91 @@ TEST_F(MainWindow, AFreshStartShowsAnIdleWindowWithOnlyWhatCanBeUsed) {
              &f.cbPSK31AFC, &f.cbTXLock, &f.cbCWUpperCase, &f.btnCWSkimmer, &f.btnMRP40,
              &f.btnPSKBrowser, &f.GroupBox8})
         EXPECT_FALSE(hidden->Visible()) << hidden->Name();
+}
+
+TEST_F(MainWindow, TheFirstStartOpensTheSettingsOnTheirFirstPageBeforeAnythingElse) {
+    // Cancel: the built-in values stay.
+    int page = -1;
+    std::size_t messagesBefore = 99;
+    ui.OnShowModal = [&](ui::Form& form) {
+        EXPECT_EQ(&form, app->frmSettings.get());
+        page = app->frmSettings->PageControl1.ActivePageIndex();
+        messagesBefore = ui.Messages.size();
+        return ui::ModalResult::Cancel;
+    };
+    Start();
+    ASSERT_TRUE(created);
+    EXPECT_EQ(ui.ModalForms, std::vector<std::string>{"frmSettings"});
+    EXPECT_EQ(page, 0);
+    EXPECT_EQ(messagesBefore, 0u);
+    EXPECT_EQ(app->Settings.My_Call, config::defaults::My_Call);
+
+    // OK: the call typed there is the one the program goes on with.
+    app.reset();
+    std::filesystem::remove_all(home.File("tarvo"));
+    ui.ModalForms.clear();
+    ui.OnShowModal = [&](ui::Form&) {
+        app->frmSettings->edMyCall.SetText("OH2XX");
+        app->frmSettings->btnOK.Click();
+        return ui::ModalResult::Ok;
+    };
+    Start();
+    EXPECT_EQ(ui.ModalForms.size(), 1u);
+    EXPECT_EQ(app->Settings.My_Call, "OH2XX");
+
+    // Once a configuration exists, the program starts without asking.
+    app.reset();
+    ui.ModalForms.clear();
+    Start();
+    EXPECT_TRUE(ui.ModalForms.empty());
+    EXPECT_EQ(app->Settings.My_Call, "OH2XX");
+}
+
+TEST_F(MainWindow, StatusBarButtonsShowShippedPicturesOrCaptions) {
+    Start(
+        Conf("<Use_Fldigi Value=\"True\"/><DX_Cluster_Host Value=\"dx.example.net\"/>"
+             "<DX_Cluster_Port Value=\"7300\"/>"));
+    TfrmMain& f = main();
+    for (ui::Button* b : {&f.btnProp, &f.btnDXCluster, &f.btnFldigi, &f.btnSndProps}) {
+        SCOPED_TRACE(b->Name());
+        EXPECT_TRUE(b->Visible());
+        if (!b->Caption().empty()) continue;
+        // A path among the shipped files, whatever the working folder, of a
+        // picture the program ships.
+        const std::string& picture = b->Picture();
+        ASSERT_EQ(picture.rfind(app->ShippedFiles, 0), 0u) << picture;
+        ASSERT_FALSE(app->ShippedFiles.empty());
+        EXPECT_EQ(app->ShippedFiles[0], '/');
+        EXPECT_TRUE(platform::FileExists(TARVO_SOURCE_DIR "/data/" +
+                                         picture.substr(app->ShippedFiles.size())))
+            << picture;
+    }
+}
+
+TEST_F(MainWindow, TabGoesFromTheRadioButtonsStraightIntoTheEntryInReadingOrder) {
+    Start(Conf(""), {"--simulate"});
+    TfrmMain& f = main();
+    const std::vector<ui::Control*> order = ui::TabOrder(f);
+    const std::vector<ui::Control*> entry = {
+        &f.btnConnect, &f.btnSettings, &f.edDate, &f.edTime,  &f.edFreq, &f.cbMode, &f.edCall,
+        &f.edRSTs,     &f.edExchs,     &f.edRSTr, &f.edExchr, &f.edName, &f.edQTH};
+    // The exchange fields are disabled outside contest mode: Tab passes them by.
+    std::vector<ui::Control*> expected;
+    for (ui::Control* c : entry)
+        if (c->Enabled()) expected.push_back(c);
+    ASSERT_GE(order.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(order[i]->Name(), expected[i]->Name()) << "Tab stop " << i;
+    for (ui::Control* c : order) {
+        EXPECT_TRUE(c->Enabled() && c->Visible()) << c->Name();
+        if (c->GetKind() == ui::Kind::Button) {
+            EXPECT_TRUE(!c->Caption().empty() || !static_cast<ui::Button*>(c)->Picture().empty())
+                << c->Name();
+        }
+    }
+    // The blank band buttons exist and are passed by.
+    EXPECT_TRUE(std::any_of(f.btnB.begin(), f.btnB.end(),
+                            [](const auto& b) { return b->Visible() && b->Caption().empty(); }));
 }
 
 TEST_F(MainWindow, TheSettingsShapeWhatTheOperatorFindsAtStart) {

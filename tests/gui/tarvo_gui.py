@@ -54,9 +54,17 @@ class Program:
 
     _count = 0
 
-    def __init__(self, path, args=(), home=None):
+    def __init__(self, path, args=(), home=None, first_start=False):
         self.path = path
         self.home = home or tempfile.mkdtemp(prefix="home-", dir=ARTIFACTS)
+        # Without a configuration file the program starts with its settings
+        # dialog; the checks of other windows start from an empty one.
+        conf = os.path.join(self.home, "tarvo", self._conf_name(args))
+        if not first_start and not os.path.exists(conf):
+            os.makedirs(os.path.dirname(conf), exist_ok=True)
+            fd = os.open(conf, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
+            with os.fdopen(fd, "w") as f:
+                f.write('<?xml version="1.0" encoding="utf-8"?>\n<CONFIG/>\n')
         Program._count += 1
         self.log_path = os.path.join(ARTIFACTS, f"program-{Program._count}.log")
         env = dict(os.environ, HOME=self.home)
@@ -64,6 +72,11 @@ class Program:
         self.proc = subprocess.Popen([path, *args], env=env, stdout=self._log,
                                      stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                                      cwd=self.home)
+
+    @staticmethod
+    def _conf_name(args):
+        words = [a for a in args if not a.startswith("--")]
+        return (words[0] if words else "tarvo") + ".conf"
 
     def __enter__(self):
         return self
@@ -319,6 +332,75 @@ def send_delete_window(xid):
         x11.XFlush(dpy)
     finally:
         x11.XCloseDisplay(dpy)
+
+
+class WindowManager:
+    """A window manager (Debian's openbox) on the test's display, for checks of
+    what a window manager does with the program's windows: stacking, focus,
+    moves. Ended by its PID."""
+
+    def __init__(self):
+        self.proc = None
+        self.log_path = os.path.join(ARTIFACTS, "openbox.log")
+        if not os.access("/usr/bin/openbox", os.X_OK):
+            self.error = "openbox is not installed"
+            return
+        self._log = open(self.log_path, "ab")
+        self.proc = subprocess.Popen(["/usr/bin/openbox", "--sm-disable"], stdout=self._log,
+                                     stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        try:
+            wait_for("the window manager", self._running, timeout=10)
+            self.error = None
+        except GuiError as e:
+            self.error = f"openbox did not start: {e}"
+
+    def _running(self):
+        if self.proc.poll() is not None:
+            raise GuiError(f"openbox ended with {self.proc.returncode}")
+        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
+                             text=True, timeout=10).stdout
+        return "window id" in out
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+    def stop(self):
+        if self.proc is not None and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait(timeout=5)
+        if self.proc is not None:
+            self._log.close()
+
+
+def active_window():
+    """The X id of the window the window manager says is active, or None."""
+    out = subprocess.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"], capture_output=True,
+                         text=True, timeout=10).stdout
+    m = re.search(r"window id # (0x[0-9a-f]+)", out)
+    return int(m.group(1), 16) if m else None
+
+
+def stacking_order():
+    """X ids of the managed windows from the bottom to the top."""
+    out = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], capture_output=True,
+                         text=True, timeout=10).stdout
+    return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", out)]
+
+
+def transient_for(xid):
+    """The X id the window is transient for, or None."""
+    out = subprocess.run(["xprop", "-id", str(xid), "WM_TRANSIENT_FOR"], capture_output=True,
+                         text=True, timeout=10).stdout
+    m = re.search(r"window id # (0x[0-9a-f]+)", out)
+    return int(m.group(1), 16) if m else None
 
 
 def focus_window(title):

@@ -284,15 +284,32 @@ TEST_F(SimulatorTest, TheModelsDifferWhereTheRadiosDo) {
         const char* command;
         const char* answer;
     } cases[] = {
-        {Model::K3, "BG;", "BG05R;"},    {Model::KX3, "BG;", "BG05;"},
-        {Model::K2, "BG;", "BG05;"},     {Model::K3, "K31;K3;", "K31;"},
-        {Model::KX3, "K31;K3;", "K31;"}, {Model::K2, "K31;", "?;"},
-        {Model::K2, "TB;", "?;"},        {Model::K2, "DT;", "?;"},
-        {Model::K2, "SWT42;", "?;"},     {Model::K2, "MD4;", "?;"},
-        {Model::K3, "MD4;MD;", "MD4;"},  {Model::K2, "K22;K2;", "K22;"},
-        {Model::K3, "TT0;TT;", "TT0;"},  {Model::K2, "TT0;", "?;"},
-        {Model::K3, "PC;", "PC050;"},    {Model::KX3, "PC;", "PC005;"},
-        {Model::K2, "PC;", "PC005;"},    {Model::K3, "ID;", "ID017;"},
+        {Model::K3, "BG;", "BG05R;"},
+        {Model::KX3, "BG;", "BG05;"},
+        {Model::K2, "BG;", "BG05;"},
+        {Model::K3, "K31;K3;", "K31;"},
+        {Model::KX3, "K31;K3;", "K31;"},
+        {Model::K2, "K31;", "?;"},
+        {Model::K2, "TB;", "?;"},
+        {Model::K2, "DT;", "?;"},
+        {Model::K2, "SWT42;", "?;"},
+        {Model::K2, "MD4;", "?;"},
+        {Model::K3, "MD4;MD;", "MD4;"},
+        {Model::K2, "K22;K2;", "K22;"},
+        {Model::K3, "TT0;TT;", "TT0;"},
+        {Model::K2, "TT0;", "?;"},
+        {Model::K3, "PC;", "PC050;"},
+        {Model::KX3, "PC;", "PC005;"},
+        {Model::K2, "PC;", "PC005;"},
+        {Model::K3, "ID;", "ID017;"},
+        // Option modules (Hamlib tells the K3 family's models apart by them)
+        // and the K2's crystal filters.
+        {Model::K3, "OM;", "OM AP----------;"},
+        {Model::KX3, "OM;", "OM A---------02;"},
+        {Model::K2, "OM;", "?;"},
+        {Model::K2, "FW00003;FW;", "FW21003;"},
+        {Model::K3, "FW;", "?;"},
+        {Model::K3, "BW0050;BW;", "BW0050;"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);

@@ -222,6 +222,31 @@ TEST_F(Shortcuts, OkNeedsANameOnlyOrCommandsEndedBySemicolon) {
     EXPECT_EQ(ui.ModalForms.size(), 3u);
 }
 
+TEST_F(Shortcuts, EnterInTheDialogPressesOkOnlyWhenOkCanBePressed) {
+    ConnectWithFile("");
+    TfrmShortcut& d = *app->frmShortcut;
+    struct Case {
+        const char* typed;  // into the command box, Enter last
+        bool added;
+    };
+    const Case cases[] = {{"FA00007030000;\n", true}, {"FA00007030000\n", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::size_t before = Lines().size();
+        ui.OnShowModal = [&](ui::Form&) {
+            d.edName.SetText("40m");
+            d.edCommand.SetText("");
+            ui::TypeText(d.edCommand, c.typed);
+            // The script's answer is the one Enter did not give.
+            return ui::ModalResult::Cancel;
+        };
+        Menu("mnuAddShortcut");
+        EXPECT_EQ(Lines().size(), before + (c.added ? 1 : 0));
+        EXPECT_EQ(d.edCommand.Text().find('\n'), std::string::npos);
+    }
+    EXPECT_EQ(Items(), std::vector<std::string>{"40m"});
+}
+
 TEST_F(Shortcuts, DisconnectEmptiesTheListAndReconnectReloadsIt) {
     ConnectWithFile("A|FA1;\nB|FA2;\n");
     main().lbShortcuts.SetItemIndex(1);

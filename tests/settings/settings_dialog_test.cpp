@@ -31,6 +31,9 @@ TEST_F(SettingsDialog, PagesComeInTheirOrderWithTheirGroups) {
     EXPECT_EQ(dlg->btnCancel.ModalRes, ui::ModalResult::Cancel);
     EXPECT_FALSE(dlg->cbTxSoundCard.Enabled());
     EXPECT_EQ(dlg->lbTxSoundCard.Caption(), "");
+    // A box that can never be used and says nothing is not shown at all.
+    EXPECT_FALSE(dlg->cbTxSoundCard.Visible());
+    EXPECT_FALSE(dlg->lbTxSoundCard.Visible());
     EXPECT_TRUE(dlg->edPassword.PasswordChar);
     EXPECT_TRUE(dlg->edEQSLPassword.PasswordChar);
     EXPECT_EQ(dlg->edLocator.MaxLength, 6);

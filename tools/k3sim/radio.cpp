@@ -306,6 +306,47 @@ void Radio::Handle(const std::string& command) {
              r.Reply("ID017;");
              return true;
          }},
+        // The option modules: a K3 with its ATU and 100 W amplifier, a KX3 with
+        // its ATU; the last two places name the KX3 ("02").
+        {"OM", true, true,
+         [](Radio& r, const Args&) {
+             r.Reply(r.o_.model == Model::KX3 ? "OM A---------02;" : "OM AP----------;");
+             return true;
+         }},
+        // Firmware revisions: "RVM;" the main processor, "RVD;" the DSP.
+        {"RV", true, false,
+         [](Radio& r, const Args& a) {
+             if (a.pu == "M") r.Reply("RVM05.67;");
+             else if (a.pu == "D") r.Reply("RVD03.18;");
+             else return false;
+             return true;
+         }},
+        // The K2's filter: "FW0000n;" picks crystal filter n; the answer
+        // carries its width in Hz (and, after "K22;", the audio filter).
+        {"FW", false, false,
+         [](Radio& r, const Args& a) {
+             if (r.K3Family()) return false;
+             if (a.p.empty()) {
+                 r.Reply(r.FwReply());
+                 return true;
+             }
+             if ((a.p.size() != 5 && a.p.size() != 6) || !AllDigits(a.p) || a.p[4] < '1' ||
+                 a.p[4] > '4')
+                 return false;
+             r.filterSlot_ = a.p[4] - '0';
+             return true;
+         }},
+        // The K3 family's passband in tens of Hz.
+        {"BW", true, false,
+         [](Radio& r, const Args& a) {
+             if (a.p.empty()) {
+                 r.Reply("BW" + Pad(r.bandwidth10Hz_, 4) + ";");
+                 return true;
+             }
+             if (a.p.size() != 4 || !AllDigits(a.p)) return false;
+             r.bandwidth10Hz_ = std::stoi(a.p);
+             return true;
+         }},
         {"PC", false, false, [](Radio& r, const Args& a) { return r.HandlePower(a.p); }},
         {"GT", false, false, [](Radio& r, const Args& a) { return r.HandleAgc(a.p); }},
         {"KS", false, false,
@@ -464,6 +505,17 @@ std::string Radio::KyReply() const {
         return n * 4 >= o_.kyBufferSize * 3 ? "KY1;" : "KY0;";
     }
     return n >= o_.kyBufferSize ? "KY1;" : "KY0;";
+}
+
+std::string Radio::FwReply() const {
+    // The usual filter fit: four crystal filters for SSB, narrower ones for CW and data.
+    static const int kVoice[] = {2700, 2300, 2100, 1800};
+    static const int kNarrow[] = {1500, 700, 400, 250};
+    const bool voice = mode_ == 1 || mode_ == 2;
+    const int width = (voice ? kVoice : kNarrow)[filterSlot_ - 1];
+    std::string s = "FW" + Pad(width, 4) + std::to_string(filterSlot_);
+    if (Extended()) s += '0';  // no audio filter
+    return s + ";";
 }
 
 std::string Radio::TbReply() {

@@ -129,6 +129,7 @@ private:
     std::string BgReply() const;
     std::string GtReply() const;
     std::string KyReply() const;
+    std::string FwReply() const;
     std::string TbReply();
     bool DecodeRunning() const;
     void ReportChanges();
@@ -164,6 +165,8 @@ private:
     Annunciators ann_;
     std::string display_;  // empty: the frequency is shown
     int lastSwitch_ = -1;
+    int filterSlot_ = 1;       // the K2's crystal filter, 1 (widest) to 4
+    int bandwidth10Hz_ = 270;  // the K3 family's passband, in tens of Hz
 
     std::string kyBuffer_;
     Clock::time_point nextKyAt_;

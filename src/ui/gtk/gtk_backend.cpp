@@ -51,9 +51,33 @@ GtkBackend::GtkBackend(int& argc, char**& argv) : main_thread_(std::this_thread:
         // A grid's header row is as high as its text, so that the rows
         // below get the room the design gives them.
         "widget_class \"*GtkTreeView.GtkButton\" style \"tarvo-grid-header\"\n");
+    gdk_event_handler_set(EventHandler, this, nullptr);
+}
+
+void GtkBackend::EventHandler(GdkEvent* event, gpointer data) {
+    auto* self = static_cast<GtkBackend*>(data);
+    if (self->hold_keys_ > 0 && (event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE)) {
+        self->held_keys_.push_back(gdk_event_copy(event));
+        return;
+    }
+    gtk_main_do_event(event);
+}
+
+void GtkBackend::ReleaseHeldKeys() {
+    // Back into the queue in their order: they reach the window that has the
+    // keyboard once the handler is done, or the message box it opened.
+    std::vector<GdkEvent*> held;
+    held.swap(held_keys_);
+    for (GdkEvent* e : held) {
+        gdk_event_put(e);
+        gdk_event_free(e);
+    }
 }
 
 GtkBackend::~GtkBackend() {
+    gdk_event_handler_set(
+        +[](GdkEvent* e, gpointer) { gtk_main_do_event(e); }, nullptr, nullptr);
+    for (GdkEvent* e : held_keys_) gdk_event_free(e);
     if (popup_) {
         gtk_widget_destroy(popup_);
         g_object_unref(popup_);
@@ -74,6 +98,29 @@ void GtkBackend::ProcessMessages() {
 }
 
 void GtkBackend::Delay(unsigned ms) {
+    // A handler of a key, click or focus change that waits: what the operator
+    // types meanwhile belongs after it (or to the box it then opens), not to
+    // whichever field has the focus during the wait.
+    bool hold = false;
+    if (GdkEvent* current = gtk_get_current_event()) {
+        switch (current->type) {
+            case GDK_KEY_PRESS:
+            case GDK_KEY_RELEASE:
+            case GDK_BUTTON_PRESS:
+            case GDK_BUTTON_RELEASE:
+            case GDK_FOCUS_CHANGE: hold = true; break;
+            default: break;
+        }
+        gdk_event_free(current);
+    }
+    if (hold) ++hold_keys_;
+    struct Release {
+        GtkBackend& b;
+        bool hold;
+        ~Release() {
+            if (hold && --b.hold_keys_ == 0) b.ReleaseHeldKeys();
+        }
+    } release{*this, hold};
     const std::uint64_t end = TickCount() + ms;
     ProcessMessages();
     while (TickCount() < end) {
@@ -183,6 +230,7 @@ void GtkBackend::FormPeerDestroyed(Form& form) {
     shown_.erase(&form);
     std::erase(modal_, &form);
     if (main_form_ == &form) main_form_ = nullptr;
+    if (active_form_ == &form) active_form_ = nullptr;
 }
 
 GtkWindow* GtkBackend::DialogParent() {
@@ -193,6 +241,7 @@ GtkWindow* GtkBackend::DialogParent() {
     };
     for (auto it = modal_.rbegin(); it != modal_.rend(); ++it)
         if (GtkWindow* w = visibleWindow(*it)) return w;
+    if (GtkWindow* w = visibleWindow(active_form_)) return w;
     return visibleWindow(main_form_);
 }
 
@@ -207,6 +256,9 @@ void GtkBackend::FormShown(Form& form) {
         gtk_window_set_modal(win, TRUE);
     }
     shown_.insert(&form);
+    // Presented, it is the window the operator is in even before the window
+    // manager's focus arrives.
+    active_form_ = &form;
     gtk_window_present(win);
     if (Control* a = form.ActiveControl()) FocusChanged(*a);
 }

@@ -76,11 +76,18 @@ public:
     void FormPeerDestroyed(Form& form);
     // Creates peers for the control and every descendant that has none.
     void EnsurePeers(Control& c);
-    // The window dialogs belong to: the innermost modal form, else the main form.
+    // The window dialogs belong to: the innermost modal form, else the form
+    // the operator is in (the one that last had the keyboard), else the main form.
     GtkWindow* DialogParent();
+    // A form's window took the keyboard focus.
+    void FormActivated(Form& form) { active_form_ = &form; }
 
 private:
     static gboolean TimerFired(gpointer data);
+    // Every event from GDK passes here first: keys typed while a handler of
+    // the operator's input waits in Delay are held until it returns.
+    static void EventHandler(GdkEvent* event, gpointer data);
+    void ReleaseHeldKeys();
     static gboolean RunQueued(gpointer data);
     void PeersForNewControls();
     static void MenuActivated(GtkMenuItem* item, gpointer data);
@@ -89,15 +96,20 @@ private:
     // Asks a yes/no question above the given window.
     bool AskYesNo(GtkWindow* parent, const std::string& text, const std::string& caption);
     bool RunFileDialog(FileDialog& dlg, bool save);
+    // Shows a dialog over its parent and runs it; its response.
+    int RunDialog(GtkWidget* d);
 
     std::thread::id main_thread_;
     int teardown_ = 0;
     int syncing_focus_ = 0;
     Form* main_form_ = nullptr;
-    std::set<Form*> forms_;       // forms that have a peer
-    std::set<Form*> shown_;       // forms on screen
-    std::vector<Form*> modal_;    // modal forms, innermost last
-    GtkWidget* popup_ = nullptr;  // the pop-up menu last opened
+    Form* active_form_ = nullptr;       // the form that last had the keyboard
+    std::set<Form*> forms_;             // forms that have a peer
+    std::set<Form*> shown_;             // forms on screen
+    std::vector<Form*> modal_;          // modal forms, innermost last
+    GtkWidget* popup_ = nullptr;        // the pop-up menu last opened
+    int hold_keys_ = 0;                 // Delays running inside an input handler
+    std::vector<GdkEvent*> held_keys_;  // copies, in the order typed
 
     std::mutex mu_;
     std::deque<std::function<void()>> queue_;

@@ -62,6 +62,16 @@ std::string BaseName(const std::string& path) {
 
 }  // namespace
 
+int GtkBackend::RunDialog(GtkWidget* d) {
+    // Over the window it belongs to and above it, so that it is seen and
+    // takes the keyboard at once.
+    GtkWindow* w = GTK_WINDOW(d);
+    if (gtk_window_get_transient_for(w)) gtk_window_set_position(w, GTK_WIN_POS_CENTER_ON_PARENT);
+    gtk_window_set_modal(w, TRUE);
+    gtk_window_present(w);
+    return gtk_dialog_run(GTK_DIALOG(d));
+}
+
 ModalResult GtkBackend::MessageDlg(const std::string& text, const std::string& caption,
                                    MsgType type, MsgButtons buttons) {
     GtkWidget* d = gtk_message_dialog_new(DialogParent(), GTK_DIALOG_MODAL, MessageTypeOf(type),
@@ -82,7 +92,7 @@ ModalResult GtkBackend::MessageDlg(const std::string& text, const std::string& c
         gtk_dialog_set_default_response(GTK_DIALOG(d), static_cast<int>(ModalResult::Yes));
     else if (buttons & mbOK)
         gtk_dialog_set_default_response(GTK_DIALOG(d), static_cast<int>(ModalResult::Ok));
-    int resp = gtk_dialog_run(GTK_DIALOG(d));
+    int resp = RunDialog(d);
     gtk_widget_destroy(d);
     if (resp > 0) return static_cast<ModalResult>(resp);
     // Closed without a button (Escape, the window's close button).
@@ -95,7 +105,7 @@ bool GtkBackend::AskYesNo(GtkWindow* parent, const std::string& text, const std:
     GtkWidget* d = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
                                           GTK_BUTTONS_YES_NO, "%s", ValidUtf8(text).c_str());
     gtk_window_set_title(GTK_WINDOW(d), ValidUtf8(caption).c_str());
-    int resp = gtk_dialog_run(GTK_DIALOG(d));
+    int resp = RunDialog(d);
     gtk_widget_destroy(d);
     return resp == GTK_RESPONSE_YES;
 }
@@ -118,7 +128,7 @@ bool GtkBackend::InputQuery(const std::string& caption, const std::string& promp
     gtk_box_pack_start(GTK_BOX(box), entry, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(d))), box, TRUE, TRUE, 0);
     gtk_widget_show_all(box);
-    int resp = gtk_dialog_run(GTK_DIALOG(d));
+    int resp = RunDialog(d);
     bool ok = resp == GTK_RESPONSE_OK;
     if (ok) value = gtk_entry_get_text(GTK_ENTRY(entry));
     gtk_widget_destroy(d);
@@ -149,7 +159,7 @@ bool GtkBackend::RunFileDialog(FileDialog& dlg, bool save) {
         gtk_file_chooser_set_filename(chooser, dlg.FileName.c_str());
 
     bool chosen = false;
-    while (gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_ACCEPT) {
+    while (RunDialog(d) == GTK_RESPONSE_ACCEPT) {
         gchar* fn = gtk_file_chooser_get_filename(chooser);
         if (!fn) continue;
         std::string path = fn;
@@ -176,7 +186,7 @@ bool GtkBackend::FontDialog(Font& font) {
     if (GtkWindow* parent = DialogParent()) gtk_window_set_transient_for(GTK_WINDOW(d), parent);
     gtk_window_set_modal(GTK_WINDOW(d), TRUE);
     gtk_font_selection_dialog_set_font_name(GTK_FONT_SELECTION_DIALOG(d), FontName(font).c_str());
-    bool ok = gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_OK;
+    bool ok = RunDialog(d) == GTK_RESPONSE_OK;
     if (ok) {
         gchar* name = gtk_font_selection_dialog_get_font_name(GTK_FONT_SELECTION_DIALOG(d));
         if (name) {

@@ -43,7 +43,9 @@ public:
         Connect(win, "key-press-event", G_CALLBACK(OnKeyPress));
         Connect(win, "key-release-event", G_CALLBACK(OnKeyRelease));
         Connect(win, "set-focus", G_CALLBACK(OnSetFocus), true);
-        Connect(win, "configure-event", G_CALLBACK(OnConfigure), true);
+        // Before GTK's own handler, which ends the signal's emission.
+        Connect(win, "configure-event", G_CALLBACK(OnConfigure));
+        Connect(win, "focus-in-event", G_CALLBACK(OnFocusIn));
         Connect(win, "window-state-event", G_CALLBACK(OnWindowState));
         b.FormPeerCreated(f);
     }
@@ -226,6 +228,11 @@ private:
             if (x != f.Left() || y != f.Top() || w != f.Width() || h != f.Height())
                 f.SetBounds(x, y, w, h);
         });
+        return FALSE;
+    }
+
+    static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, FormPeer* self) {
+        if (!self->backend_.TearingDown()) self->backend_.FormActivated(self->form_);
         return FALSE;
     }
 

@@ -1,5 +1,7 @@
 #include "ui/gtk/gtk_peer.h"
 
+#include "ui/controls.h"
+
 #include <algorithm>
 
 #include "ui/form.h"
@@ -236,6 +238,21 @@ gboolean WidgetPeer::OnMotion(GtkWidget*, GdkEventMotion* ev, WidgetPeer* self) 
 void FixedPeer::AddChild(WidgetPeer& child) {
     const Control& c = child.GetControl();
     gtk_fixed_put(GTK_FIXED(fixed_), child.Outer(), c.Left(), c.Top());
+    UpdateFocusChain();
+}
+
+void FixedPeer::UpdateFocusChain() {
+    // GTK would tab through a GtkFixed by the children's centres, so that a
+    // tall group beside a short one is visited after it.
+    GList* chain = nullptr;
+    for (Control* c : ui::ReadingOrder(control_)) {
+        auto* p = dynamic_cast<WidgetPeer*>(c->GetPeer());
+        if (p && gtk_widget_get_parent(p->Outer()) == fixed_)
+            chain = g_list_prepend(chain, p->Outer());
+    }
+    chain = g_list_reverse(chain);
+    gtk_container_set_focus_chain(GTK_CONTAINER(fixed_), chain);
+    g_list_free(chain);
 }
 
 void FixedPeer::MoveChild(WidgetPeer& child) {
@@ -244,7 +261,10 @@ void FixedPeer::MoveChild(WidgetPeer& child) {
     if (gtk_widget_get_parent(w) != fixed_) return;
     gint x = 0, y = 0;
     gtk_container_child_get(GTK_CONTAINER(fixed_), w, "x", &x, "y", &y, nullptr);
-    if (x != c.Left() || y != c.Top()) gtk_fixed_move(GTK_FIXED(fixed_), w, c.Left(), c.Top());
+    if (x != c.Left() || y != c.Top()) {
+        gtk_fixed_move(GTK_FIXED(fixed_), w, c.Left(), c.Top());
+        UpdateFocusChain();
+    }
 }
 
 // ---- factory

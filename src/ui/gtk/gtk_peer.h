@@ -125,6 +125,8 @@ public:
     void MoveChild(WidgetPeer& child) override;
 
 protected:
+    // Tab follows the children's reading order.
+    void UpdateFocusChain();
     GtkWidget* fixed_ = nullptr;
 };
 

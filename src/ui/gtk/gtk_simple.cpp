@@ -79,12 +79,19 @@ protected:
     void Apply(Prop what, int index) override {
         if (what == Prop::Picture) {
             const std::string& file = static_cast<Button&>(control_).Picture();
-            if (file.empty()) {
+            // A picture that cannot be read shows nothing rather than GTK's
+            // broken-image icon.
+            GdkPixbuf* pb =
+                file.empty() ? nullptr : gdk_pixbuf_new_from_file(file.c_str(), nullptr);
+            if (!pb) {
+                gtk_image_clear(GTK_IMAGE(image_));
                 gtk_widget_hide(image_);
             } else {
-                gtk_image_set_from_file(GTK_IMAGE(image_), file.c_str());
+                gtk_image_set_from_pixbuf(GTK_IMAGE(image_), pb);
+                g_object_unref(pb);
                 gtk_widget_show(image_);
             }
+            UpdateCanFocus();
             return;
         }
         if (what != Prop::Caption) return WidgetPeer::Apply(what, index);
@@ -92,6 +99,14 @@ protected:
         first_ = false;
         caption_ = control_.Caption();
         gtk_label_set_text_with_mnemonic(GTK_LABEL(main_), Mnemonic(caption_).c_str());
+        UpdateCanFocus();
+    }
+    // A blank button is not a Tab stop (disabled ones GTK passes over itself).
+    void UpdateCanFocus() {
+        const auto& b = static_cast<const Button&>(control_);
+        const bool can = !b.Caption().empty() || !b.Picture().empty();
+        if (static_cast<bool>(gtk_widget_get_can_focus(outer_)) != can)
+            gtk_widget_set_can_focus(outer_, can);
     }
     void ApplyColor() override {
         GdkColor g = ToGdkColor(control_.GetColor());
