@@ -223,6 +223,8 @@ void TfrmClusterClient::AddSpot(const Spot& spot) {
     const config::Settings& settings = seams_.Settings;
     const FrequencyClass fc = ClassifyFrequency(spot.Frequency, settings.CW_Rev);
     if (!logbook::IsValidCall(spot.DxCall)) return;
+    // Every spot, whatever the window's filters show, for the band map.
+    if (OnSpot) OnSpot(spot, fc);
     Where where;
     if (!cbAllSpots.Checked()) {
         where.Countries = seams_.Log.Countries();
@@ -272,31 +274,34 @@ void TfrmClusterClient::sgClusterClick() {
                            path.BearingDeg, "°"));
 }
 
-void TfrmClusterClient::sgClusterDblClick() {
-    if (Busy) return;
+void TuneToSpot(ui::Application& app, const ClusterSeams& seams, const std::string& call,
+                const std::string& freq) {
     try {
-        const int row = sgCluster.SelectedRow();
-        if (row < sgCluster.FixedRows) return;
-        const std::string call = sgCluster.Cell(1, row);
-        const std::string freq = sgCluster.Cell(2, row);
-        const FrequencyClass fc = ClassifyFrequency(freq, seams_.Settings.CW_Rev);
+        const FrequencyClass fc = ClassifyFrequency(freq, seams.Settings.CW_Rev);
         const std::optional<std::string> mhz = SpotFrequencyMHz(freq);
         if (!mhz) return;
         const auto value = platform::TextToFloat(*mhz);
         if (!value) return;  // a frequency that is not a number ends the handler
-        if (seams_.Radio.Connected()) {
-            seams_.Radio.TuneRadio(*mhz, fc.Mode);
-        } else if (seams_.Fldigi.FldigiActive()) {
-            seams_.Fldigi.FldigiSetFrequency(*value * 1000000);
-            if (fc.Mode == mCW || fc.Mode == mCWRev) seams_.Fldigi.SetFldigiMode("CW");
-            else if (fc.Mode == mDATA || fc.Mode == mDATARev) seams_.Fldigi.SetFldigiMode("BPSK31");
+        if (seams.Radio.Connected()) {
+            seams.Radio.TuneRadio(*mhz, fc.Mode);
+        } else if (seams.Fldigi.FldigiActive()) {
+            seams.Fldigi.FldigiSetFrequency(*value * 1000000);
+            if (fc.Mode == mCW || fc.Mode == mCWRev) seams.Fldigi.SetFldigiMode("CW");
+            else if (fc.Mode == mDATA || fc.Mode == mDATARev) seams.Fldigi.SetFldigiMode("BPSK31");
         }
-        App().Delay(1000);
-        seams_.Entry.FocusMainWindow();
-        seams_.Entry.PickUpWord(call);
+        app.Delay(1000);
+        seams.Entry.FocusMainWindow();
+        seams.Entry.PickUpWord(call);
     } catch (...) {
         // Tuning errors are swallowed; the row stays selected.
     }
+}
+
+void TfrmClusterClient::sgClusterDblClick() {
+    if (Busy) return;
+    const int row = sgCluster.SelectedRow();
+    if (row < sgCluster.FixedRows) return;
+    TuneToSpot(App(), seams_, sgCluster.Cell(1, row), sgCluster.Cell(2, row));
 }
 
 void TfrmClusterClient::cbAllBandsClick() {

@@ -15,6 +15,13 @@
 
 namespace cluster {
 
+// What a double click on a spot does, for any window that lists spots: tunes
+// the radio (or fldigi) to the spot's frequency (kHz text), waits a second,
+// gives the main window the focus and puts the call into the entry. A
+// frequency without a decimal point or that is no number does nothing.
+void TuneToSpot(ui::Application& app, const ClusterSeams& seams, const std::string& call,
+                const std::string& freqKHz);
+
 class TfrmClusterClient : public ui::Form {
 public:
     TfrmClusterClient(ui::Application& app, const ClusterSeams& seams);
@@ -101,6 +108,9 @@ public:
 
     // Tests may shorten the login's waits; the node is given Timeout ms each.
     unsigned LoginTimeout = 5000;
+    // Each spot with a valid DX call as it arrives, whatever the filters
+    // show, with its band and mode (the band map takes them).
+    std::function<void(const Spot& spot, const FrequencyClass& fc)> OnSpot;
     // The login failed: the node's reason or what went wrong.
     std::function<void(const std::string& reason)> OnLoginFailed;
     // Set once FormClose has run.

@@ -37,6 +37,9 @@ void ClusterWindow::Open() {
     TfrmClusterClient* form = window_.get();
     form->LoginTimeout = LoginTimeout;
     form->OnReleased = [this, form] { Released(form); };
+    form->OnSpot = [this](const Spot& spot, const FrequencyClass& fc) {
+        if (OnSpot) OnSpot(spot, fc);
+    };
     if (OnWindowCreated) OnWindowCreated(*form);
     if (MainFont) ApplyFont(MainFont());
     form->OnLoginFailed = [this, form](const std::string& reason) {

@@ -22,6 +22,9 @@ public:
     ClusterWindow& operator=(const ClusterWindow&) = delete;
 
     ClusterSeams Seams;
+    // Each spot of the open window's node with a valid DX call, whatever the
+    // window's filters show.
+    std::function<void(const Spot& spot, const FrequencyClass& fc)> OnSpot;
     // The main window's font, applied to a new window.
     std::function<ui::Font()> MainFont;
     // Runs for each new window before it is shown (the program scales it to

@@ -226,6 +226,7 @@ void Receiver::TakeCall() {
     f.txLookup2.Show();
     ui_.Delay(50);
     CheckWorkedBeforeFromEntry(call);
+    OnCallTaken(call);
 }
 
 void Receiver::CheckWorkedBeforeFromEntry(const std::string& call) {

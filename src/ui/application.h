@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ui/fd_watch.h"
 #include "ui/types.h"
 
 namespace ui {
@@ -52,6 +54,10 @@ public:
     virtual void Synchronize(const std::function<void()>& fn) = 0;
     // Queues fn to run on the main thread at the next event processing.
     virtual void QueueAsync(std::function<void()> fn) = 0;
+    // Watches fd for the events (kIoIn, kIoOut) and runs onReady on the main
+    // thread with what is ready, for as long as the handle lives. The
+    // descriptor stays the caller's: close it only after the handle is gone.
+    virtual std::unique_ptr<FdWatch> WatchFd(int fd, unsigned events, FdHandler onReady) = 0;
 
     // The event loop, until Terminate.
     virtual int Run(Form& mainForm) = 0;

@@ -1,17 +1,113 @@
 #include "ui/headless.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <glib.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include "ui/controls.h"
 #include "ui/form.h"
 
 namespace ui {
 
-HeadlessApplication::HeadlessApplication() : main_thread_(std::this_thread::get_id()) {}
+// One watched descriptor. The list holds the entries; a handle that ends
+// marks its entry dead, so a poll already under way skips it.
+struct WatchEntry {
+    int Fd;
+    unsigned Events;
+    FdHandler Handler;
+    bool Dead = false;
+    bool Dispatching = false;
+};
 
-HeadlessApplication::~HeadlessApplication() = default;
+struct HeadlessApplication::Watches {
+    std::vector<std::shared_ptr<WatchEntry>> Entries;
+};
+
+class HeadlessApplication::Watch : public FdWatch {
+public:
+    Watch(std::weak_ptr<Watches> list, std::shared_ptr<WatchEntry> entry)
+        : list_(std::move(list)), entry_(std::move(entry)) {}
+    ~Watch() override {
+        entry_->Dead = true;
+        // A handler that ends its own watch keeps running to its end.
+        if (!entry_->Dispatching) entry_->Handler = nullptr;
+        if (auto list = list_.lock()) std::erase(list->Entries, entry_);
+    }
+    void SetEvents(unsigned events) override { entry_->Events = events; }
+    unsigned Events() const override { return entry_->Events; }
+    int Fd() const override { return entry_->Fd; }
+
+private:
+    std::weak_ptr<Watches> list_;
+    std::shared_ptr<WatchEntry> entry_;
+};
+
+HeadlessApplication::HeadlessApplication()
+    : main_thread_(std::this_thread::get_id()), wake_fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      watches_(std::make_shared<Watches>()) {}
+
+HeadlessApplication::~HeadlessApplication() {
+    if (wake_fd_ >= 0) close(wake_fd_);
+}
+
+std::unique_ptr<FdWatch> HeadlessApplication::WatchFd(int fd, unsigned events, FdHandler onReady) {
+    auto entry = std::make_shared<WatchEntry>(WatchEntry{fd, events, std::move(onReady)});
+    watches_->Entries.push_back(entry);
+    return std::make_unique<Watch>(watches_, std::move(entry));
+}
+
+int HeadlessApplication::OpenWatches() const { return static_cast<int>(watches_->Entries.size()); }
+
+void HeadlessApplication::PollWatches(int waitMs) {
+    // A copy: handlers may open and end watches, their own included.
+    std::vector<std::shared_ptr<WatchEntry>> polled;
+    std::vector<pollfd> fds;
+    for (const auto& e : watches_->Entries) {
+        // Like a GLib source, a watch does not run again inside its own handler.
+        if (e->Dead || e->Dispatching || e->Events == 0) continue;
+        short want = 0;
+        if (e->Events & kIoIn) want |= POLLIN | POLLPRI;
+        if (e->Events & kIoOut) want |= POLLOUT;
+        polled.push_back(e);
+        fds.push_back(pollfd{e->Fd, want, 0});
+    }
+    const bool wake = waitMs > 0 && wake_fd_ >= 0;
+    if (wake) fds.push_back(pollfd{wake_fd_, POLLIN, 0});
+    if (fds.empty()) return;
+    int n;
+    do {
+        n = poll(fds.data(), fds.size(), std::max(0, waitMs));
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return;
+    for (std::size_t i = 0; i < polled.size(); ++i) {
+        const short got = fds[i].revents;
+        if (!got) continue;
+        WatchEntry& e = *polled[i];
+        if (e.Dead || e.Dispatching) continue;
+        unsigned rev = 0;
+        if (got & (POLLIN | POLLPRI)) rev |= kIoIn;
+        if (got & POLLOUT) rev |= kIoOut;
+        if (got & (POLLERR | POLLHUP | POLLNVAL)) rev |= kIoErr;
+        // A peer that hung up reads as the end of its input.
+        if ((got & POLLHUP) && (e.Events & kIoIn)) rev |= kIoIn;
+        rev &= e.Events | kIoErr;
+        if (!rev || !e.Handler) continue;
+        e.Dispatching = true;
+        struct Reset {
+            WatchEntry& e;
+            ~Reset() {
+                e.Dispatching = false;
+                if (e.Dead) e.Handler = nullptr;
+            }
+        } reset{e};
+        e.Handler(rev);
+    }
+}
 
 void HeadlessApplication::TimerChanged(Timer& t) {
     auto it = std::find(timers_.begin(), timers_.end(), &t);
@@ -37,6 +133,10 @@ Timer* HeadlessApplication::NextDue(std::uint64_t limit) {
 }
 
 void HeadlessApplication::RunQueued() {
+    if (wake_fd_ >= 0) {
+        std::uint64_t count;
+        while (read(wake_fd_, &count, sizeof count) > 0) {}
+    }
     for (;;) {
         std::function<void()> fn;
         {
@@ -51,6 +151,8 @@ void HeadlessApplication::RunQueued() {
 
 void HeadlessApplication::ProcessMessages() {
     RunQueued();
+    PollWatches(0);
+    RunQueued();
     // Timers already due (the clock does not move here).
     while (Timer* t = NextDue(now_)) {
         t->DueAt = now_ + std::max(1u, t->Interval());
@@ -61,20 +163,31 @@ void HeadlessApplication::ProcessMessages() {
 
 void HeadlessApplication::Delay(unsigned ms) {
     const std::uint64_t target = now_ + ms;
-    RunQueued();
-    while (Timer* t = NextDue(target)) {
+    for (;;) {
+        // Input that is already there comes before the timer this step brings
+        // due: a reply waiting in a socket beats its time-out.
+        RunQueued();
+        PollWatches(0);
+        RunQueued();
+        Timer* t = NextDue(target);
+        if (!t) break;
         if (t->DueAt > now_) now_ = t->DueAt;
         t->DueAt = now_ + std::max(1u, t->Interval());
         t->Fire();
-        RunQueued();
     }
     if (now_ < target) now_ = target;
 }
 
 void HeadlessApplication::QueueAsync(std::function<void()> fn) {
-    std::lock_guard<std::mutex> lock(mu_);
-    queue_.push_back(std::move(fn));
-    cv_.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        queue_.push_back(std::move(fn));
+        cv_.notify_all();
+    }
+    if (wake_fd_ >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = write(wake_fd_, &one, sizeof one);
+    }
 }
 
 void HeadlessApplication::Synchronize(const std::function<void()>& fn) {
@@ -100,9 +213,15 @@ bool HeadlessApplication::PumpUntil(const std::function<bool()>& pred, unsigned 
     for (;;) {
         ProcessMessages();
         if (pred()) return true;
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::unique_lock<std::mutex> lock(mu_);
-        cv_.wait_for(lock, std::chrono::milliseconds(5), [&] { return !queue_.empty(); });
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end) return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+        // Input on a watch or queued work ends the wait early.
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            if (!queue_.empty()) continue;
+        }
+        PollWatches(static_cast<int>(std::clamp<long long>(left, 1, 5)));
     }
 }
 

@@ -1,10 +1,17 @@
 // The headless backend: no display, a virtual clock, dialogs answered from a
 // script and every message recorded. Tests drive windows through it.
+//
+// Readiness watches are real descriptors. ProcessMessages and every step of
+// Delay poll them without waiting (input already there runs its handler
+// before a timer the step brings due), so the virtual clock still drives the
+// time-outs of a peer that stays silent; PumpUntil waits for them in real
+// time, in bounded slices.
 #pragma once
 
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -35,6 +42,9 @@ public:
     void ProcessMessages() override;
     void Synchronize(const std::function<void()>& fn) override;
     void QueueAsync(std::function<void()> fn) override;
+    std::unique_ptr<FdWatch> WatchFd(int fd, unsigned events, FdHandler onReady) override;
+    // Watches open now (for tests: a watch ends with its owner).
+    int OpenWatches() const;
     // Processes queued work until the predicate holds or the wall-clock
     // limit passes (for tests that wait on worker threads); returns the predicate.
     bool PumpUntil(const std::function<bool()>& pred, unsigned wallMs = 5000);
@@ -101,6 +111,12 @@ public:
 private:
     Timer* NextDue(std::uint64_t limit);
     void RunQueued();
+    // Polls the watches (and, with a wait, the queue's wake-up) for at most
+    // waitMs real milliseconds and runs the handlers of those that are ready.
+    void PollWatches(int waitMs);
+
+    struct Watches;
+    class Watch;
 
     std::uint64_t now_ = 1000000;
     std::vector<Timer*> timers_;
@@ -108,6 +124,8 @@ private:
     std::mutex mu_;
     std::condition_variable cv_;
     std::deque<std::function<void()>> queue_;
+    int wake_fd_ = -1;  // an eventfd QueueAsync signals, so PumpUntil's poll wakes
+    std::shared_ptr<Watches> watches_;
 };
 
 // Helpers that act as a person at the keyboard would.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ui/form.h"
+#include "ui/glib_fd_watch.h"
 #include "ui/gtk/gtk_peer.h"
 #include "ui/gtk/gtk_util.h"
 
@@ -143,6 +144,14 @@ void GtkBackend::QueueAsync(std::function<void()> fn) {
     queue_.push_back(std::move(fn));
     if (!queue_source_)
         queue_source_ = g_idle_add_full(G_PRIORITY_DEFAULT, RunQueued, this, nullptr);
+}
+
+std::unique_ptr<FdWatch> GtkBackend::WatchFd(int fd, unsigned events, FdHandler onReady) {
+    // Controls a handler created on a form already shown get their widgets
+    // after it, as after a timer's tick.
+    return std::make_unique<GlibFdWatch>(fd, events, std::move(onReady), [this] {
+        Guarded("input", [&] { PeersForNewControls(); });
+    });
 }
 
 gboolean GtkBackend::RunQueued(gpointer data) {

@@ -31,6 +31,7 @@ public:
     void Delay(unsigned ms) override;
     void Synchronize(const std::function<void()>& fn) override;
     void QueueAsync(std::function<void()> fn) override;
+    std::unique_ptr<FdWatch> WatchFd(int fd, unsigned events, FdHandler onReady) override;
 
     int Run(Form& mainForm) override;
     void Terminate(int exitCode = 0) override;
@@ -79,6 +80,8 @@ public:
     // The window dialogs belong to: the innermost modal form, else the form
     // the operator is in (the one that last had the keyboard), else the main form.
     GtkWindow* DialogParent();
+    // Gives widgets to the controls made on shown forms since the last call.
+    void PeersForNewControls();
     // A form's window took the keyboard focus.
     void FormActivated(Form& form) { active_form_ = &form; }
 
@@ -89,7 +92,6 @@ private:
     static void EventHandler(GdkEvent* event, gpointer data);
     void ReleaseHeldKeys();
     static gboolean RunQueued(gpointer data);
-    void PeersForNewControls();
     static void MenuActivated(GtkMenuItem* item, gpointer data);
     // Runs a menu item chosen from a pop-up, if the menu and item still exist.
     void RunMenuItem(Form* owner, PopupMenu* menu, const std::vector<int>& path, MenuItem* item);
