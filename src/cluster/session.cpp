@@ -1,5 +1,6 @@
 #include "cluster/session.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <fmt/printf.h>
@@ -11,8 +12,6 @@ namespace cluster {
 
 namespace {
 
-// How often the socket is looked at while connected.
-constexpr unsigned kPollMs = 10;
 // What one read takes at most; the lines of it are handed on before the next.
 constexpr std::size_t kReadChunk = 16 * 1024;
 // The login dialogue's text is kept up to this much (the newest).
@@ -25,13 +24,14 @@ constexpr std::size_t kMaxReason = 400;
 }  // namespace
 
 Session::Session(ui::Form& owner, std::unique_ptr<platform::TcpSocket> socket)
-    : owner_(owner), socket_(std::move(socket)), timer_(owner, "ClusterSession", kPollMs, false) {
+    : owner_(owner), socket_(std::move(socket)), timer_(owner, "ClusterSession", 1, false) {
     if (!socket_) socket_ = std::make_unique<platform::TcpSocket>();
     timer_.OnTimer = [this] { Turn(); };
 }
 
 Session::~Session() {
     *alive_ = false;
+    watch_.reset();
     timer_.SetEnabled(false);
 }
 
@@ -61,28 +61,26 @@ void Session::Send(std::string_view text) {
     Flush();
 }
 
-void Session::Close() {
+void Session::End() {
     step_ = Step::Closed;
+    // The watch goes before the descriptor it watches.
+    watch_.reset();
     socket_->Close();
     codec_.Output().clear();
     timer_.SetEnabled(false);
 }
 
+void Session::Close() { End(); }
+
 void Session::Fail(const std::string& reason) {
-    step_ = Step::Closed;
-    socket_->Close();
-    codec_.Output().clear();
+    End();
     codec_.ClearText();
-    timer_.SetEnabled(false);
     if (OnLoginFailed) OnLoginFailed(reason);
 }
 
 void Session::Lost(const std::string& reason) {
-    step_ = Step::Closed;
-    socket_->Close();
-    codec_.Output().clear();
+    End();
     codec_.ClearText();
-    timer_.SetEnabled(false);
     if (OnClosed) OnClosed(reason);
 }
 
@@ -272,12 +270,39 @@ void Session::Turn() {
 
 void Session::Schedule() {
     if (step_ == Step::Idle || step_ == Step::Closed) {
+        watch_.reset();
         timer_.SetEnabled(false);
         return;
     }
-    const unsigned interval = more_ || step_ == Step::Connecting ? 1 : kPollMs;
-    if (timer_.Interval() != interval) timer_.SetInterval(interval);
-    if (!timer_.Enabled()) timer_.SetEnabled(true);
+    // The socket wakes a turn when the node sends (not in the pause after
+    // the welcome: that text waits for the first lines), and when there is
+    // room for what waits to go out.
+    if (step_ != Step::Connecting && socket_->IsOpen()) {
+        const unsigned events = (step_ == Step::FinalPause ? 0u : ui::kIoIn) |
+                                (codec_.Output().empty() ? 0u : ui::kIoOut);
+        if (!watch_)
+            watch_ = owner_.App().WatchFd(socket_->Fd(), events, [this](unsigned) { Turn(); });
+        else if (watch_->Events() != events) watch_->SetEvents(events);
+    }
+    // The clock wakes one for the rest of a turn, a step's time-out, and a
+    // node that stops taking what we send.
+    const std::uint64_t now = Now();
+    constexpr std::uint64_t kNever = ~std::uint64_t{0};
+    std::uint64_t due = kNever;
+    auto sooner = [&due](std::uint64_t t) { due = std::min(due, t); };
+    if (more_ || step_ == Step::Connecting) sooner(now + 1);
+    else if (step_ != Step::Online) sooner(deadline_);
+    if (!codec_.Output().empty()) sooner(lastOutput_ + kOutputStallMs);
+    if (due == kNever) {
+        timer_.SetEnabled(false);
+        return;
+    }
+    const unsigned interval = static_cast<unsigned>(due > now ? due - now : 1);
+    if (timer_.Enabled() && timerDue_ == due) return;
+    timerDue_ = due;
+    timer_.SetEnabled(false);
+    timer_.SetInterval(interval);
+    timer_.SetEnabled(true);
 }
 
 }  // namespace cluster

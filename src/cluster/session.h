@@ -16,6 +16,7 @@
 #include "cluster/spot_line.h"
 #include "cluster/telnet_codec.h"
 #include "platform/tcp_socket.h"
+#include "ui/fd_watch.h"
 #include "ui/form.h"
 
 namespace cluster {
@@ -83,8 +84,8 @@ public:
     // closed it, else why we gave it up.
     std::function<void(const std::string& reason)> OnClosed;
 
-    // One turn: the login steps, reading and writing. The session's timer
-    // calls it; tests may too.
+    // One turn: the login steps, reading and writing. The socket's watch
+    // and the session's timer call it.
     void Turn();
 
 private:
@@ -98,11 +99,14 @@ private:
     void Lost(const std::string& reason);
     std::string NodeReason() const;
     void Schedule();
+    void End();
 
     ui::Form& owner_;
     std::unique_ptr<platform::TcpSocket> socket_;
     TelnetCodec codec_{"dumb"};
     ui::Timer timer_;
+    std::uint64_t timerDue_ = 0;
+    std::unique_ptr<ui::FdWatch> watch_;
     Login login_;
     Step step_ = Step::Idle;
     std::uint64_t deadline_ = 0;
