@@ -28,6 +28,7 @@
 #include "cluster/spot_filter.h"
 #include "cluster/spot_line.h"
 #include "config/settings.h"
+#include "platform/job_runner.h"
 #include "logbook/logbook.h"
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -127,9 +128,12 @@ class Peers : public cluster::SpotLog,
               public cluster::SpotEntry,
               public cluster::WindowStore {
 public:
-    Peers() { settings.RadioModel = config::Model::K3; }
+    explicit Peers(ui::Application& app)
+        : jobs([&app](std::function<void()> fn) { app.QueueAsync(std::move(fn)); }) {
+        settings.RadioModel = config::Model::K3;
+    }
     cluster::ClusterSeams Seams() {
-        return cluster::ClusterSeams{settings, *this, *this, *this, *this, *this};
+        return cluster::ClusterSeams{settings, jobs, *this, *this, *this, *this, *this};
     }
     logbook::CheckCallResult CheckCall(const std::string& call, const std::string& band,
                                        const std::string& mode) override {
@@ -155,6 +159,7 @@ public:
     void RestoreWindowPos(ui::Form&, const std::string&) const override {}
     void SaveWindowPos(const ui::Form&, const std::string&) override {}
 
+    platform::JobRunner jobs;
     config::Settings settings;
 };
 
@@ -207,7 +212,7 @@ void BM_WindowTakes100Spots(benchmark::State& state) {
     std::vector<cluster::Spot> spots;
     for (const std::string& l : TheData().spotLines) spots.push_back(*cluster::ParseSpotLine(l));
     ui::HeadlessApplication app;
-    Peers peers;
+    Peers peers(app);
     cluster::TfrmClusterClient form(app, peers.Seams());
     form.Show();
     for (auto _ : state)
@@ -335,7 +340,7 @@ void BM_NodeFlood(benchmark::State& state) {
     for (auto _ : state) {
         FloodNode node(rate, seconds);
         ui::HeadlessApplication app;
-        Peers peers;
+        Peers peers(app);
         peers.settings.DX_Cluster_Host = "127.0.0.1";
         peers.settings.DX_Cluster_Port = node.Port();
         peers.settings.DX_Cluster_Login = "w1abc";

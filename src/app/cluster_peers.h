@@ -16,7 +16,7 @@ class ClusterPeers : public cluster::SpotLog,
 public:
     explicit ClusterPeers(Tarvo& app) : app_(app) {}
     cluster::ClusterSeams Seams() {
-        return cluster::ClusterSeams{app_.Settings, *this, *this, *this, *this, *this};
+        return cluster::ClusterSeams{app_.Settings, app_.Jobs, *this, *this, *this, *this, *this};
     }
 
     logbook::CheckCallResult CheckCall(const std::string& call, const std::string& band,

@@ -140,7 +140,7 @@ void TfrmClusterClient::FormShow() {
 
 void TfrmClusterClient::LoginToCluster(const std::string& host, const std::string& port,
                                        const std::string& login, const std::string& password) {
-    Telnet = std::make_unique<Session>(*this);
+    Telnet = std::make_unique<Session>(*this, seams_.Jobs);
     Session& session = *Telnet;
     session.Timeout = LoginTimeout;
     // Every event may run the operator's handlers; the window stays in use

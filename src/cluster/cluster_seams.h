@@ -14,6 +14,9 @@
 namespace config {
 struct Settings;
 }
+namespace platform {
+class JobRunner;
+}
 namespace ui {
 class Form;
 }
@@ -89,6 +92,7 @@ public:
 // Everything a cluster window is given; the referenced objects outlive it.
 struct ClusterSeams {
     const config::Settings& Settings;
+    platform::JobRunner& Jobs;
     SpotLog& Log;
     SpotRadio& Radio;
     SpotFldigi& Fldigi;

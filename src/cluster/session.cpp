@@ -23,8 +23,10 @@ constexpr std::size_t kMaxReason = 400;
 
 }  // namespace
 
-Session::Session(ui::Form& owner, std::unique_ptr<platform::TcpSocket> socket)
-    : owner_(owner), socket_(std::move(socket)), timer_(owner, "ClusterSession", 1, false) {
+Session::Session(ui::Form& owner, platform::JobRunner& jobs,
+                 std::unique_ptr<platform::TcpSocket> socket)
+    : owner_(owner), jobs_(jobs), socket_(std::move(socket)),
+      timer_(owner, "ClusterSession", 1, false) {
     if (!socket_) socket_ = std::make_unique<platform::TcpSocket>();
     timer_.OnTimer = [this] { Turn(); };
 }
@@ -51,7 +53,39 @@ void Session::Connect(const Login& login) {
     loginMessage_.clear();
     step_ = Step::Connecting;
     Status(fmt::sprintf("Connecting to %s:%s", login.Host, login.Port));
-    Schedule();
+    if (step_ != Step::Connecting) return;  // closed meanwhile
+    // The name look-up and the connect may take up to the time-out: a worker
+    // does them with the socket, which comes back with the answer.
+    struct Attempt {
+        std::unique_ptr<platform::TcpSocket> Socket;
+        bool Connected = false;
+    };
+    connectJob_ = jobs_.Run<Attempt>(
+        [socket = std::move(socket_), host = login.Host, port = login.Port,
+         timeout = Timeout](const platform::CancelToken&) mutable {
+            Attempt a;
+            a.Connected = socket->Connect(host, port, timeout);
+            a.Socket = std::move(socket);
+            return a;
+        },
+        [this](Attempt a) {
+            socket_ = std::move(a.Socket);
+            Connected(a.Connected);
+        });
+}
+
+void Session::Connected(bool ok) {
+    if (step_ != Step::Connecting) return;
+    if (!ok) {
+        Status(fmt::sprintf("Failed to connect to %s:%s", login_.Host, login_.Port));
+        if (step_ == Step::Connecting) Fail(socket_->LastError());
+        return;
+    }
+    const std::shared_ptr<bool> alive = alive_;
+    Status(fmt::sprintf("Logging in as %s", login_.User));
+    if (!*alive || step_ != Step::Connecting) return;
+    Enter(Step::WaitPrompt, Timeout);
+    Turn();
 }
 
 void Session::Send(std::string_view text) {
@@ -63,9 +97,10 @@ void Session::Send(std::string_view text) {
 
 void Session::End() {
     step_ = Step::Closed;
+    connectJob_.Cancel();
     // The watch goes before the descriptor it watches.
     watch_.reset();
-    socket_->Close();
+    if (socket_) socket_->Close();
     codec_.Output().clear();
     timer_.SetEnabled(false);
 }
@@ -112,7 +147,7 @@ void Session::Flush() {
         lastOutput_ = Now();
         return;
     }
-    if (!socket_->IsOpen()) return;
+    if (!socket_ || !socket_->IsOpen()) return;
     const std::size_t n = socket_->WriteSome(out);
     if (n > 0) {
         out.erase(0, n);
@@ -188,7 +223,8 @@ void Session::Deliver(const std::string& raw) {
 }
 
 void Session::Turn() {
-    if (inTurn_ || step_ == Step::Idle || step_ == Step::Closed) return;
+    if (inTurn_ || step_ == Step::Idle || step_ == Step::Connecting || step_ == Step::Closed)
+        return;
     inTurn_ = true;
     const std::shared_ptr<bool> alive = alive_;
     struct Reset {
@@ -203,17 +239,6 @@ void Session::Turn() {
     const Clock::time_point start = Clock::now();
     auto spent = [&] { return Clock::now() - start >= std::chrono::milliseconds(kTurnMs); };
     more_ = false;
-
-    if (step_ == Step::Connecting) {
-        if (!socket_->Connect(login_.Host, login_.Port, Timeout)) {
-            Status(fmt::sprintf("Failed to connect to %s:%s", login_.Host, login_.Port));
-            Fail(socket_->LastError());
-            return;
-        }
-        Status(fmt::sprintf("Logging in as %s", login_.User));
-        if (!*alive) return;
-        Enter(Step::WaitPrompt, Timeout);
-    }
 
     for (;;) {
         while (step_ != Step::Online && step_ != Step::Closed && LoginStep())
@@ -290,7 +315,7 @@ void Session::Schedule() {
     constexpr std::uint64_t kNever = ~std::uint64_t{0};
     std::uint64_t due = kNever;
     auto sooner = [&due](std::uint64_t t) { due = std::min(due, t); };
-    if (more_ || step_ == Step::Connecting) sooner(now + 1);
+    if (more_) sooner(now + 1);
     else if (step_ != Step::Online) sooner(deadline_);
     if (!codec_.Output().empty()) sooner(lastOutput_ + kOutputStallMs);
     if (due == kNever) {

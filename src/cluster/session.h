@@ -15,6 +15,7 @@
 #include "cluster/cluster_seams.h"
 #include "cluster/spot_line.h"
 #include "cluster/telnet_codec.h"
+#include "platform/job_runner.h"
 #include "platform/tcp_socket.h"
 #include "ui/fd_watch.h"
 #include "ui/form.h"
@@ -23,9 +24,10 @@ namespace cluster {
 
 class Session {
 public:
-    // The session's timer belongs to owner; the socket is given by tests
-    // that watch it, else a plain TCP socket.
-    explicit Session(ui::Form& owner, std::unique_ptr<platform::TcpSocket> socket = nullptr);
+    // The session's timer belongs to owner; the connect runs through jobs.
+    // The socket is given by tests that watch it, else a plain TCP socket.
+    Session(ui::Form& owner, platform::JobRunner& jobs,
+            std::unique_ptr<platform::TcpSocket> socket = nullptr);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -68,7 +70,6 @@ public:
     // Received text not handed on yet, and bytes waiting to go out.
     std::size_t Buffered() const { return codec_.Text().size(); }
     std::size_t Unsent() const { return codec_.Output().size(); }
-    platform::TcpSocket& Socket() { return *socket_; }
 
     // "Connecting to %s:%s", "Logging in as %s", "Connected to %s", ...
     std::function<void(const std::string&)> OnStatus;
@@ -100,9 +101,12 @@ private:
     std::string NodeReason() const;
     void Schedule();
     void End();
+    void Connected(bool ok);
 
     ui::Form& owner_;
-    std::unique_ptr<platform::TcpSocket> socket_;
+    platform::JobRunner& jobs_;
+    std::unique_ptr<platform::TcpSocket> socket_;  // with the connect job while it runs
+    platform::Job connectJob_;
     TelnetCodec codec_{"dumb"};
     ui::Timer timer_;
     std::uint64_t timerDue_ = 0;

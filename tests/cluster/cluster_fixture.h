@@ -18,6 +18,7 @@
 #include "config/settings.h"
 #include "logbook/country_data.h"
 #include "platform/atomic_file.h"
+#include "platform/job_runner.h"
 #include "ui/headless.h"
 
 namespace clustertest {
@@ -38,7 +39,7 @@ protected:
     }
 
     cluster::ClusterSeams Seams() {
-        return cluster::ClusterSeams{settings, *this, *this, *this, *this, *this};
+        return cluster::ClusterSeams{settings, jobs, *this, *this, *this, *this, *this};
     }
 
     // Runs the headless loop (clock and sockets) until pred holds, in steps
@@ -95,6 +96,7 @@ protected:
     void SaveWindowPos(const ui::Form&, const std::string& k) override { saved.push_back(k); }
 
     ui::HeadlessApplication app;
+    platform::JobRunner jobs{[this](std::function<void()> fn) { app.QueueAsync(std::move(fn)); }};
     config::Settings settings;
     logbook::CountryData countries;
     std::map<std::string, bool> bools;

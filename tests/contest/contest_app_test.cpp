@@ -192,9 +192,8 @@ protected:
         main().btnDXCluster.Click();
         ASSERT_NE(app->Cluster->Window(), nullptr);
         // The login runs on while the program does.
-        ASSERT_TRUE(TickUntil([&] {
-            return app->Cluster->Window() && app->Cluster->Window()->btnChat.Enabled();
-        }));
+        ASSERT_TRUE(TickUntil(
+            [&] { return app->Cluster->Window() && app->Cluster->Window()->btnChat.Enabled(); }));
     }
     // Ticks the program (virtual clock) while the radio and the node answer
     // in real time, until pred holds or about four seconds pass.
