@@ -8,6 +8,7 @@
 #include "app/window_pos.h"
 #include "cluster/cluster_list.h"
 #include "cluster/cluster_window.h"
+#include "entry/contact_entry.h"
 #include "fldigi/fldigi_link.h"
 #include "logbook/logbook.h"
 #include "radio/band_control.h"
@@ -22,16 +23,8 @@ namespace app {
 
 logbook::CheckCallResult ClusterPeers::CheckCall(const std::string& call, const std::string& band,
                                                  const std::string& mode) {
-    const config::Settings& s = app_.Settings;
-    logbook::CheckSettings cs;
-    cs.Contest_mode = s.Contest_mode;
-    cs.Duplicate_check = s.Duplicate_check;
-    cs.ContestStart = s.ContestStart;
-    cs.Alert_0 = s.Alert_0;
-    cs.Alert_1 = s.Alert_1;
-    cs.Alert_2 = s.Alert_2;
-    cs.Alert_3 = s.Alert_3;
-    return app_.Log->CheckCall(call, band, mode, app_.OwnPosition, cs);
+    return app_.Log->CheckCall(call, band, mode, app_.OwnPosition,
+                               logbook::CheckSettingsOf(app_.Settings));
 }
 
 const logbook::CountryData* ClusterPeers::Countries() const {

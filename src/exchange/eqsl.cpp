@@ -164,12 +164,6 @@ bool ShouldSendEQSL(int choice, bool contestMode, const std::string& call,
     return false;
 }
 
-int LastRecordOfCall(const logbook::LogList& log, const std::string& call) {
-    for (size_t i = log.size(); i-- > 0;)
-        if (logbook::SplitLogLine(log[i])[logbook::field::Call] == call) return static_cast<int>(i);
-    return -1;
-}
-
 EqslUploader::EqslUploader(ui::Application& ui)
     : ui_(ui), alive_(std::make_shared<std::atomic<bool>>(true)) {}
 

@@ -76,8 +76,7 @@ bool ShouldSendEQSL(int choice, bool contestMode, const std::string& call,
 // The question of the "Ask" choice.
 std::string EqslQuestion(const std::string& call);
 
-// The index of the last record of call, or -1.
-int LastRecordOfCall(const logbook::LogList& log, const std::string& call);
+using logbook::LastRecordOfCall;
 
 // Uploads on threads of their own, one a contact. What they report runs on
 // the main thread; an upload never waits for the main thread, so closing the
