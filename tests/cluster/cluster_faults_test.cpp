@@ -16,6 +16,7 @@
 
 #include "cluster/cluster_fixture.h"
 #include "cluster/cluster_window.h"
+#include "cluster/session.h"
 #include "cluster/spot_lines.h"
 #include "cluster/test_node.h"
 
@@ -256,6 +257,32 @@ TEST_F(ClusterFaultsTest, ANodeThatStormsOptionsAndNeverReadsIsDisconnectedWithA
         EXPECT_EQ(app.Messages[0].Text, texts[i]);
         win.reset();
     }
+}
+
+// A connection whose peer has stopped taking anything: every write finds
+// the socket's buffers full.
+class FullSocket : public platform::TcpSocket {
+public:
+    std::size_t WriteSome(std::string_view) override { return 0; }
+};
+
+TEST_F(ClusterFaultsTest, ANodeThatTakesNothingForFiveSecondsIsGivenUp) {
+    TestNode node({});
+    ui::Form owner(app, "frmOwner");
+    Session session(owner, jobs, std::make_unique<FullSocket>());
+    session.Timeout = 60000;  // the login's own waits stay out of it
+    std::vector<std::string> failures;
+    session.OnLoginFailed = [&](const std::string& why) { failures.push_back(why); };
+    session.Connect(Login{"127.0.0.1", node.Port(), "w1abc", ""});
+    // The prompt comes, the login is queued and never leaves.
+    ASSERT_TRUE(PumpUntil([&] { return session.Unsent() > 0; }));
+    const std::uint64_t queued = app.TickCount();
+    ASSERT_TRUE(PumpUntil([&] { return !failures.empty(); }));
+    EXPECT_GE(app.TickCount() - queued, Session::kOutputStallMs - 60);
+    EXPECT_LT(app.TickCount() - queued, Session::kOutputStallMs + 500);
+    EXPECT_EQ(failures, std::vector<std::string>{"The node does not read what we send."});
+    EXPECT_EQ(session.State(), Session::Step::Closed);
+    EXPECT_EQ(node.Received(), "");
 }
 
 TEST_F(ClusterFaultsTest, AFloodIsReadUntilTheSocketIsEmptySoASpotAfterItComesAtOnce) {
