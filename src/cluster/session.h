@@ -25,14 +25,16 @@ namespace cluster {
 class Session {
 public:
     // The session's timer belongs to owner; the connect runs through jobs.
-    // The socket is given by tests that watch it, else a plain TCP socket.
+    // Tests may give a socket that stands in for the network; else a plain
+    // TCP socket.
     Session(ui::Form& owner, platform::JobRunner& jobs,
             std::unique_ptr<platform::TcpSocket> socket = nullptr);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Each wait of the login gives up after this many milliseconds.
+    // Each wait of the login gives up after this many milliseconds: the
+    // login prompt's fails the login, the others go on with the next step.
     unsigned Timeout = 5000;
     // Bytes we may have waiting for a node that does not read, and how long
     // it may take none of them, before the connection is given up.
