@@ -67,6 +67,8 @@ inline constexpr bool SCP_Show = false;
 inline constexpr const char SCP_File[] = "/usr/share/hamradio-files/MASTER.SCP";
 inline constexpr int Band_Map_Age = 30;  // minutes
 inline constexpr const char eQSL_URL[] = "https://www.eqsl.cc";
+// fldigi's own default XML-RPC port.
+inline constexpr int Fldigi_Port = 7362;
 }  // namespace defaults
 
 // The log file and the macro set a new data folder starts with.
@@ -139,7 +141,8 @@ struct Settings {
     bool Use_Soundcard = false;
     bool Use_K3_DSP = false;
     bool Use_Fldigi = false;
-    std::string Fldigi;  // the program and its arguments
+    std::string Fldigi;                       // the program and its arguments
+    int Fldigi_Port = defaults::Fldigi_Port;  // its XML-RPC server on this computer
     bool CW_Waterfall = false;
     bool CwWaterfallOn = false;  // derived
     int CW_Center_Freq = defaults::CW_Center_Freq;

@@ -92,6 +92,8 @@ constexpr SettingRow kTable[] = {
     {"Use_Fldigi", &S::Use_Fldigi, {kDigimode, "", "cbUseFldigi", "", Shown::Checked},
      kOpensFromStore},
     {"Fldigi", &S::Fldigi, {kDigimode, "", "edFldigiPath"}, kOpensFromStore},
+    {"Fldigi_Port", &S::Fldigi_Port,
+     {kDigimode, "", "edFldigiPort", "XML-RPC port:", Shown::Text, 64}},
     {"CW_Waterfall", &S::CW_Waterfall, {kSound, "", "cbCWWaterfall", "", Shown::Checked}},
     {"CW_Center_Freq", &S::CW_Center_Freq, {kSound, "", "cbCWCenterFreq", "", Shown::ByDialog}},
     {"PSK_Waterfall", &S::PSK_Waterfall, {kSound, "", "cbPSKWaterfall", "", Shown::Checked}},

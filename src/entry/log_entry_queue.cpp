@@ -2,7 +2,9 @@
 #include "platform/text.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <sys/ipc.h>
 #include <sys/msg.h>
@@ -167,6 +169,20 @@ bool RemoveQueue(key_t key) {
     const int id = ::msgget(key, 0);
     if (id < 0) return false;
     return ::msgctl(id, IPC_RMID, nullptr) == 0;
+}
+
+std::optional<key_t> ParseQueueKey(std::string_view text) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    // from_chars takes a '-' that the option does not.
+    if (text.empty() || text[0] == '-' || text[0] == '+') return std::nullopt;
+    std::int32_t key = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), key, base);
+    if (ec != std::errc() || end != text.data() + text.size() || key <= 0) return std::nullopt;
+    return static_cast<key_t>(key);
 }
 
 LogEntryFields ParseLogEntryMessage(std::string_view text) {

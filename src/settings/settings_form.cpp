@@ -86,6 +86,7 @@ TfrmSettings::TfrmSettings(ui::Application& ui, config::ConfigStore& store,
     edRigServerPort = static_cast<ui::Edit*>(FindControl("edRigServerPort"));
     edRigServerAddress = static_cast<ui::Edit*>(FindControl("edRigServerAddress"));
     edUpdateHost = static_cast<ui::Edit*>(FindControl("edUpdateHost"));
+    edFldigiPort = static_cast<ui::Edit*>(FindControl("edFldigiPort"));
     // The contest aids: the two files on the rows below the contest settings,
     // the list's box and the band map's age beside the alerts.
     edSCPFile = static_cast<ui::Edit*>(FindControl("edSCPFile"));

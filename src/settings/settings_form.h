@@ -169,6 +169,7 @@ public:
     ui::Edit* edRigServerPort = nullptr;     // Rig_Server_Port
     ui::Edit* edRigServerAddress = nullptr;  // Rig_Server_Address
     ui::Edit* edUpdateHost = nullptr;        // Update_Host
+    ui::Edit* edFldigiPort = nullptr;        // Fldigi_Port
     ui::CheckBox* cbSCPShow = nullptr;       // SCP_Show
     ui::Edit* edSCPFile = nullptr;           // SCP_File
     ui::Edit* edCallHistoryFile = nullptr;   // Call_History_File
