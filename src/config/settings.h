@@ -69,6 +69,14 @@ inline constexpr int Band_Map_Age = 30;  // minutes
 inline constexpr const char eQSL_URL[] = "https://www.eqsl.cc";
 // fldigi's own default XML-RPC port.
 inline constexpr int Fldigi_Port = 7362;
+// The WSJT-X link: off unless switched on, at the address and port WSJT-X
+// sends to unless told otherwise; the background colours of its marks.
+inline constexpr bool WSJTX_UDP = false;
+inline constexpr int WSJTX_UDP_Port = 2237;
+inline constexpr const char WSJTX_UDP_Address[] = "127.0.0.1";
+inline constexpr const char WSJTX_Color_New_Country[] = "#FF60FF";
+inline constexpr const char WSJTX_Color_New_Band_Country[] = "#FFB040";
+inline constexpr const char WSJTX_Color_Worked[] = "#B0B0B0";
 }  // namespace defaults
 
 // The log file and the macro set a new data folder starts with.
@@ -177,6 +185,14 @@ struct Settings {
     std::string SCP_File = defaults::SCP_File;
     std::string Call_History_File;
     int Band_Map_Age = defaults::Band_Map_Age;
+
+    bool WSJTX_UDP = defaults::WSJTX_UDP;
+    int WSJTX_UDP_Port = defaults::WSJTX_UDP_Port;
+    std::string WSJTX_UDP_Address = defaults::WSJTX_UDP_Address;  // a multicast group is joined
+    // "#RRGGBB"; empty: that mark is not shown.
+    std::string WSJTX_Color_New_Country = defaults::WSJTX_Color_New_Country;
+    std::string WSJTX_Color_New_Band_Country = defaults::WSJTX_Color_New_Band_Country;
+    std::string WSJTX_Color_Worked = defaults::WSJTX_Color_Worked;
 
     double UtcOffset = 0;  // from the start context
 

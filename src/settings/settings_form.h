@@ -131,6 +131,7 @@ public:
     ui::Label lbFldigiPath{gbFldigi, "lbFldigiPath", "Path to Fldigi:"};
     ui::Edit edFldigiPath{gbFldigi, "edFldigiPath"};
     ui::Button btnBrwseFldigi{gbFldigi, "btnBrwseFldigi", "..."};
+    ui::GroupBox gbWSJTX{tsDigimode, "gbWSJTX", " WSJT-X "};
 
     // "Lookups"
     ui::TabSheet tsLookups{PageControl1, "tsLookups", "Lookups"};
