@@ -90,7 +90,7 @@ class ContestAids;
 namespace app {
 class LinkedRig;
 class ClusterPeers;
-}
+}  // namespace app
 namespace lotw {
 class Lotw;
 }
