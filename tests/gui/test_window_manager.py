@@ -80,7 +80,9 @@ def test(program):
                  if b.description == "Open DX Cluster window"), None))
             gui.do_action(button)
             box = p.wait_window(("alert",))
-            assert "Login to DX Cluster failed" in gui.labels(box), gui.labels(box)
+            # The box names the reason on a line of its own after the message.
+            assert any(t.startswith("Login to DX Cluster failed") for t in gui.labels(box)), \
+                gui.labels(box)
             box_xid = gui.window_id("Tarvo")
             cluster_xid = gui.window_id("DX Cluster")
             time.sleep(0.3)  # the window manager's stacking and focus settle
