@@ -13,7 +13,9 @@
 #include "logbook/logbook.h"
 #include "logwin/log_window.h"
 #include "logwin/stats_form.h"
+#include "config/settings_table.h"
 #include "pictures/picture_windows.h"
+#include "settings/settings_form.h"
 
 std::optional<pictures::MapTarget> Tarvo::MapTargetNow() const {
     const TfrmMain& f = *frmMain;
@@ -60,6 +62,11 @@ void Tarvo::WirePictures() {
         frmRateGraph->ShowRates(Log->Lines(), first, last);
     };
     LogWin->OnGreatCircleMap = [this] { OpenGreatCircleMap(); };
+    // A new locator moves the map's centre at once.
+    frmSettings->OnSettingsChanged.Subscribe(
+        [this](const config::Settings&, const config::ChangedKeys& changed) {
+            if (frmMap && frmMap->Visible() && changed.HasAny({"My_Locator"})) frmMap->RedrawMap();
+        });
     f.btnMap.OnClick = [this] { OpenGreatCircleMap(); };
 
     auto callChange = f.edCall.OnChange;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "logbook/log_record.h"
+#include "pictures/band_activity.h"
 #include "pictures/great_circle_map.h"
 #include "pictures/projection.h"
 #include "pictures/rate_graph.h"
@@ -304,6 +305,45 @@ TEST(Drawing, PngOfADrawing) {
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     EXPECT_TRUE(ui::DrawingToPng(d, 0, 80).empty());
+}
+
+}  // namespace pictures
+
+namespace pictures {
+
+TEST(BandActivity, LastHourOfContactsAndSpotsPerBandAndContinent) {
+    const logbook::CountryData countries("", kCountryText);
+    const long long now = StampMinutes("202701021500");
+    const logbook::LogList log = {
+        Record("DL1ABC", "20270102135900", "14025000"),  // 61 minutes ago: gone
+        Record("DL1ABC", "20270102140000", "14025000"),
+        Record("JA1XYZ", "20270102143000", "14025000"),
+        Record("JA2XYZ", "20270102144500", "14030000"),
+        Record("F5ABC", "20270102145900", "7025000"),
+        Record("ZZ0ZZ", "20270102145900", "7025000"),    // no country
+        Record("F5ABD", "20270102150100", "7025000"),    // later than now
+        Record("F5ABE", "20270102145000", "123456789"),  // off every band
+    };
+    RecentSpots spots;
+    spots.Add(now - 90, "21025.0", "JA3AAA");  // pruned by the next one
+    spots.Add(now - 30, "21025.0", "JA3AAA");
+    spots.Add(now - 5, "14025.5", "DK0XX");
+    spots.Add(now - 5, "99999999.0", "DK0XX");  // off every band: dropped
+    spots.Add(now - 5, "fourteen", "DK0XX");
+    EXPECT_EQ(spots.Items().size(), 2u);
+
+    const BandActivity a = ComputeBandActivity(log, countries, spots, now);
+    ui::Drawing d;
+    DrawBandActivity(d, 256, 300, a);
+    std::vector<std::string> filled;
+    for (const ui::Shape* s : d.Tagged("cell "))
+        if (s->Text != "0/0") filled.push_back(s->Tag + " " + s->Text);
+    EXPECT_EQ(filled, (std::vector<std::string>{"cell 40m EU 1/0", "cell 20m EU 1/1",
+                                                "cell 20m AS 2/0", "cell 15m AS 0/1"}));
+    // Rows only for bands with anything; empty cells grey.
+    EXPECT_EQ(d.Tagged("cell ").size(), 3 * kContinents.size());
+    EXPECT_EQ(d.Tagged("cell 40m NA")[0]->Fill, ActivityColour({}));
+    EXPECT_NE(d.Tagged("cell 20m AS")[0]->Fill, ActivityColour({}));
 }
 
 }  // namespace pictures
