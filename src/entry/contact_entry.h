@@ -12,6 +12,7 @@
 #include "config/config_store.h"
 #include "config/settings.h"
 #include "entry/entry_view.h"
+#include "logbook/alerts.h"
 #include "logbook/geometry.h"
 #include "logbook/log_record.h"
 #include "radio/radio_state.h"
@@ -60,6 +61,9 @@ TLogItems EntryRecord(const EntryValues& v, const std::string& myCall, long long
                       const std::string& qrb);
 // The frequency field of a record from the entry's MHz text: Hz digits.
 std::string EntryFreqHz(std::string_view mhzText);
+
+// What the worked-before and dupe checks take from the settings.
+CheckSettings CheckSettingsOf(const config::Settings& s);
 
 // What the eQSL upload gets of a contact that was just saved.
 struct SavedContact {
@@ -144,6 +148,7 @@ public:
 
 private:
     void ShowEntryTime(DateTime t);
+    void StampContestTime();
     EntryValues ReadEntry() const;
     // Adds the checked entry to the grid and the log; nothing when the log
     // could not be written (its message has been shown).
@@ -159,6 +164,9 @@ private:
     Logbook& log_;
     const LatLon& own_;
     EntryView view_;
+    // The date and time the program last showed in the entry: a different
+    // text was written by someone else.
+    std::string shown_date_, shown_time_;
 };
 
 }  // namespace logbook

@@ -114,7 +114,7 @@ void Receiver::RadioText(const std::string& text) {
 void Receiver::Reset() {
     TerminalState& t = term_;
     t.TxQueue.clear();
-    t.SendState = 0;
+    t.SendState = kIdle;
     t.LastKeyWasBackspace = false;
     t.RxPending.clear();
     t.ParseWindow.clear();
