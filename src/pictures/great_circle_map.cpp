@@ -165,6 +165,8 @@ void DrawGreatCircleMap(ui::Drawing& d, int w, int h, const MapInput& in) {
         t.Tag = std::string("compass ") + kPoints[i];
     }
 
+    if (!in.Outlines || in.Outlines->Empty())
+        d.Text({6, 14}, kNoOutlinesMessage, 0x804000, 11).Tag = "message";
     d.Circle(mid, 3.5, kMapPath, ui::clBlack).Tag = "own";
     std::string footerText = "Centre: " + in.My_Locator;
     if (in.Target) {

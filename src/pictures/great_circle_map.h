@@ -50,6 +50,8 @@ struct MapInput {
 };
 
 inline constexpr double kRangeRingKm = 5000;
+inline constexpr const char* kNoOutlinesMessage =
+    "Country outlines not found (world-outlines.txt beside the program).";
 inline constexpr const char* kNoLocatorMessage =
     "Set your locator (My_Locator) in the settings to draw the great-circle map.";
 

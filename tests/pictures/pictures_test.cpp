@@ -207,7 +207,7 @@ TEST(GreatCircleMap, OperatorAtCentrePathBearingAndRings) {
     EXPECT_LT(d.Tagged("compass N")[0]->Points[0].Y, mid.Y - edge[0]->Radius);
 }
 
-TEST(GreatCircleMap, WithoutLocatorAsksForIt) {
+TEST(GreatCircleMap, SaysWhatIsMissing) {
     for (const char* locator : {"", "XX99"}) {
         MapInput in;
         in.My_Locator = locator;
@@ -217,6 +217,17 @@ TEST(GreatCircleMap, WithoutLocatorAsksForIt) {
         EXPECT_EQ(d.Texts(), std::vector<std::string>{kNoLocatorMessage}) << locator;
         EXPECT_EQ(d.Shapes().size(), 1u);
     }
+    // A locator but no outlines file: the rings and the centre, and a word why.
+    MapInput in;
+    in.My_Locator = "JO62qm";
+    const WorldOutlines none;
+    in.Outlines = &none;
+    ui::Drawing d;
+    DrawGreatCircleMap(d, 400, 420, in);
+    ASSERT_EQ(d.Tagged("message").size(), 1u);
+    EXPECT_EQ(d.Tagged("message")[0]->Text, kNoOutlinesMessage);
+    EXPECT_EQ(d.Tagged("own").size(), 1u);
+    EXPECT_TRUE(d.Tagged("country").empty());
 }
 
 TEST(RateGraph, BucketsBarsAndPeak) {
