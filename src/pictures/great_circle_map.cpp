@@ -44,6 +44,16 @@ std::string_view FieldOf(std::string_view line, std::size_t n) {
     return line.substr(start, end == std::string_view::npos ? end : end - start);
 }
 
+std::vector<ui::PointF> EdgeCircle(ui::PointF mid, double radius) {
+    std::vector<ui::PointF> out;
+    constexpr int kSteps = 180;
+    for (int i = 0; i < kSteps; ++i) {
+        const double a = 2 * std::numbers::pi * i / kSteps;
+        out.push_back({mid.X + radius * std::sin(a), mid.Y - radius * std::cos(a)});
+    }
+    return out;
+}
+
 }  // namespace
 
 WorkedCountries FindWorkedCountries(const logbook::LogList& lines,
@@ -106,6 +116,7 @@ void DrawGreatCircleMap(ui::Drawing& d, int w, int h, const MapInput& in) {
     // Countries: a ring whose projection jumps by more than the map's radius
     // passes near the antipode, where neighbours on the globe land on
     // opposite sides of the edge; it is drawn as cut outlines, not filled.
+    const GeoPoint antipode{-own.Lat, own.Lon > 0 ? own.Lon - 180 : own.Lon + 180};
     std::vector<ui::PointF> pts;
     if (in.Outlines) {
         const auto& list = in.Outlines->Countries();
@@ -126,8 +137,17 @@ void DrawGreatCircleMap(ui::Drawing& d, int w, int h, const MapInput& in) {
                     pts.push_back(p);
                 }
                 if (cuts.empty()) {
-                    d.Polygon(pts, StateColour(st), 0x707070, 0.6).Tag =
-                        fmt::format("country {} {}", c.Iso, StateName(st));
+                    const std::string tag = fmt::format("country {} {}", c.Iso, StateName(st));
+                    if (!RingHolds(ring, antipode)) {
+                        d.Polygon(pts, StateColour(st), 0x707070, 0.6).Tag = tag;
+                        continue;
+                    }
+                    // A ring around the antipode projects to a loop near the
+                    // edge with the land outside it: the disc minus the loop.
+                    ui::Shape& s =
+                        d.Polygon(EdgeCircle(mid, radius), StateColour(st), 0x707070, 0.6);
+                    s.Holes.push_back(pts);
+                    s.Tag = tag;
                     continue;
                 }
                 cuts.push_back(pts.size());

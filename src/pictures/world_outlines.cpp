@@ -44,6 +44,8 @@ std::vector<GeoPoint> ParseRing(std::string_view text) {
     return ring;
 }
 
+}  // namespace
+
 bool RingHolds(const std::vector<GeoPoint>& ring, GeoPoint p) {
     bool inside = false;
     for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
@@ -54,8 +56,6 @@ bool RingHolds(const std::vector<GeoPoint>& ring, GeoPoint p) {
     }
     return inside;
 }
-
-}  // namespace
 
 std::vector<std::vector<GeoPoint>> SplitAtAntimeridian(const std::vector<GeoPoint>& ring) {
     // Two pieces collect the points east and west of the cut; every crossing

@@ -47,6 +47,9 @@ private:
     std::vector<CountryOutline> countries_;
 };
 
+// Whether the ring (closed, not crossing the 180th meridian) holds the point.
+bool RingHolds(const std::vector<GeoPoint>& ring, GeoPoint p);
+
 // Reads the file from the folder (ending in '/'); empty when it is missing.
 WorldOutlines LoadWorldOutlines(const std::string& folder);
 

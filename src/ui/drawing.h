@@ -25,6 +25,8 @@ struct Shape {
     // top-left corner and the far corner; Circle: the centre; Text: where the
     // text's base line is anchored (Align says which end).
     std::vector<PointF> Points;
+    // Polygon: further rings cut out of it (filled even-odd).
+    std::vector<std::vector<PointF>> Holes;
     double Radius = 0;
     Color Stroke = clDefault;  // clDefault: no outline
     Color Fill = clDefault;    // clDefault: not filled

@@ -57,6 +57,13 @@ void PaintDrawing(cairo_t* cr, const Drawing& drawing, int w, int h) {
                 if (s.Points.size() < 3) break;
                 PathOf(cr, s.Points);
                 cairo_close_path(cr);
+                for (const auto& hole : s.Holes) {
+                    cairo_new_sub_path(cr);
+                    PathOf(cr, hole);
+                    cairo_close_path(cr);
+                }
+                cairo_set_fill_rule(
+                    cr, s.Holes.empty() ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
                 FillAndStroke(cr, s);
                 break;
             case Shape::Type::Rect:

@@ -115,7 +115,13 @@ TEST(WorldOutlines, ShippedFileAndAntimeridianCuts) {
 TEST(GreatCircleMap, NoSegmentSpansHalfTheMap) {
     // Centres whose antipodes fall on land (Africa, South America, the
     // Pacific islands near the date line, Antarctica) cut rings there.
-    for (const char* locator : {"AJ00aa", "PG50aa", "JO62qm", "FF51aa", "RB32aa", "BP51aa"}) {
+    struct Case {
+        const char* locator;
+        const char* cut;  // the country around the antipode, whose rings are cut
+    };
+    const Case cases[] = {{"FF51aa", "CHN"},   {"PK50aa", "BRA"},   {"AJ00aa", nullptr},
+                          {"JO62qm", nullptr}, {"RB32aa", nullptr}, {"BP51aa", nullptr}};
+    for (const auto& [locator, cut] : cases) {
         MapInput in;
         in.My_Locator = locator;
         in.Outlines = &World();
@@ -129,16 +135,27 @@ TEST(GreatCircleMap, NoSegmentSpansHalfTheMap) {
             const bool country = s.Tag.starts_with("country "), coast = s.Tag.starts_with("coast ");
             if (!country && !coast) continue;
             isos.insert(s.Tag.substr(s.Tag.find(' ') + 1, 3));
-            for (std::size_t i = 0; i < s.Points.size(); ++i) {
-                // A polygon closes back to its first point; a cut outline does not.
-                if (i == 0 && !country) continue;
-                const ui::PointF& a = s.Points[i];
-                const ui::PointF& b = s.Points[i == 0 ? s.Points.size() - 1 : i - 1];
-                ASSERT_LE(Dist(a, b), halfMap) << locator << " " << s.Tag;
-                ASSERT_LE(Dist(a, edge[0]->Points[0]), halfMap + 1e-6) << locator << " " << s.Tag;
-            }
+            std::vector<const std::vector<ui::PointF>*> rings{&s.Points};
+            for (const auto& h : s.Holes) rings.push_back(&h);
+            for (const auto* ring : rings)
+                for (std::size_t i = 0; i < ring->size(); ++i) {
+                    // A polygon closes back to its first point; a cut outline does not.
+                    if (i == 0 && !country) continue;
+                    const ui::PointF& a = (*ring)[i];
+                    const ui::PointF& b = (*ring)[i == 0 ? ring->size() - 1 : i - 1];
+                    ASSERT_LE(Dist(a, b), halfMap) << locator << " " << s.Tag;
+                    ASSERT_LE(Dist(a, edge[0]->Points[0]), halfMap + 1e-6)
+                        << locator << " " << s.Tag;
+                }
         }
         EXPECT_GE(isos.size(), 170u) << locator;
+        // The country around the antipode is the land outside its projected
+        // ring: the whole disc with that ring cut out, not the inside of the ring.
+        std::vector<std::string> aroundAntipode;
+        for (const ui::Shape& s : d.Shapes())
+            if (!s.Holes.empty()) aroundAntipode.push_back(s.Tag.substr(8, 3));
+        EXPECT_EQ(aroundAntipode, cut ? std::vector<std::string>{cut} : std::vector<std::string>{})
+            << locator;
     }
 }
 
