@@ -1,11 +1,14 @@
 #include "app/tarvo.h"
+#include "callbook/callbook.h"
 #include "exchange/eqsl.h"
+#include "lotw/lotw.h"
 #include "prop/prop_form.h"
 #include "prop/propagation.h"
 #include "app/linked_rig.h"
 #include "cluster/cluster_window.h"
 #include "contest/contest_aids.h"
 #include "rigserver/rig_server.h"
+#include "wsjtx/wsjtx_link.h"
 
 #include <fmt/format.h>
 
@@ -43,7 +46,9 @@
 #include "terminal/transmit.h"
 #include "waterfall/waterfalls.h"
 
-Tarvo::Tarvo(ui::Application& ui, StartArgs args) : UI(ui), Args(std::move(args)) {
+Tarvo::Tarvo(ui::Application& ui, StartArgs args)
+    : UI(ui), Args(std::move(args)),
+      Jobs([&ui](std::function<void()> fn) { ui.QueueAsync(std::move(fn)); }) {
     if (!Args.GetEnv) {
         Args.GetEnv = [](const std::string& name) {
             const char* v = std::getenv(name.c_str());
@@ -108,6 +113,7 @@ void Tarvo::CreateWindows() {
     WireExchangeWindows();
     WireContestWindows();
     WirePictures();
+    WireLotwWindows();
 }
 
 int Tarvo::Run() { return UI.Run(*frmMain); }
@@ -127,6 +133,9 @@ void Tarvo::Shutdown() {
     frmSettings.reset();
     Cluster.reset();
     Contest.reset();
+    Callbook.reset();
+    Lotw.reset();
+    Wsjtx.reset();
     Waterfalls.reset();
     RigServer.reset();
     SharedRig.reset();

@@ -18,6 +18,7 @@
 #include "logbook/geometry.h"
 #include "pictures/band_activity.h"
 #include "pictures/great_circle_map.h"
+#include "platform/job_runner.h"
 #include "radio/radio_state.h"
 #include "terminal/terminal_state.h"
 #include "ui/application.h"
@@ -96,6 +97,16 @@ class ContestAids;
 namespace app {
 class LinkedRig;
 }
+namespace lotw {
+class Lotw;
+}
+namespace callbook {
+class Callbook;
+}
+namespace wsjtx {
+class Link;
+struct Instance;
+}  // namespace wsjtx
 
 // What the program was started with.
 struct StartArgs {
@@ -135,6 +146,10 @@ public:
 
     ui::Application& UI;
     StartArgs Args;
+    // The one way work leaves the main thread: every subsystem that runs
+    // something off it is handed this runner. Made before the subsystems and
+    // ended after them, so no result arrives for a subsystem that is gone.
+    platform::JobRunner Jobs;
 
     // Folders and file names (decided at creation).
     std::string ProgramFolder, ConfigFileName, DataFolder, ShortcutsFileName;
@@ -223,6 +238,12 @@ public:
     std::unique_ptr<pictures::WorldOutlines> WorldMap;
     pictures::RecentSpots Spots;
     void OpenGreatCircleMap();
+    // Logbook of the World (upload through tqsl, confirmations) and the
+    // call-book look-up of the entry (wire_lotw.cpp, wire_callbook.cpp).
+    std::unique_ptr<lotw::Lotw> Lotw;
+    std::unique_ptr<callbook::Callbook> Callbook;
+    // The link with WSJT-X, listening while WSJTX_UDP is on.
+    std::unique_ptr<wsjtx::Link> Wsjtx;
 
     // The main timer's tick: every step of the program's own, in its order.
     void TimerTimer();
@@ -260,11 +281,24 @@ private:
     void CreateOnline();
     // Listens when Rig_Server is set; again after the settings change.
     void StartRigServer();
+    // The WSJT-X link (wire_wsjtx.cpp): listens when WSJTX_UDP is set, again
+    // after its settings change; its state on the status bar; a DX call of
+    // WSJT-X into an empty entry.
+    void CreateWsjtx();
+    void WireWsjtx();
+    void StartWsjtx();
+    void ShowWsjtxState();
+    void WsjtxDxCall(const wsjtx::Instance& instance);
     void CreateCluster();
     void WireCluster();
     void CreateContest();
     void WireContest();
     void WireContestWindows();
+    void CreateLotw();
+    void WireLotw();
+    void WireLotwWindows();
+    void CreateCallbook();
+    void WireCallbook();
     // Puts the shipped node list into a data folder that has none.
     void StartCluster();
     void WireMainWindow();
@@ -300,6 +334,8 @@ private:
     // Settings as the store holds them, to write only what changed since.
     config::Settings saved_settings_;
     bool config_save_failed_ = false;
+    // The DX call and grid the link put into the entry, until they are logged.
+    std::string wsjtx_call_, wsjtx_grid_;
     bool created_ = false;
     bool shown_ = false;
     bool shut_down_ = false;

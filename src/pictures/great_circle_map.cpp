@@ -78,7 +78,8 @@ WorkedCountries FindWorkedCountries(const logbook::LogList& lines,
         Entity& e = entities[it->second];
         if (!e.Confirmed)
             e.Confirmed = !FieldOf(line, logbook::field::QslRcvd).empty() ||
-                          !FieldOf(line, logbook::field::EqslRcvd).empty();
+                          !FieldOf(line, logbook::field::EqslRcvd).empty() ||
+                          !FieldOf(line, logbook::field::LotwRcvd).empty();
     }
     WorkedCountries out;
     for (const auto& [name, e] : entities) {

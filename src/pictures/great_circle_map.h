@@ -31,8 +31,8 @@ struct WorkedCountries {
     std::vector<Spot> Others;
 };
 
-// A record counts as confirmed when its paper or eQSL received field holds
-// anything. Calls are looked up once each, countries placed once each.
+// A record counts as confirmed when its paper, eQSL or LoTW received field
+// holds anything. Calls are looked up once each, countries placed once each.
 WorkedCountries FindWorkedCountries(const logbook::LogList& lines,
                                     const logbook::CountryData& countries,
                                     const WorldOutlines& outlines);

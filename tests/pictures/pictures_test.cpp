@@ -34,7 +34,8 @@ const char* const kCountryText =
     "    3Y;\n";
 
 std::string Record(const std::string& call, const std::string& stamp, const std::string& hz,
-                   const std::string& qslRcvd = {}, const std::string& eqslRcvd = {}) {
+                   const std::string& qslRcvd = {}, const std::string& eqslRcvd = {},
+                   const std::string& lotwRcvd = {}) {
     logbook::TLogItems items;
     items[logbook::field::OwnCall] = "ZZ9ZZ";
     items[logbook::field::Call] = call;
@@ -42,6 +43,7 @@ std::string Record(const std::string& call, const std::string& stamp, const std:
     items[logbook::field::Freq] = hz;
     items[logbook::field::QslRcvd] = qslRcvd;
     items[logbook::field::EqslRcvd] = eqslRcvd;
+    items[logbook::field::LotwRcvd] = lotwRcvd;
     return logbook::JoinLogItems(items);
 }
 
@@ -168,7 +170,8 @@ TEST(GreatCircleMap, WorkedCountriesFilledConfirmedInSecondColour) {
         Record("JA2QRP", "20270102160500", "21025000", "", "20270111"),  // eQSL: confirmed
         Record("F5ABC", "20270102161000", "21025000"),
         Record("3Y0J", "20270102170000", "14025000"),
-        Record("ZZ0ZZ", "20270102171000", "14025000"),  // no country
+        Record("3Y0K", "20270102170500", "14025000", "", "", "20270112"),  // LoTW: confirmed
+        Record("ZZ0ZZ", "20270102171000", "14025000"),                     // no country
     };
     const WorkedCountries worked = FindWorkedCountries(log, countries, World());
     MapInput in;
@@ -190,7 +193,7 @@ TEST(GreatCircleMap, WorkedCountriesFilledConfirmedInSecondColour) {
     // The island no outline holds is a dot of its own.
     ASSERT_EQ(d.Tagged("dot ").size(), 1u);
     EXPECT_EQ(d.Tagged("dot ")[0]->Tag, "dot Bouvet");
-    EXPECT_EQ(d.Tagged("dot ")[0]->Fill, kMapWorked);
+    EXPECT_EQ(d.Tagged("dot ")[0]->Fill, kMapConfirmed);
 }
 
 TEST(GreatCircleMap, OperatorAtCentrePathBearingAndRings) {
