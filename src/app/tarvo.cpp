@@ -4,6 +4,7 @@
 #include "lotw/lotw.h"
 #include "prop/prop_form.h"
 #include "prop/propagation.h"
+#include "app/cluster_peers.h"
 #include "app/linked_rig.h"
 #include "cluster/cluster_window.h"
 #include "contest/contest_aids.h"

@@ -96,7 +96,8 @@ class ContestAids;
 }
 namespace app {
 class LinkedRig;
-}
+class ClusterPeers;
+}  // namespace app
 namespace lotw {
 class Lotw;
 }
@@ -227,7 +228,9 @@ public:
     void btnPropClick();
     // The eQSL account and service address as set now.
     exchange::EqslAccount EqslAccountNow() const;
-    // The DX cluster window, at most one, opened on demand.
+    // What the cluster asks of the rest of the program, and its window, at
+    // most one, opened on demand.
+    std::unique_ptr<app::ClusterPeers> ClusterPeers;
     std::unique_ptr<cluster::ClusterWindow> Cluster;
     // The partial call check, the call history, the band map and the rate.
     std::unique_ptr<contest::ContestAids> Contest;
