@@ -84,9 +84,8 @@ void Tarvo::WirePictures() {
     });
     // The spots of the last hour, for the band activity, kept from the start
     // so that a map opened later shows them.
-    auto onSpot = Cluster->Hooks.OnSpot;
-    Cluster->Hooks.OnSpot = [this, onSpot](const cluster::Spot& spot,
-                                           const cluster::FrequencyClass& fc) {
+    auto onSpot = Cluster->OnSpot;
+    Cluster->OnSpot = [this, onSpot](const cluster::Spot& spot, const cluster::FrequencyClass& fc) {
         if (onSpot) onSpot(spot, fc);
         Spots.Add(UtcMinuteNow(), spot.Frequency, spot.DxCall);
         if (frmMap && frmMap->Visible()) frmMap->Redraw();

@@ -95,7 +95,7 @@ TEST_F(PicturesInTheProgram, MapFromTheLogMenuAndTheStatusBarFollowsTheEntry) {
     ASSERT_EQ(act.Tagged("cell 20m EU").size(), 1u);
     EXPECT_EQ(act.Tagged("cell 20m EU")[0]->Text, "1/0");
     EXPECT_TRUE(act.Tagged("cell 40m").empty());  // yesterday's contact is not "now"
-    app->Cluster->Hooks.OnSpot({"G4AAA", "14025.0", "DK0XX", "", "1425"}, {});
+    app->Cluster->OnSpot({"G4AAA", "14025.0", "DK0XX", "", "1425"}, {});
     EXPECT_EQ(act.Tagged("cell 20m EU")[0]->Text, "1/1");
 
     // Closed and opened again from the status bar.
