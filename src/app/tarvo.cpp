@@ -26,6 +26,7 @@
 #include "logwin/editrec_form.h"
 #include "logwin/log_window.h"
 #include "logwin/stats_form.h"
+#include "pictures/picture_windows.h"
 #include "entry/log_entry_queue.h"
 #include "logbook/logbook.h"
 #include "platform/http_client.h"
@@ -112,6 +113,7 @@ void Tarvo::CreateWindows() {
     WireLogWindow();
     WireExchangeWindows();
     WireContestWindows();
+    WirePictures();
     WireLotwWindows();
 }
 
