@@ -63,8 +63,8 @@ TEST_F(LogWindowMenu, ItemsSeparatorsAndWhenTheyAreEnabled) {
               (std::vector<std::string>{
                   "Spot to DX Cluster", "-", "Search for call", "Search next F3", "-",
                   "Statistics (all records)", "Statistics (selected records)", "Contest statistics",
-                  "-", "Export (selected records)", "Export contest log", "-", "Import ADIF file",
-                  "Re-sort log", "-", "Log window", "Awards", "Undo delete"}));
+                  "Great-circle map", "-", "Export (selected records)", "Export contest log", "-",
+                  "Import ADIF file", "Re-sort log", "-", "Log window", "Awards", "Undo delete"}));
 
     // An empty log.
     EXPECT_EQ(Popup(),
