@@ -41,7 +41,9 @@
 #include "terminal/transmit.h"
 #include "waterfall/waterfalls.h"
 
-Tarvo::Tarvo(ui::Application& ui, StartArgs args) : UI(ui), Args(std::move(args)) {
+Tarvo::Tarvo(ui::Application& ui, StartArgs args)
+    : UI(ui), Args(std::move(args)),
+      Jobs([&ui](std::function<void()> fn) { ui.QueueAsync(std::move(fn)); }) {
     if (!Args.GetEnv) {
         Args.GetEnv = [](const std::string& name) {
             const char* v = std::getenv(name.c_str());

@@ -16,6 +16,7 @@
 #include "fldigi/xmlrpc.h"
 #include "logbook/country_data.h"
 #include "logbook/geometry.h"
+#include "platform/job_runner.h"
 #include "radio/radio_state.h"
 #include "terminal/terminal_state.h"
 #include "ui/application.h"
@@ -125,6 +126,10 @@ public:
 
     ui::Application& UI;
     StartArgs Args;
+    // The one way work leaves the main thread: every subsystem that runs
+    // something off it is handed this runner. Made before the subsystems and
+    // ended after them, so no result arrives for a subsystem that is gone.
+    platform::JobRunner Jobs;
 
     // Folders and file names (decided at creation).
     std::string ProgramFolder, ConfigFileName, DataFolder, ShortcutsFileName;
