@@ -102,6 +102,8 @@ struct StartArgs {
     // How fldigi's XML-RPC requests travel; tests may give one. Empty: HTTP to
     // fldigi on this machine.
     fldigi::RpcTransport FldigiTransport;
+    // fldigi's XML-RPC address; empty: fldigi's own port on this machine.
+    std::string FldigiUrl;
 };
 
 class Tarvo {

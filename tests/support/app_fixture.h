@@ -45,6 +45,7 @@ protected:
         args.LogEntryQueueKey = queueKey;
         args.MakeSimulator = simulate::MakeDemoRadio;
         args.FldigiTransport = fldigiTransport;
+        args.FldigiUrl = fldigiUrl;
         app = std::make_unique<Tarvo>(ui, std::move(args));
         created = app->Create();
         if (created) main().Show();
@@ -87,6 +88,7 @@ protected:
     bool useFakePort = true;
     // Empty: fldigi is reached over HTTP on 127.0.0.1:7362.
     fldigi::RpcTransport fldigiTransport;
+    std::string fldigiUrl;
     std::unique_ptr<Tarvo> app;
     bool created = false;
     int queueKey = NewQueueKey();
