@@ -200,6 +200,9 @@ TEST(PulseCaptureOss, ToneLightsItsColumnThroughPadspDevDsp) {
     const char* asan = std::getenv("ASAN_OPTIONS");
     env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
                   "verify_asan_link_order=0");
+    // Under ThreadSanitizer the child keeps its options (the suppressions).
+    if (const char* tsan = std::getenv("TSAN_OPTIONS"))
+        env.push_back(std::string("TSAN_OPTIONS=") + tsan);
     env.push_back(std::string(kChildFlag) + "=1");
     pid_t child = test_support::Spawn(
         {self, "--gtest_filter=PulseCaptureOss.ToneLightsItsColumnThroughPadspDevDsp"}, env, log);
