@@ -16,7 +16,7 @@ public:
     const radio::RadioState& State() const override { return app_.Radio; }
     int Model() const override { return static_cast<int>(app_.Settings.RadioModel); }
     void Send(const std::string& commands) override { app_.RadioLinkPtr->SendCommand(commands); }
-    bool OwnTransmission() const override { return app_.Terminal.SendState != 0; }
+    bool OwnTransmission() const override { return app_.Terminal.SendState != terminal::kIdle; }
 
 private:
     Tarvo& app_;

@@ -154,6 +154,13 @@ void TfrmMain::PlaceControls() {
     btnFldigi.SetHint("Start Fldigi");
     Place(btnDXCluster, 0, 2, 20, 20);
     btnDXCluster.SetHint("Open DX Cluster window");
+    Place(btnBandMap, 0, 2, 20, 20);
+    btnBandMap.SetHint("Open the band map");
+    btnBandMap.Tag = 20;
+    Place(lbRate, 0, 4, 170, 16);
+    lbRate.AutoSize = false;
+    lbRate.SetHint("Contacts an hour over the last 10 and the last 60 minutes");
+    lbRate.SetVisible(false);
     Place(btnRollUp, Width() - 22, 2, 20, 20);
     btnRollUp.Tag = 20;
     ui::Font rollFont = btnRollUp.GetFont();

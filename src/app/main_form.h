@@ -115,6 +115,8 @@ public:
     ui::Button btnProp{pnStatusBar, "btnProp"};
     ui::Button btnFldigi{pnStatusBar, "btnFldigi"};
     ui::Button btnDXCluster{pnStatusBar, "btnDXCluster"};
+    ui::Button btnBandMap{pnStatusBar, "btnBandMap", "B"};
+    ui::Label lbRate{pnStatusBar, "lbRate"};  // contest mode only
     ui::Button btnRollUp{pnStatusBar, "btnRollUp", "^"};
 
     // Menus

@@ -87,9 +87,12 @@ void MainShell::LayoutStatusButtons() {
     const bool cluster =
         !s.DX_Cluster_Host.empty() && config::ParseInteger(s.DX_Cluster_Port, port) && port > 0;
     f.btnDXCluster.SetVisible(cluster);
+    f.btnBandMap.SetVisible(cluster);
     if (cluster) {
         x -= 20;
         f.btnDXCluster.SetLeft(x);
+        x -= 20;
+        f.btnBandMap.SetLeft(x);
     }
     const bool fldigi = s.Use_Fldigi;
     f.btnFldigi.SetVisible(fldigi);
@@ -101,6 +104,10 @@ void MainShell::LayoutStatusButtons() {
     f.btnProp.SetLeft(x);
     x -= 20;
     f.bmpIPC.SetLeft(x);
+    if (app_.Settings.Contest_mode) {
+        x -= f.lbRate.Width() + 6;
+        f.lbRate.SetLeft(x);
+    }
     f.StatusBar.SetWidth(x - 10);
 }
 

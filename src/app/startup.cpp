@@ -7,6 +7,7 @@
 #include "app/main_form.h"
 #include "app/main_shell.h"
 #include "app/tarvo.h"
+#include "contest/contest_aids.h"
 #include "app/linked_rig.h"
 #include "cluster/cluster_window.h"
 #include "rigserver/rig_server.h"
@@ -57,6 +58,7 @@ void Tarvo::MainWindowCreate() {
     CreateExchange();
     CreateOnline();
     CreateCluster();
+    CreateContest();
     WireMainWindow();
     WireRadio();
     WireLog();
@@ -66,6 +68,7 @@ void Tarvo::MainWindowCreate() {
     WireFldigi();
     WireOnline();
     WireCluster();
+    WireContest();
 
     app::StartEnvironment env = app::StartEnvironment::FromProcess();
     const std::string home = Args.GetEnv("HOME");
@@ -254,6 +257,8 @@ void Tarvo::MainWindowShow() {
                                             : "Propagation updates not enabled");
     StartRigServer();
     StartCluster();
+    Contest->ApplySettings();
+    Shell->LayoutStatusButtons();
     // The settings dialog shows the values just read.
     f.btnSettings.SetEnabled(true);
     // A new operator sets the call, locator and radio before logging or

@@ -4,6 +4,7 @@
 #include "prop/propagation.h"
 #include "app/linked_rig.h"
 #include "cluster/cluster_window.h"
+#include "contest/contest_aids.h"
 #include "rigserver/rig_server.h"
 
 #include <fmt/format.h>
@@ -81,7 +82,7 @@ bool Tarvo::Create() {
 
 // The windows of the run after the main window, in their order: settings,
 // macro editor, record editor, chooser, export, detail, statistics, trace,
-// band editor, shortcut editor.
+// band editor, shortcut editor, partial call check.
 void Tarvo::CreateWindows() {
     windows_ = {frmMain.get()};
     CreateSettingsDialog();
@@ -101,10 +102,12 @@ void Tarvo::CreateWindows() {
     windows_.push_back(frmBand.get());
     frmShortcut = std::make_unique<TfrmShortcut>(UI);
     windows_.push_back(frmShortcut.get());
+    windows_.push_back(&Contest->ScpWindow());
     WireRadioWindows();
     WireTerminalWindows();
     WireLogWindow();
     WireExchangeWindows();
+    WireContestWindows();
 }
 
 int Tarvo::Run() { return UI.Run(*frmMain); }
@@ -123,6 +126,7 @@ void Tarvo::Shutdown() {
     frmMacro.reset();
     frmSettings.reset();
     Cluster.reset();
+    Contest.reset();
     Waterfalls.reset();
     RigServer.reset();
     SharedRig.reset();

@@ -84,6 +84,9 @@ class TfrmProp;
 namespace cluster {
 class ClusterWindow;
 }
+namespace contest {
+class ContestAids;
+}
 namespace app {
 class LinkedRig;
 }
@@ -211,6 +214,8 @@ public:
     exchange::EqslAccount EqslAccountNow() const;
     // The DX cluster window, at most one, opened on demand.
     std::unique_ptr<cluster::ClusterWindow> Cluster;
+    // The partial call check, the call history, the band map and the rate.
+    std::unique_ptr<contest::ContestAids> Contest;
 
     // The main timer's tick: every step of the program's own, in its order.
     void TimerTimer();
@@ -250,6 +255,9 @@ private:
     void StartRigServer();
     void CreateCluster();
     void WireCluster();
+    void CreateContest();
+    void WireContest();
+    void WireContestWindows();
     // Puts the shipped node list into a data folder that has none.
     void StartCluster();
     void WireMainWindow();

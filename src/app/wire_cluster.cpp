@@ -7,6 +7,7 @@
 #include "app/window_pos.h"
 #include "cluster/cluster_list.h"
 #include "cluster/cluster_window.h"
+#include "entry/contact_entry.h"
 #include "fldigi/fldigi_link.h"
 #include "logbook/logbook.h"
 #include "radio/band_control.h"
@@ -39,16 +40,7 @@ void Tarvo::CreateCluster() {
     };
     h.CheckCall = [this](const std::string& call, const std::string& band,
                          const std::string& mode) {
-        const config::Settings& s = Settings;
-        logbook::CheckSettings cs;
-        cs.Contest_mode = s.Contest_mode;
-        cs.Duplicate_check = s.Duplicate_check;
-        cs.ContestStart = s.ContestStart;
-        cs.Alert_0 = s.Alert_0;
-        cs.Alert_1 = s.Alert_1;
-        cs.Alert_2 = s.Alert_2;
-        cs.Alert_3 = s.Alert_3;
-        return Log->CheckCall(call, band, mode, OwnPosition, cs);
+        return Log->CheckCall(call, band, mode, OwnPosition, logbook::CheckSettingsOf(Settings));
     };
     h.Countries = [this]() -> const logbook::CountryData* {
         return Countries.CountryDataLoaded() ? &Countries : nullptr;

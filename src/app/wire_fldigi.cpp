@@ -99,7 +99,7 @@ void Tarvo::WireFldigi() {
         if (tx) {
             Display->ShowTransmit(true);
             Status->Show("Transmitting", 15);
-            Terminal.SendState = 1;
+            Terminal.SendState = terminal::kSending;
         } else {
             if (Link.Connected) RadioLinkPtr->SendCommand("RX;");
             Display->ShowTransmit(false);

@@ -83,14 +83,10 @@ void Tarvo::WireOnline() {
 }
 
 void Tarvo::EQSLSent(const std::string& call) {
-    const int i = exchange::LastRecordOfCall(Log->Lines(), call);
-    if (i < 0) return;
-    logbook::LogList lines = Log->Lines();
-    logbook::TLogItems r = logbook::SplitLogLine(lines[static_cast<size_t>(i)]);
     std::string date, time;
     Stamp(logbook::SystemUtcNow(), date, time);
-    r[logbook::field::EqslSent] = date;
-    lines[static_cast<size_t>(i)] = logbook::JoinLogItems(r);
+    logbook::LogList lines = Log->Lines();
+    if (!logbook::MarkEqslSent(lines, call, date)) return;
     const platform::WriteResult w = ExchangeLog->RewriteLog(lines);
     if (!w.ok) {
         Status->Show("eQSL sent, but the log could not be written: " + w.error, 15);

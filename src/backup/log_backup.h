@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/result.h"
+
 namespace logbook {
 
 class Logbook;
@@ -32,10 +34,7 @@ struct BackupTarget {
 // local path.
 BackupTarget ParseBackupTarget(const std::string& target);
 
-struct UploadResult {
-    bool ok = false;
-    std::string error;  // what failed; never holds the password
-};
+using UploadResult = platform::Result;
 
 struct UploadTimeouts {
     long ConnectSeconds = 15;

@@ -234,6 +234,8 @@ void TfrmClusterClient::HandleSpot(const std::string& line) {
     if (!spot) return;
     const FrequencyClass fc = ClassifyFrequency(spot->Frequency, hooks_.CwRev && hooks_.CwRev());
     if (!logbook::IsValidCall(spot->DxCall)) return;
+    // Every spot, whatever the window's filters show, for the band map.
+    if (hooks_.OnSpot) hooks_.OnSpot(*spot, fc);
     Where where;
     if (!cbAllSpots.Checked()) {
         where.Countries = hooks_.Countries ? hooks_.Countries() : nullptr;
@@ -285,33 +287,36 @@ void TfrmClusterClient::sgClusterClick() {
                            path.BearingDeg, "°"));
 }
 
-void TfrmClusterClient::sgClusterDblClick() {
-    if (Busy) return;
+void TuneToSpot(ui::Application& app, const ClusterHooks& hooks, const std::string& call,
+                const std::string& freq) {
     try {
-        const int row = sgCluster.SelectedRow();
-        if (row < sgCluster.FixedRows) return;
-        const std::string call = sgCluster.Cell(1, row);
-        const std::string freq = sgCluster.Cell(2, row);
-        const FrequencyClass fc = ClassifyFrequency(freq, hooks_.CwRev && hooks_.CwRev());
+        const FrequencyClass fc = ClassifyFrequency(freq, hooks.CwRev && hooks.CwRev());
         const std::optional<std::string> mhz = SpotFrequencyMHz(freq);
         if (!mhz) return;
         const auto value = platform::TextToFloat(*mhz);
         if (!value) return;  // a frequency that is not a number ends the handler
-        if (hooks_.RadioConnected && hooks_.RadioConnected()) {
-            if (hooks_.TuneRadio) hooks_.TuneRadio(*mhz, fc.Mode);
-        } else if (hooks_.FldigiActive && hooks_.FldigiActive()) {
-            if (hooks_.FldigiSetFrequency) hooks_.FldigiSetFrequency(*value * 1000000);
-            if (hooks_.SetFldigiMode) {
-                if (fc.Mode == mCW || fc.Mode == mCWRev) hooks_.SetFldigiMode("CW");
-                else if (fc.Mode == mDATA || fc.Mode == mDATARev) hooks_.SetFldigiMode("BPSK31");
+        if (hooks.RadioConnected && hooks.RadioConnected()) {
+            if (hooks.TuneRadio) hooks.TuneRadio(*mhz, fc.Mode);
+        } else if (hooks.FldigiActive && hooks.FldigiActive()) {
+            if (hooks.FldigiSetFrequency) hooks.FldigiSetFrequency(*value * 1000000);
+            if (hooks.SetFldigiMode) {
+                if (fc.Mode == mCW || fc.Mode == mCWRev) hooks.SetFldigiMode("CW");
+                else if (fc.Mode == mDATA || fc.Mode == mDATARev) hooks.SetFldigiMode("BPSK31");
             }
         }
-        App().Delay(1000);
-        if (hooks_.FocusMainWindow) hooks_.FocusMainWindow();
-        if (hooks_.PickUpWord) hooks_.PickUpWord(call);
+        app.Delay(1000);
+        if (hooks.FocusMainWindow) hooks.FocusMainWindow();
+        if (hooks.PickUpWord) hooks.PickUpWord(call);
     } catch (...) {
         // Tuning errors are swallowed; the row stays selected.
     }
+}
+
+void TfrmClusterClient::sgClusterDblClick() {
+    if (Busy) return;
+    const int row = sgCluster.SelectedRow();
+    if (row < sgCluster.FixedRows) return;
+    TuneToSpot(App(), hooks_, sgCluster.Cell(1, row), sgCluster.Cell(2, row));
 }
 
 void TfrmClusterClient::cbAllBandsClick() {

@@ -15,6 +15,13 @@
 
 namespace cluster {
 
+// What a double click on a spot does, for any window that lists spots: tunes
+// the radio (or fldigi) to the spot's frequency (kHz text), waits a second,
+// gives the main window the focus and puts the call into the entry. A
+// frequency without a decimal point or that is no number does nothing.
+void TuneToSpot(ui::Application& app, const ClusterHooks& hooks, const std::string& call,
+                const std::string& freqKHz);
+
 class TfrmClusterClient : public ui::Form {
 public:
     TfrmClusterClient(ui::Application& app, ClusterHooks& hooks);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "cluster/spot_line.h"
 #include "logbook/alerts.h"
 #include "logbook/country_data.h"
 #include "logbook/geometry.h"
@@ -59,6 +60,9 @@ struct ClusterHooks {
     std::function<int()> ModeClass;  // 3: a data mode
     std::function<std::string()> MyLocator;
     std::function<EntrySpot()> Entry;
+
+    // Each spot with a valid DX call, as it arrives, with its band and mode.
+    std::function<void(const Spot& spot, const FrequencyClass& fc)> OnSpot;
 };
 
 }  // namespace cluster

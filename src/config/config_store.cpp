@@ -119,7 +119,7 @@ bool ParseInteger(std::string_view text, int& out) {
 ConfigStore::ConfigStore() { Reset(); }
 
 ConfigStore::~ConfigStore() {
-    if (open_ && modified_) Flush();
+    if (open_ && modified_) static_cast<void>(Flush());  // silent by contract
 }
 
 void ConfigStore::Reset() {

@@ -11,13 +11,11 @@
 
 #include <pugixml.hpp>
 
+#include "platform/result.h"
+
 namespace config {
 
-struct StoreResult {
-    bool ok = false;
-    std::string error;  // what failed, with the path, when !ok
-    explicit operator bool() const { return ok; }
-};
+using StoreResult = platform::Result;
 
 // The name under which an element or attribute is stored: a valid name as it
 // is, anything else "_" followed by the name with every byte other than an

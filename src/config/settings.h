@@ -61,6 +61,11 @@ inline constexpr const char LookupHint2[] = "Lookup call at QRZ.com";
 inline constexpr bool Rig_Server = false;
 inline constexpr int Rig_Server_Port = 4532;
 inline constexpr const char Rig_Server_Address[] = "127.0.0.1";
+// Contest aids: the call list of hamradio-files where Debian puts it, no
+// call history until one is chosen, band map spots kept for 30 minutes.
+inline constexpr bool SCP_Show = false;
+inline constexpr const char SCP_File[] = "/usr/share/hamradio-files/MASTER.SCP";
+inline constexpr int Band_Map_Age = 30;  // minutes
 inline constexpr const char eQSL_URL[] = "https://www.eqsl.cc";
 }  // namespace defaults
 
@@ -164,6 +169,11 @@ struct Settings {
     bool Rig_Server = defaults::Rig_Server;
     int Rig_Server_Port = defaults::Rig_Server_Port;
     std::string Rig_Server_Address = defaults::Rig_Server_Address;
+
+    bool SCP_Show = defaults::SCP_Show;
+    std::string SCP_File = defaults::SCP_File;
+    std::string Call_History_File;
+    int Band_Map_Age = defaults::Band_Map_Age;
 
     double UtcOffset = 0;  // from the start context
 

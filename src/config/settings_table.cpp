@@ -130,6 +130,13 @@ constexpr SettingRow kTable[] = {
      kOpensFromStore},
     {"Update_Host", &S::Update_Host, {kMisc, "gbPropagation", "edUpdateHost", "Update host:"},
      kOpensFromStore},
+    {"SCP_File", &S::SCP_File, {kContest, "", "edSCPFile", "Call list (SCP):"}},
+    {"Call_History_File", &S::Call_History_File,
+     {kContest, "", "edCallHistoryFile", "Call history:"}},
+    {"SCP_Show", &S::SCP_Show,
+     {kContest, "", "cbSCPShow", "Show partial call check", Shown::Checked}},
+    {"Band_Map_Age", &S::Band_Map_Age,
+     {kContest, "", "edBandMapAge", "Band map age (min):", Shown::Text, 48}},
 };
 // clang-format on
 #pragma GCC diagnostic pop

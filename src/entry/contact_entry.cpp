@@ -358,11 +358,7 @@ void ContactEntry::UpdateSaveButton() {
     f.btnLogSave.SetEnabled(ready);
 }
 
-void ContactEntry::CheckWorkedBefore(const std::string& call, const std::string& band,
-                                     const std::string& mode) {
-    if (call == LastCheckedCall) return;
-    LastCheckedCall = call;
-    const config::Settings& s = settings_;
+CheckSettings CheckSettingsOf(const config::Settings& s) {
     CheckSettings cs;
     cs.Contest_mode = s.Contest_mode;
     cs.Duplicate_check = s.Duplicate_check;
@@ -371,7 +367,15 @@ void ContactEntry::CheckWorkedBefore(const std::string& call, const std::string&
     cs.Alert_1 = s.Alert_1;
     cs.Alert_2 = s.Alert_2;
     cs.Alert_3 = s.Alert_3;
-    const CheckCallResult r = log_.CheckCall(call, band, mode, own_, cs);
+    return cs;
+}
+
+void ContactEntry::CheckWorkedBefore(const std::string& call, const std::string& band,
+                                     const std::string& mode) {
+    if (call == LastCheckedCall) return;
+    LastCheckedCall = call;
+    const config::Settings& s = settings_;
+    const CheckCallResult r = log_.CheckCall(call, band, mode, own_, CheckSettingsOf(s));
     status_.Show(std::string(platform::TrimView(
                      r.CountryText + "  " +
                          std::string(platform::TrimView(r.AlertText, platform::Blank::Control)) +

@@ -12,6 +12,7 @@
 #include "config/config_store.h"
 #include "config/settings.h"
 #include "entry/entry_view.h"
+#include "logbook/alerts.h"
 #include "logbook/geometry.h"
 #include "logbook/log_record.h"
 #include "radio/radio_state.h"
@@ -60,6 +61,9 @@ TLogItems EntryRecord(const EntryValues& v, const std::string& myCall, long long
                       const std::string& qrb);
 // The frequency field of a record from the entry's MHz text: Hz digits.
 std::string EntryFreqHz(std::string_view mhzText);
+
+// What the worked-before and dupe checks take from the settings.
+CheckSettings CheckSettingsOf(const config::Settings& s);
 
 // What the eQSL upload gets of a contact that was just saved.
 struct SavedContact {

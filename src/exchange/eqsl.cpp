@@ -164,12 +164,6 @@ bool ShouldSendEQSL(int choice, bool contestMode, const std::string& call,
     return false;
 }
 
-int LastRecordOfCall(const logbook::LogList& log, const std::string& call) {
-    for (size_t i = log.size(); i-- > 0;)
-        if (logbook::SplitLogLine(log[i])[logbook::field::Call] == call) return static_cast<int>(i);
-    return -1;
-}
-
 EqslUploader::EqslUploader(ui::Application& ui, platform::JobRunner& jobs) : ui_(ui), jobs_(jobs) {}
 
 // The handles end here: results still on their way are dropped.

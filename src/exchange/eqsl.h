@@ -74,8 +74,7 @@ bool ShouldSendEQSL(int choice, bool contestMode, const std::string& call,
 // The question of the "Ask" choice.
 std::string EqslQuestion(const std::string& call);
 
-// The index of the last record of call, or -1.
-int LastRecordOfCall(const logbook::LogList& log, const std::string& call);
+using logbook::LastRecordOfCall;
 
 // Uploads through the job runner, one job a contact. What they report runs
 // on the main thread while the uploader lives; an upload never waits for the

@@ -162,6 +162,21 @@ std::string BackupFileName(const std::string& logFileName) {
     return (hasExt ? logFileName.substr(0, dot) : logFileName) + ".bak";
 }
 
+int LastRecordOfCall(const LogList& log, const std::string& call) {
+    for (size_t i = log.size(); i-- > 0;)
+        if (SplitLogLine(log[i])[field::Call] == call) return static_cast<int>(i);
+    return -1;
+}
+
+bool MarkEqslSent(LogList& log, const std::string& call, const std::string& date) {
+    const int i = LastRecordOfCall(log, call);
+    if (i < 0) return false;
+    TLogItems r = SplitLogLine(log[static_cast<size_t>(i)]);
+    r[field::EqslSent] = date;
+    log[static_cast<size_t>(i)] = JoinLogItems(r);
+    return true;
+}
+
 LogList SortLogLines(const LogList& lines) {
     // Sort keys: the stamp, a TAB and the line, in upper case.
     std::vector<std::string> keys(lines.size());

@@ -54,6 +54,12 @@ platform::WriteResult AppendLogLine(const std::string& path, std::string_view li
 // has none): the copy that re-sorting keeps and the default backup target.
 std::string BackupFileName(const std::string& logFileName);
 
+// The index of the last record of call, or -1.
+int LastRecordOfCall(const LogList& log, const std::string& call);
+// Marks the last record of call as eQSL-sent on date (yyyymmdd); false, and
+// log unchanged, when the call has no record.
+bool MarkEqslSent(LogList& log, const std::string& call, const std::string& date);
+
 // Orders the lines by their field 2 (the stamp), then by the whole line,
 // both without regard to ASCII case; a 12-digit stamp comes before a 14-digit
 // one of the same minute. Lines that compare equal keep their order. Empty

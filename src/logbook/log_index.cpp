@@ -34,6 +34,7 @@ void LogIndex::Clear() {
     by_call_.clear();
     memo_for_ = nullptr;
     country_entries_ = 0;
+    ++generation_;
 }
 
 void LogIndex::Reserve(std::size_t lines) { entries_.reserve(lines); }
@@ -79,6 +80,7 @@ void LogIndex::RemoveLast() {
     if (entries_.empty()) return;
     if (entries_.back().HasCountry) --country_entries_;
     entries_.pop_back();
+    ++generation_;
 }
 
 void LogIndex::ReplaceRecord(std::size_t i, const TLogItems& items, const CountryData* countries) {
@@ -90,6 +92,7 @@ void LogIndex::ReplaceRecord(std::size_t i, const TLogItems& items, const Countr
     // the entries it was given at load time and for added records.
     if (!old.HasCountry) e.HasCountry = false;
     entries_[i] = std::move(e);
+    ++generation_;
 }
 
 std::optional<CountryCacheEntry> LogIndex::CountryOf(std::size_t i) const {

@@ -87,6 +87,10 @@ public:
     std::optional<CountryCacheEntry> CountryOf(std::size_t i) const;
     // The number of country cache entries made.
     std::size_t CountryEntryCount() const { return country_entries_; }
+    // Counts the changes other than an entry added at the end (clearing,
+    // replacing, taking back), so that a reader that follows the index can
+    // add the new entries alone while it stays the same.
+    std::uint64_t Generation() const { return generation_; }
 
     const StringPool& Texts() const { return texts_; }
     const StringPool& Keys() const { return keys_; }
@@ -106,6 +110,7 @@ private:
     std::unordered_map<StringPool::Id, CachedCountry> by_call_;
     const CountryData* memo_for_ = nullptr;
     std::size_t country_entries_ = 0;
+    std::uint64_t generation_ = 0;
 };
 
 // The cache entry texts of a lookup result.

@@ -7,12 +7,11 @@
 #include <string>
 #include <sys/types.h>
 
+#include "platform/result.h"
+
 namespace platform {
 
-struct WriteResult {
-    bool ok = false;
-    std::string error;  // what failed, with the path, when !ok
-};
+using WriteResult = Result;
 
 // mode is used when the file is created; an existing file keeps its mode
 // unless forceMode is set. After the rename the folder is flushed too, so

@@ -86,6 +86,20 @@ TfrmSettings::TfrmSettings(ui::Application& ui, config::ConfigStore& store,
     edRigServerPort = static_cast<ui::Edit*>(FindControl("edRigServerPort"));
     edRigServerAddress = static_cast<ui::Edit*>(FindControl("edRigServerAddress"));
     edUpdateHost = static_cast<ui::Edit*>(FindControl("edUpdateHost"));
+    // The contest aids: the two files on the rows below the contest settings,
+    // the list's box and the band map's age beside the alerts.
+    edSCPFile = static_cast<ui::Edit*>(FindControl("edSCPFile"));
+    edCallHistoryFile = static_cast<ui::Edit*>(FindControl("edCallHistoryFile"));
+    cbSCPShow = static_cast<ui::CheckBox*>(FindControl("cbSCPShow"));
+    edBandMapAge = static_cast<ui::Edit*>(FindControl("edBandMapAge"));
+    cbSCPShow->SetBounds(448, RowTop(0), 224, 22);
+    if (ui::Control* label = gbContest.FindControl("lbBandMapAge"))
+        PlaceRow(static_cast<ui::Label&>(*label), *edBandMapAge, 1, 48, 600, 448);
+    cbSCPShow->SetHint("A list of the known calls that hold what the call field holds");
+    edSCPFile->SetHint("One call a line, as MASTER.SCP");
+    edCallHistoryFile->SetHint(
+        "Name, QTH and exchange of each call, in the shared call-history format");
+    edBandMapAge->SetHint("Spots older than this many minutes leave the band map");
 
     WireEvents();
 }

@@ -169,6 +169,10 @@ public:
     ui::Edit* edRigServerPort = nullptr;     // Rig_Server_Port
     ui::Edit* edRigServerAddress = nullptr;  // Rig_Server_Address
     ui::Edit* edUpdateHost = nullptr;        // Update_Host
+    ui::CheckBox* cbSCPShow = nullptr;       // SCP_Show
+    ui::Edit* edSCPFile = nullptr;           // SCP_File
+    ui::Edit* edCallHistoryFile = nullptr;   // Call_History_File
+    ui::Edit* edBandMapAge = nullptr;        // Band_Map_Age
 
     // Fills every control, shows the dialog modally and, when it closes with
     // OK, stores and applies every value. Returns whether it closed with OK.

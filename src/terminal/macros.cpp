@@ -1,5 +1,7 @@
 #include "terminal/macros.h"
 
+#include <cstdio>
+
 #include <fmt/format.h>
 
 #include "config/config_store.h"
@@ -136,8 +138,11 @@ void Macros::LoadDefaultMacros() {
     if (!platform::FileExists(name) && !platform::FileExists(local)) {
         // First start: the set installed beside the program becomes the operator's own.
         std::string text;
-        if (platform::ReadFile(c_.ShippedFiles + "default.macro", text))
-            platform::WriteFileAtomically(local, text, 0644);
+        if (platform::ReadFile(c_.ShippedFiles + "default.macro", text)) {
+            // Without the copy the buttons start empty, as with no shipped set.
+            const platform::WriteResult w = platform::WriteFileAtomically(local, text, 0644);
+            if (!w.ok) std::fprintf(stderr, "tarvo: %s\n", w.error.c_str());
+        }
     }
     if (platform::FileExists(name)) {
         LoadMacroSet(name);

@@ -114,7 +114,7 @@ void Receiver::RadioText(const std::string& text) {
 void Receiver::Reset() {
     TerminalState& t = term_;
     t.TxQueue.clear();
-    t.SendState = 0;
+    t.SendState = kIdle;
     t.LastKeyWasBackspace = false;
     t.RxPending.clear();
     t.ParseWindow.clear();
@@ -226,6 +226,7 @@ void Receiver::TakeCall() {
     f.txLookup2.Show();
     ui_.Delay(50);
     CheckWorkedBeforeFromEntry(call);
+    OnCallTaken(call);
 }
 
 void Receiver::CheckWorkedBeforeFromEntry(const std::string& call) {

@@ -59,6 +59,8 @@ public:
     std::function<int()> FormState;
     // "Open URL" of the receive menu.
     ui::Event<const std::string&> OnOpenUrl;
+    // A call was put into the entry (from received text or a spot) and checked.
+    ui::Event<const std::string&> OnCallTaken;
 
     // The other modem's text step of the main tick (in CW and data).
     void TakeModemText();

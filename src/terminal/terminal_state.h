@@ -10,6 +10,10 @@ constexpr char kEndMarker = static_cast<char>(254);
 // RxHoldTicks while receiving is switched off.
 constexpr int kReceivingOff = 2147483647;
 
+// Where sending stands: nothing queued for the air, sending, or the end of
+// the text queued and the transmitter still keyed until it has gone.
+enum Sending : int { kIdle = 0, kSending = 1, kStopping = 2 };
+
 struct TerminalState {
     std::string RxPending;
     int RxHoldTicks = 0;
@@ -24,7 +28,7 @@ struct TerminalState {
     std::string WordUpper, WordLower;
     std::string ReportValue;
     std::string TxQueue;
-    int SendState = 0;
+    Sending SendState = kIdle;
     bool LastKeyWasBackspace = false;
     bool EndQsoAfterSending = false;
     int RxCharset = 0;

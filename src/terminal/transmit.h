@@ -19,11 +19,6 @@
 
 namespace terminal {
 
-// Sending states.
-inline constexpr int kIdle = 0;
-inline constexpr int kSending = 1;
-inline constexpr int kStopping = 2;
-
 // The CW error signal queued by a backspace with nothing left to take back.
 inline constexpr char kErrorSignal[] = " EEEEEEEE  ";
 

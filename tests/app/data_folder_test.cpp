@@ -64,7 +64,7 @@ TEST(DataFolder, HomeFolderUnlessAConfigurationLiesBesideTheProgram) {
     EXPECT_EQ(c.ShortcutsFileName, in.home + "/tarvo/contest.shortcuts");
     EXPECT_EQ(c.DefaultLogFile, in.home + "/tarvo/tarvo.log");
 
-    platform::WriteFileAtomically(in.bin + "/tarvo.conf", "<CONFIG/>");
+    ASSERT_TRUE(platform::WriteFileAtomically(in.bin + "/tarvo.conf", "<CONFIG/>"));
     app::AppPaths portable = app::DecidePaths(in.Env(), {});
     EXPECT_TRUE(portable.Portable());
     EXPECT_EQ(portable.DataFolder, in.bin + "/");
@@ -97,7 +97,7 @@ TEST(DataFolder, CreatedOnceWhenMissingAndReportedWhenImpossible) {
     EXPECT_FALSE(failed.ok);
     EXPECT_NE(failed.error.find("no/such/home/tarvo"), std::string::npos) << failed.error;
 
-    platform::WriteFileAtomically(in.bin + "/tarvo.conf", "<CONFIG/>");
+    ASSERT_TRUE(platform::WriteFileAtomically(in.bin + "/tarvo.conf", "<CONFIG/>"));
     app::FolderResult portable = app::CreateDataFolder(app::DecidePaths(lost, {}));
     EXPECT_TRUE(portable.ok);
     EXPECT_FALSE(portable.created);
@@ -117,7 +117,7 @@ TEST(DataFolder, NamesInAnotherFileNameCharsetAreShownInUtf8AndCreatedInTheirOwn
     ASSERT_TRUE(app::CreateDataFolder(p).created);
     EXPECT_TRUE(platform::DirectoryExists(latin1Home + "/tarvo"));
 
-    platform::WriteFileAtomically(latin1Bin + "/tarvo.conf", "<CONFIG/>");
+    ASSERT_TRUE(platform::WriteFileAtomically(latin1Bin + "/tarvo.conf", "<CONFIG/>"));
     EXPECT_TRUE(app::DecidePaths(env, {}).Portable());
 
     // Bytes that are not UTF-8 under a UTF-8 charset stay as they are both ways.

@@ -321,9 +321,12 @@ TEST_F(MainWindow, StatusButtonsMakeRoomForTheClusterButtonOnlyWithAUsableHostAn
         TfrmMain& f = main();
         const int roll = f.btnRollUp.Left();
         EXPECT_EQ(f.btnDXCluster.Visible(), c.shown) << c.host << ":" << c.port;
-        const int shift = c.shown ? 20 : 0;
+        // The band map of the cluster's spots comes and goes with the cluster.
+        EXPECT_EQ(f.btnBandMap.Visible(), c.shown);
+        const int shift = c.shown ? 40 : 0;
         if (c.shown) {
             EXPECT_EQ(f.btnDXCluster.Left(), roll - 20);
+            EXPECT_EQ(f.btnBandMap.Left(), roll - 40);
         }
         EXPECT_FALSE(f.btnFldigi.Visible());
         EXPECT_EQ(f.btnProp.Left(), roll - 20 - shift);

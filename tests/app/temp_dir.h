@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "platform/atomic_file.h"
@@ -27,8 +28,10 @@ public:
     // The folder with a trailing "/".
     std::string Folder() const { return path_ + "/"; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
+    // A fixture that cannot be written ends the test.
     void Write(const std::string& name, const std::string& text) const {
-        platform::WriteFileAtomically(File(name), text);
+        const platform::WriteResult w = platform::WriteFileAtomically(File(name), text);
+        if (!w.ok) throw std::runtime_error(w.error);
     }
     std::string Read(const std::string& name) const {
         std::string s;

@@ -5,6 +5,7 @@ it never frees unless the program gives the widget a description of its own.)"""
 
 import os
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tarvo_gui as gui  # noqa: E402
@@ -34,6 +35,10 @@ def test(program):
             (b for b in gui.find_all(main, "push button")
              if b.description == "Open DX Cluster window"), None))
         ask(button, 2000)
+        # The first ticks store the window's position and write the
+        # configuration once: let that settle before measuring.
+        time.sleep(1.5)
+        ask(button, 200)
         before = rss_kb(p.pid)
         ask(button, QUERIES)
         grown = rss_kb(p.pid) - before

@@ -122,6 +122,9 @@ TEST_F(SettingsDialog, OkStoresEveryKey) {
         d.edWebBrowser.SetText("/usr/bin/firefox");
         d.edUpdateHost->SetText("prop.example.org");
         d.cbRigServer->SetChecked(true);
+        d.cbSCPShow->SetChecked(true);
+        d.edCallHistoryFile->SetText("/srv/contest/history.txt");
+        d.edBandMapAge->SetText("15");
     }));
     const std::vector<std::pair<std::string, std::string>> keys = {
         {"My_Call", "PA3XYZ"},
@@ -164,8 +167,15 @@ TEST_F(SettingsDialog, OkStoresEveryKey) {
         {"Update_Host", "prop.example.org"},
         {"Rig_Server", "True"},
         {"Rig_Server_Port", "4532"},
-        {"Rig_Server_Address", "127.0.0.1"}};
+        {"Rig_Server_Address", "127.0.0.1"},
+        {"SCP_Show", "True"},
+        {"SCP_File", "/usr/share/hamradio-files/MASTER.SCP"},
+        {"Call_History_File", "/srv/contest/history.txt"},
+        {"Band_Map_Age", "15"}};
     for (const auto& [key, value] : keys) EXPECT_EQ(Value(key), value) << key;
+    EXPECT_TRUE(stored.SCP_Show);
+    EXPECT_EQ(stored.Call_History_File, "/srv/contest/history.txt");
+    EXPECT_EQ(stored.Band_Map_Age, 15);
 
     EXPECT_EQ(stored.My_Locator, "JO22ab");
     EXPECT_TRUE(stored.Enable_PowerMate);

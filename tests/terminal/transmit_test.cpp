@@ -74,7 +74,7 @@ TEST_F(Transmit, PieceSizeFollowsTheLastBufferReport) {
     for (const Case& c : cases) {
         queue() = c.text;
         app->Terminal.RxPending.clear();
-        app->Terminal.SendState = 1;
+        app->Terminal.SendState = terminal::kSending;
         app->Radio.RadioBufferState = c.buffer;
         EXPECT_EQ(TickKy(), c.first) << c.buffer;
         EXPECT_EQ(app->Terminal.RxPending, c.text.substr(0, c.text.size() - c.left.size()))
@@ -89,7 +89,7 @@ TEST_F(Transmit, TheRadiosReplyInTheSameTickDecidesThePieceAndTheEndWaitsForAnEm
     Mode(2);
     main().cbRxUpperCase.SetChecked(true);
     queue() = "cq cq de ab1cd ab1cd k pse k" + std::string(1, kEndMarker);
-    app->Terminal.SendState = 2;
+    app->Terminal.SendState = terminal::kStopping;
     EXPECT_EQ(TickKy(), Writes{"KY;"});
     port.Input = "KY2;";
     EXPECT_EQ(TickKy(), Writes{"KY cq cq de ab1cd ab1cd k p;"});
@@ -119,7 +119,7 @@ TEST_F(Transmit, NothingGoesOutWhileIdleOrInVoice) {
     app->Radio.RadioBufferState = 2;
     queue() = "CQ";
     EXPECT_EQ(TickKy(), Writes{});
-    app->Terminal.SendState = 1;
+    app->Terminal.SendState = terminal::kSending;
     Mode(1);
     EXPECT_EQ(TickKy(), Writes{});
     Mode(3);  // data without the radio's own modem: the modem program's audio is sent
@@ -243,7 +243,7 @@ TEST_F(Transmit, BackspaceTakesBackQueuedBytesOrSignalsAnError) {
     Mode(2);
     queue().clear();
     app->Terminal.LastKeyWasBackspace = false;
-    app->Terminal.SendState = 1;
+    app->Terminal.SendState = terminal::kSending;
     app->Radio.RadioBufferState = 2;
     ui::TypeText(main().TypeAhead, "\b");
     EXPECT_EQ(queue(), terminal::kErrorSignal);
@@ -304,7 +304,7 @@ TEST_F(Transmit, PasteGoesOutAsAMacroAndShowsOnce) {
 TEST_F(Transmit, ConnectingEmptiesTheQueue) {
     ConnectWith();
     queue() = "left over";
-    app->Terminal.SendState = 2;
+    app->Terminal.SendState = terminal::kStopping;
     app->Terminal.LastKeyWasBackspace = true;
     main().btnConnect.Click();
     ConnectAndAnswer();
