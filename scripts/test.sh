@@ -42,7 +42,9 @@ sanitized_build "$BUILD_DIR-asan" address,undefined tarvo_tests
 
 echo "== ThreadSanitizer"
 # The whole test program: every test that starts a thread runs under it
-# without being listed.
+# without being listed. Left out: two single-threaded checks of an index
+# against a scan of everything, a minute each under the sanitizer.
 sanitized_build "$BUILD_DIR-tsan" thread tarvo_tests
 [ -d "$BUILD_DIR/npm" ] && ln -sfn "$BUILD_DIR/npm" "$BUILD_DIR-tsan/npm"
-(cd "$BUILD_DIR-tsan" && ctest --output-on-failure -j "$JOBS" --timeout 600 -L threads)
+(cd "$BUILD_DIR-tsan" && ctest --output-on-failure -j "$JOBS" --timeout 600 -L threads \
+  -E '^(CountryData\.IndexAnswersAsTheLineByLineSearch|MasterScp\.PartialAnswersAreThoseOfAPlainScan)$')
