@@ -199,8 +199,10 @@ void EqslUploader::Launch(const EqslAccount& account, const EqslContact& contact
     std::erase_if(uploads_, [](const platform::Job& j) { return !j.Pending(); });
     const platform::HttpOptions options = Options;
     uploads_.push_back(jobs_.Run<EqslOutcome>(
-        [account, contact, options](const platform::CancelToken&) {
-            platform::HttpClient http(options);
+        [account, contact, options](const platform::CancelToken& cancel) {
+            platform::HttpOptions o = options;
+            o.Stop = [&cancel] { return cancel.Cancelled(); };
+            platform::HttpClient http(o);
             return SendEQSL(http, account, contact);
         },
         [done = std::move(done)](EqslOutcome outcome) { done(outcome); }));

@@ -98,7 +98,10 @@ public:
     std::function<void(const EqslContact&)> OnSent;
 
     // Time-outs of each request.
-    platform::HttpOptions Options{5000, 20000, kEqslReplyCap, false, true};
+    platform::HttpOptions Options{.ConnectTimeoutMs = 5000,
+                                  .TotalTimeoutMs = 20000,
+                                  .MaxBodyBytes = kEqslReplyCap,
+                                  .CutLongBody = true};
 
 private:
     void Launch(const EqslAccount& account, const EqslContact& contact,

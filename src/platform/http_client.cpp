@@ -91,6 +91,15 @@ HttpResponse HttpClient::Perform(const char* method, const std::string& url,
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(c, CURLOPT_MAXCONNECTS, 1L);
+    if (options_.Stop) {
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(
+            c, CURLOPT_XFERINFOFUNCTION,
+            +[](void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
+                return (*static_cast<std::function<bool()>*>(stop))() ? 1 : 0;
+            });
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &options_.Stop);
+    }
     // A proxy from the environment serves remote hosts only, never this machine.
     curl_easy_setopt(c, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
 

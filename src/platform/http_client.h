@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct HttpOptions {
     // Keep the first MaxBodyBytes of a larger body and end the transfer
     // there, as a completed request, instead of failing it.
     bool CutLongBody = false;
+    // Asked while a request waits (about once a second, and as data
+    // arrives); true ends the request at once, as failed: a job that was
+    // cancelled does not wait out its time-outs.
+    std::function<bool()> Stop = nullptr;
 };
 
 struct HttpResponse {

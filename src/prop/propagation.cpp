@@ -27,8 +27,10 @@ void Propagation::Update_TimerTimer() {
     const std::string url = PropRequestUrl(req.Host, req.Call, req.Rig, TARVO_VERSION);
     // A newer fetch replaces one still under way (its reply is not taken).
     fetch_ = jobs_.Run<Got>(
-        [url, options = Options](const platform::CancelToken&) {
-            platform::HttpClient http(options);
+        [url, options = Options](const platform::CancelToken& cancel) {
+            platform::HttpOptions o = options;
+            o.Stop = [&cancel] { return cancel.Cancelled(); };
+            platform::HttpClient http(o);
             const platform::HttpResponse r = http.Get(url);
             Got got;
             // No reply: nothing changes and nothing is shown.

@@ -45,7 +45,10 @@ public:
     // A reply arrived and Fields() holds it (on the main thread).
     std::function<void()> OnDone;
 
-    platform::HttpOptions Options{5000, 15000, kReplyCap, false, true};
+    platform::HttpOptions Options{.ConnectTimeoutMs = 5000,
+                                  .TotalTimeoutMs = 15000,
+                                  .MaxBodyBytes = kReplyCap,
+                                  .CutLongBody = true};
 
 private:
     platform::JobRunner& jobs_;
