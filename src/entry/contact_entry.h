@@ -148,6 +148,7 @@ public:
 
 private:
     void ShowEntryTime(DateTime t);
+    void StampContestTime();
     EntryValues ReadEntry() const;
     // Adds the checked entry to the grid and the log; nothing when the log
     // could not be written (its message has been shown).
@@ -163,6 +164,9 @@ private:
     Logbook& log_;
     const LatLon& own_;
     EntryView view_;
+    // The date and time the program last showed in the entry: a different
+    // text was written by someone else.
+    std::string shown_date_, shown_time_;
 };
 
 }  // namespace logbook

@@ -188,7 +188,9 @@ CheckCallResult CheckCall(const CheckInput& in, std::string_view call, std::stri
     for (std::size_t i = n; i-- > 0;) {
         const LogIndex::Entry& e = entries[i];
         if (!e.Loaded) continue;
-        if (contest && e.Stamp < cs.ContestStart) break;
+        // A contest's records are those that start in it, wherever they
+        // stand: an import appends older contacts behind them.
+        if (contest && e.Stamp < cs.ContestStart) continue;
         const bool sameBand = e.Band == bandId;
         const bool sameMode = e.Mode == modeId;
         if (!s.Matched && e.Call == callId && IsMatch(cs, true, sameBand, sameMode))
@@ -230,7 +232,7 @@ CheckCallResult CheckCallPlain(const CheckInput& in, std::string_view call, std:
     for (std::size_t i = n; i-- > 0;) {
         if (!in.Index.At(i).Loaded) continue;
         const TLogItems items = SplitLogLine(in.Lines[i]);
-        if (cs.Contest_mode && items[field::QsoDateTime] < cs.ContestStart) break;
+        if (cs.Contest_mode && items[field::QsoDateTime] < cs.ContestStart) continue;
         const std::string recordBand = BandOfFreq(items[field::Freq]);
         const std::string& recordMode = items[field::Mode];
         if (!s.Matched &&

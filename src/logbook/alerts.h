@@ -42,7 +42,8 @@ struct CheckInput {
     const CheckSettings& Settings;
 };
 
-// Scans the loaded records from the newest. The record fields it compares
+// Scans the loaded records from the newest; in contest mode only those that
+// start at or after the contest start count, wherever they stand in the log. The record fields it compares
 // come from the index, so the check splits only the record that matched.
 CheckCallResult CheckCall(const CheckInput& in, std::string_view call, std::string_view band,
                           std::string_view mode);

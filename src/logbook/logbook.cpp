@@ -133,8 +133,8 @@ void Logbook::LoadLog() {
     const std::size_t loaded = i;
     for (; i < count; ++i) index_.AddUnloaded();
     grid_.EndUpdate();
-    // The last progress text is the one a refresh at every 10th record leaves.
-    if (loaded >= 10) SetStatus("Loading record " + std::to_string(loaded / 10 * 10));
+    // The progress is over: its last text would read as a load still running.
+    SetStatus("");
     if (loaded > 0) grid_.SetSelectedRow(static_cast<int>(loaded));
 
     if (count > 3) {

@@ -72,6 +72,7 @@ void TfrmStats::ComputeStatistics() {
     q.Index = &log_.Index();
     q.FirstRecord = FirstRecord;
     q.LastRecord = LastRecord;
+    q.FromStamp = FromStamp;
     q.Countries = log_.Countries;
     q.My_Call = s.My_Call;
     q.Own = s.Own;

@@ -123,7 +123,7 @@ bool TcpListener::Listen(const std::string& address, int port) {
     }
     const int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd, 8) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd, SOMAXCONN) != 0) {
         lastError_ = ErrorText(where, errno);
         ::close(fd);
         return false;
@@ -138,19 +138,29 @@ bool TcpListener::Listen(const std::string& address, int port) {
 }
 
 std::unique_ptr<TcpConnection> TcpListener::Accept() {
+    acceptFailed_ = false;
     if (fd_ < 0) return nullptr;
     sockaddr_storage addr{};
     socklen_t len = sizeof addr;
     const int fd =
         ::accept4(fd_, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
-        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED)
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED) {
             lastError_ = ErrorText("accepting a connection", errno);
+            acceptFailed_ = true;
+        }
         return nullptr;
     }
     // Answers are short lines a client waits for.
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    // A peer whose host vanished is noticed within about a minute, rather than
+    // holding what it took (a keyed transmitter) for hours.
+    const int idle = 30, interval = 10, count = 3;
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
     return std::make_unique<TcpConnection>(fd, PeerName(addr));
 }
 

@@ -12,16 +12,20 @@ namespace {
 struct Def {
     char Short;  // 0: long name only
     const char* Long;
-    bool Set;
+    bool Set;    // answered with the return code alone
+    bool Radio;  // sends to the radio (a VFO choice is the client's own)
 };
 
 constexpr Def kCommands[] = {
-    {'f', "get_freq", false},      {'F', "set_freq", true},      {'m', "get_mode", false},
-    {'M', "set_mode", true},       {'v', "get_vfo", false},      {'V', "set_vfo", true},
-    {'s', "get_split_vfo", false}, {'S', "set_split_vfo", true}, {'t', "get_ptt", false},
-    {'T', "set_ptt", true},        {'l', "get_level", false},    {'_', "get_info", false},
-    {'q', "quit", false},          {'Q', "quit", false},         {0, "chk_vfo", false},
-    {0, "dump_state", false},      {0, "get_powerstat", false},
+    {'f', "get_freq", false, false},      {'F', "set_freq", true, true},
+    {'m', "get_mode", false, false},      {'M', "set_mode", true, true},
+    {'v', "get_vfo", false, false},       {'V', "set_vfo", true, false},
+    {'s', "get_split_vfo", false, false}, {'S', "set_split_vfo", true, true},
+    {'t', "get_ptt", false, false},       {'T', "set_ptt", true, true},
+    {'l', "get_level", false, false},     {'_', "get_info", false, false},
+    {'q', "quit", false, false},          {'Q', "quit", false, false},
+    {0, "chk_vfo", false, false},         {0, "dump_state", false, false},
+    {0, "get_powerstat", false, false},   {0, "get_lock_mode", false, false},
 };
 
 const Def* FindShort(char c) {
@@ -235,6 +239,8 @@ Answer Run(const Command& cmd, Rig& rig, Session& session) {
         return Value("Info",
                      fmt::format("{} through Tarvo {}", ModelName(rig.Model()), TARVO_VERSION));
     if (n == "get_powerstat") return Value("Power Status", rig.Connected() ? "1" : "0");
+    // The client asks before each mode change whether its mode is locked.
+    if (n == "get_lock_mode") return Value("Locked", "0");
     if (n == "quit") {
         session.Quit = true;
         return {};
@@ -315,7 +321,7 @@ Command ParseCommand(std::string_view line) {
 
 bool ChangesRadio(const Command& cmd) {
     const Def* d = cmd.Known ? FindLong(cmd.Name) : nullptr;
-    return d && d->Set;
+    return d && d->Radio;
 }
 
 int StrengthDb(int meterBars) {
@@ -346,7 +352,8 @@ std::string ModeName(int model, int radioMode, int dataSubMode) {
 
 std::string Execute(const Command& cmd, Rig& rig, Session& session) {
     const Answer a = cmd.Known ? Run(cmd, rig, session) : Error(kNotImplemented);
-    const bool setter = ChangesRadio(cmd);
+    const Def* def = cmd.Known ? FindLong(cmd.Name) : nullptr;
+    const bool setter = def && def->Set;
     if (!cmd.Separator) {
         if (!a.Raw.empty()) return a.Raw;
         if (a.Code != kOk || setter || cmd.Name == "quit" || a.Values.empty())

@@ -45,7 +45,8 @@ struct Command {
 };
 
 Command ParseCommand(std::string_view line);
-// Whether the command changes the radio (what the rate limit counts).
+// Whether the command changes the radio; choosing a VFO changes only the
+// client's own session.
 bool ChangesRadio(const Command& cmd);
 
 // A client's own state across its lines.

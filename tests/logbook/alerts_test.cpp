@@ -162,18 +162,22 @@ TEST_F(CheckCallTest, ContestDuplicateRules) {
     }
 }
 
-TEST_F(CheckCallTest, ContestScanStopsAtTheFirstRecordBeforeTheStart) {
-    // Out of time order: the 2011 record ends the scan, the older-looking
-    // DL1ABC of 2012 before it is never reached.
+TEST_F(CheckCallTest, ContestRecordsAreThoseThatStartInTheContestWhereverTheyStand) {
+    // Out of time order, as an import of older contacts leaves the log: the
+    // 2011 record is no part of the contest and hides nothing before it.
     Load({{"DL1ABC", "20120101100000", "14070000", "CW", "", "", ""},
           {"G4XYZ", "20111231100000", "7030000", "SSB", "", "", ""},
           {"W1AW", "20120102100000", "7030000", "CW", "", "", ""}});
     settings.Contest_mode = true;
     settings.ContestStart = "20120101000000";
-    EXPECT_EQ(Check("DL1ABC", "20m", "CW").WorkedText, "");
-    EXPECT_EQ(Check("W1AW", "20m", "CW").WorkedText, "Worked on 40m CW (2012-01-02 10:00)");
-    settings.ContestStart = "20111201000000";
+    settings.Alert_2 = true;
     EXPECT_EQ(Check("DL1ABC", "20m", "CW").WorkedText, "Worked on 20m CW (2012-01-01 10:00)");
+    EXPECT_EQ(Check("W1AW", "20m", "CW").WorkedText, "Worked on 40m CW (2012-01-02 10:00)");
+    // The older contact is neither a duplicate nor an earlier country.
+    EXPECT_EQ(Check("G4XYZ", "40m", "SSB").WorkedText, "");
+    EXPECT_EQ(Check("G3AAA", "40m", "SSB").AlertText, "New country. ");
+    settings.ContestStart = "20111201000000";
+    EXPECT_EQ(Check("G4XYZ", "40m", "SSB").WorkedText, "Worked on 40m SSB (2011-12-31 10:00)");
 }
 
 TEST_F(CheckCallTest, ContestAlertsFollowTheirSettings) {

@@ -97,7 +97,7 @@ TEST_F(Logbook, ProgressAndEmptyFiles) {
     for (int i = 0; i < 25; ++i) text += RecordLine("DL1ABC", "20120101100000") + "\n";
     StartWith("", text, true);
     EXPECT_EQ(log().RecordCount(), 25u);
-    EXPECT_EQ(main().StatusBar.Caption(), "Loading record 20");
+    EXPECT_EQ(main().StatusBar.Caption(), "");  // no progress text left behind
     EXPECT_TRUE(ui.Messages.empty());
 
     app.reset();

@@ -2,7 +2,9 @@
 // shared with Hamlib's rigctl through the rig-control server.
 #include <algorithm>
 #include <chrono>
+#include <netinet/in.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -70,6 +72,34 @@ protected:
         ::close(out[0]);
         return text;
     }
+    int Connect() {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(app->RigServer->Port()));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    // Sends lines on a raw connection and runs the loop in small steps until
+    // the given number of answer lines came.
+    std::string Ask(int fd, const std::string& lines, long answerLines) {
+        if (::send(fd, lines.data(), lines.size(), 0) != static_cast<ssize_t>(lines.size()))
+            return "send failed";
+        std::string got;
+        for (int i = 0; i < 500; ++i) {
+            ui.Advance(1);
+            char buf[512];
+            const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+            if (n > 0) got.append(buf, static_cast<size_t>(n));
+            if (std::count(got.begin(), got.end(), '\n') >= answerLines) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return got;
+    }
     int Count(const std::string& cmd) {
         auto r = sim().Received();
         return static_cast<int>(std::count(r.begin(), r.end(), cmd));
@@ -89,6 +119,23 @@ TEST_F(RigSharing, RigctlReadsSetsAndKeysTheSimulatedRadio) {
     ASSERT_TRUE(TickUntil([&] { return app->Radio.FrequencyText == "00007012500"; }));
     EXPECT_EQ(Rigctl({"f", "l", "STRENGTH"}),
               "7012500\n" + std::to_string(rigserver::StrengthDb(app->Radio.MeterBars)) + "\n");
+}
+
+TEST_F(RigSharing, AReadRightAfterASetAnswersWhatWasSetUntilTheRadioSaysOtherwise) {
+    const int setter = Connect(), reader = Connect();
+    ASSERT_TRUE(setter >= 0 && reader >= 0);
+    ASSERT_TRUE(TickUntil([&] { return app->RigServer->ClientCount() == 2; }));
+    EXPECT_NE(app->Status->Text().find(" connected"), std::string::npos) << app->Status->Text();
+    // The set and the reads arrive together, long before the radio reports.
+    EXPECT_EQ(Ask(setter, "F 7030000\nf\nM USB 0\nm\n", 5), "RPRT 0\n7030000\nRPRT 0\nUSB\n0\n");
+    EXPECT_EQ(Ask(reader, "f\n", 1), "7030000\n");
+    ASSERT_TRUE(TickUntil([&] { return app->Radio.FrequencyText == "00007030000"; }));
+    // The operator turns the knob: the radio's report wins over what was set.
+    sim().SetFrequency(7041000);
+    ASSERT_TRUE(TickUntil([&] { return app->Radio.FrequencyText == "00007041000"; }));
+    EXPECT_EQ(Ask(reader, "f\n", 1), "7041000\n");
+    ::close(setter);
+    ::close(reader);
 }
 
 TEST_F(RigSharing, AClientsReadsSendNothingToTheRadio) {

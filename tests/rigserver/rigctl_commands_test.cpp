@@ -39,6 +39,8 @@ TEST(RigctlCommands, AnswersInShortLongAndExtendedForms) {
         {"\\get_powerstat", "1\n"},
         {"+\\get_powerstat", "get_powerstat:\nPower Status: 1\nRPRT 0\n"},
         {"\\chk_vfo", "0\n"},
+        {"\\get_lock_mode", "0\n"},
+        {"+\\get_lock_mode", "get_lock_mode:\nLocked: 0\nRPRT 0\n"},
         {"+\\chk_vfo", "ChkVFO: 0\n"},
         {"_", "Elecraft K3 through Tarvo " TARVO_VERSION "\n"},
         {"\\set_powerstat 0", "RPRT -4\n"},
