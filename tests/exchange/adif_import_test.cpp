@@ -613,7 +613,7 @@ TEST_F(AdifImportTest, DevicesFifosFoldersAndHugeFilesAreRefused) {
 #endif
 
 // The peak resident memory of this process in bytes, reset first when reset.
-std::optional<std::size_t> PeakResident(bool reset) {
+[[maybe_unused]] std::optional<std::size_t> PeakResident(bool reset) {
     if (reset) {
         const int fd = ::open("/proc/self/clear_refs", O_WRONLY);
         if (fd < 0) return std::nullopt;
