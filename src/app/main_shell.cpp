@@ -108,6 +108,10 @@ void MainShell::LayoutStatusButtons() {
         x -= f.lbRate.Width() + 6;
         f.lbRate.SetLeft(x);
     }
+    if (f.lbWSJTX.Visible()) {
+        x -= f.lbWSJTX.Width() + 4;
+        f.lbWSJTX.SetLeft(x);
+    }
     f.StatusBar.SetWidth(x - 10);
 }
 

@@ -32,6 +32,7 @@
 #include "terminal/receive_text.h"
 #include "terminal/transmit.h"
 #include "waterfall/waterfalls.h"
+#include "wsjtx/wsjtx_link.h"
 
 namespace {
 const char* const kSection = config::kSettingsSection;
@@ -59,6 +60,7 @@ void Tarvo::MainWindowCreate() {
     CreateOnline();
     CreateCluster();
     CreateContest();
+    CreateWsjtx();
     WireMainWindow();
     WireRadio();
     WireLog();
@@ -69,6 +71,7 @@ void Tarvo::MainWindowCreate() {
     WireOnline();
     WireCluster();
     WireContest();
+    WireWsjtx();
 
     app::StartEnvironment env = app::StartEnvironment::FromProcess();
     const std::string home = Args.GetEnv("HOME");
@@ -256,6 +259,7 @@ void Tarvo::MainWindowShow() {
     f.btnProp.SetHint(Settings.Update_Check ? "Waiting for update"
                                             : "Propagation updates not enabled");
     StartRigServer();
+    StartWsjtx();
     StartCluster();
     Contest->ApplySettings();
     Shell->LayoutStatusButtons();
@@ -289,6 +293,8 @@ void Tarvo::MainWindowCloseQuery(bool& canClose) {
 void Tarvo::MainWindowClose() {
     // Before the disconnect, so a client's transmitter key is released first.
     RigServer->Stop();
+    // The marks it set in WSJT-X go with the program.
+    Wsjtx->Stop();
     // Its settings are written while the store is still open.
     Cluster->Close();
     if (Link.Connected) {

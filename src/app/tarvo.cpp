@@ -6,6 +6,7 @@
 #include "cluster/cluster_window.h"
 #include "contest/contest_aids.h"
 #include "rigserver/rig_server.h"
+#include "wsjtx/wsjtx_link.h"
 
 #include <fmt/format.h>
 
@@ -127,6 +128,7 @@ void Tarvo::Shutdown() {
     frmSettings.reset();
     Cluster.reset();
     Contest.reset();
+    Wsjtx.reset();
     Waterfalls.reset();
     RigServer.reset();
     SharedRig.reset();

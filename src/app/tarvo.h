@@ -90,6 +90,10 @@ class ContestAids;
 namespace app {
 class LinkedRig;
 }
+namespace wsjtx {
+class Link;
+struct Instance;
+}  // namespace wsjtx
 
 // What the program was started with.
 struct StartArgs {
@@ -105,8 +109,6 @@ struct StartArgs {
     // How fldigi's XML-RPC requests travel; tests may give one. Empty: HTTP to
     // fldigi on this machine.
     fldigi::RpcTransport FldigiTransport;
-    // fldigi's XML-RPC address; empty: fldigi's own port on this machine.
-    std::string FldigiUrl;
 };
 
 class Tarvo {
@@ -216,6 +218,8 @@ public:
     std::unique_ptr<cluster::ClusterWindow> Cluster;
     // The partial call check, the call history, the band map and the rate.
     std::unique_ptr<contest::ContestAids> Contest;
+    // The link with WSJT-X, listening while WSJTX_UDP is on.
+    std::unique_ptr<wsjtx::Link> Wsjtx;
 
     // The main timer's tick: every step of the program's own, in its order.
     void TimerTimer();
@@ -253,6 +257,14 @@ private:
     void CreateOnline();
     // Listens when Rig_Server is set; again after the settings change.
     void StartRigServer();
+    // The WSJT-X link (wire_wsjtx.cpp): listens when WSJTX_UDP is set, again
+    // after its settings change; its state on the status bar; a DX call of
+    // WSJT-X into an empty entry.
+    void CreateWsjtx();
+    void WireWsjtx();
+    void StartWsjtx();
+    void ShowWsjtxState();
+    void WsjtxDxCall(const wsjtx::Instance& instance);
     void CreateCluster();
     void WireCluster();
     void CreateContest();
@@ -290,6 +302,8 @@ private:
     // Settings as the store holds them, to write only what changed since.
     config::Settings saved_settings_;
     bool config_save_failed_ = false;
+    // The DX call and grid the link put into the entry, until they are logged.
+    std::string wsjtx_call_, wsjtx_grid_;
     bool created_ = false;
     bool shown_ = false;
     bool shut_down_ = false;

@@ -34,9 +34,7 @@ void Tarvo::CreateFldigi() {
         [this] { return Radio.Transmitting; },  [this] { return Radio.ModeClass; },
         [this] { return Radio.FrequencyText; },
     };
-    Fldigi = std::make_unique<fldigi::FldigiLink>(
-        *FldigiRpc, f.Fl_Timer, std::move(host),
-        Args.FldigiUrl.empty() ? std::string(fldigi::kFldigiUrl) : Args.FldigiUrl);
+    Fldigi = std::make_unique<fldigi::FldigiLink>(*FldigiRpc, f.Fl_Timer, std::move(host));
     if (!Args.FldigiTransport) {
         // The poll asks over a connection of its own, off the main thread.
         auto http = std::make_shared<platform::HttpClient>(FldigiHttp->Options());
@@ -137,7 +135,9 @@ void Tarvo::WireFldigi() {
     };
 }
 
+// At the start and after the settings dialog's OK: the port may have changed.
 void Tarvo::StartFldigiTimer() {
+    Fldigi->SetUrl(fldigi::FldigiUrl(Settings.Fldigi_Port));
     if (Settings.Use_Fldigi) frmMain->Fl_Timer.SetEnabled(true);
 }
 

@@ -68,6 +68,11 @@ void Tarvo::CreateSettingsDialog() {
             // that the programs using it stay connected through other changes.
             if (changed.HasAny({"Rig_Server", "Rig_Server_Port", "Rig_Server_Address"}))
                 StartRigServer();
+            // Likewise the WSJT-X link, whose restart clears the marks it set.
+            if (changed.HasAny({"WSJTX_UDP", "WSJTX_UDP_Port", "WSJTX_UDP_Address",
+                                "WSJTX_Color_New_Country", "WSJTX_Color_New_Band_Country",
+                                "WSJTX_Color_Worked"}))
+                StartWsjtx();
         });
     d.OnChooseCluster = [this]() -> std::optional<settings::ClusterNode> {
         const auto node = cluster::ChooseClusterNode(UI, DataFolder, frmSettings.get());

@@ -92,6 +92,8 @@ constexpr SettingRow kTable[] = {
     {"Use_Fldigi", &S::Use_Fldigi, {kDigimode, "", "cbUseFldigi", "", Shown::Checked},
      kOpensFromStore},
     {"Fldigi", &S::Fldigi, {kDigimode, "", "edFldigiPath"}, kOpensFromStore},
+    {"Fldigi_Port", &S::Fldigi_Port,
+     {kDigimode, "", "edFldigiPort", "XML-RPC port:", Shown::Text, 64}},
     {"CW_Waterfall", &S::CW_Waterfall, {kSound, "", "cbCWWaterfall", "", Shown::Checked}},
     {"CW_Center_Freq", &S::CW_Center_Freq, {kSound, "", "cbCWCenterFreq", "", Shown::ByDialog}},
     {"PSK_Waterfall", &S::PSK_Waterfall, {kSound, "", "cbPSKWaterfall", "", Shown::Checked}},
@@ -137,6 +139,19 @@ constexpr SettingRow kTable[] = {
      {kContest, "", "cbSCPShow", "Show partial call check", Shown::Checked}},
     {"Band_Map_Age", &S::Band_Map_Age,
      {kContest, "", "edBandMapAge", "Band map age (min):", Shown::Text, 48}},
+    {"WSJTX_UDP", &S::WSJTX_UDP,
+     {kDigimode, "gbWSJTX", "cbWSJTX", "Log contacts from WSJT-X and mark its stations",
+      Shown::Checked}},
+    {"WSJTX_UDP_Port", &S::WSJTX_UDP_Port,
+     {kDigimode, "gbWSJTX", "edWSJTXPort", "UDP port:", Shown::Text, 64}},
+    {"WSJTX_UDP_Address", &S::WSJTX_UDP_Address,
+     {kDigimode, "gbWSJTX", "edWSJTXAddress", "UDP address:", Shown::Text, 140}},
+    {"WSJTX_Color_New_Country", &S::WSJTX_Color_New_Country,
+     {kDigimode, "gbWSJTX", "edWSJTXNewCountry", "New country:", Shown::Text, 72}},
+    {"WSJTX_Color_New_Band_Country", &S::WSJTX_Color_New_Band_Country,
+     {kDigimode, "gbWSJTX", "edWSJTXNewBand", "New on the band:", Shown::Text, 72}},
+    {"WSJTX_Color_Worked", &S::WSJTX_Color_Worked,
+     {kDigimode, "gbWSJTX", "edWSJTXWorked", "Worked before:", Shown::Text, 72}},
 };
 // clang-format on
 #pragma GCC diagnostic pop

@@ -325,42 +325,49 @@ void ContactEntry::StampContestTime() {
 std::optional<SavedContact> ContactEntry::WriteContact(const EntryValues& v) {
     // No window events run between reading the entry and clearing it: a key
     // typed meanwhile would land in a contact that is already read.
-    ui::StringGrid& grid = log_.Grid();
     const int n = static_cast<int>(log_.RecordCount()) + 1;
     status_.Show(fmt::sprintf("Adding record %d.", n));
 
-    std::string qrb;
-    if (v.Grid.size() == 6 && IsValidLocator(v.Grid)) {
-        const LatLon pos = LocatorToLatLon(v.Grid);
-        if (pos.Latitude != 0 && pos.Longitude != 0) {
-            const PathResult path = GreatCircle(false, own_, pos);
-            qrb = QrbText(path.DistanceKm);
-        }
-    }
     const TLogItems record =
-        EntryRecord(v, settings_.My_Call, DurationSeconds(QsoStartedAt, QsoEndedAt), qrb);
+        EntryRecord(v, settings_.My_Call, DurationSeconds(QsoStartedAt, QsoEndedAt),
+                    QrbOfLocator(v.Grid, own_));
     // The message has been shown and the record is not in the log; the
     // entry keeps it for another Save.
+    std::optional<SavedContact> saved = AppendRecord(record, QsoStartedAt);
+    if (!saved) return std::nullopt;
+    status_.Show("QSO saved to log.", kStatusTicks);
+    QsoInProgress = false;
+    saved->FreqMHz = std::string(platform::TrimView(v.Freq, platform::Blank::Control));
+    return saved;
+}
+
+std::optional<SavedContact> ContactEntry::AppendRecord(const TLogItems& record,
+                                                       DateTime startedAt) {
     if (!log_.AddRecord(JoinLogItems(record)).ok) return std::nullopt;
     // The new row shows the record through the log's row source, as after
     // a reload: the grid keeps no copy of it.
-    grid.SetRowCount(static_cast<int>(log_.RecordCount()) + 1);
+    ui::StringGrid& grid = log_.Grid();
+    const int n = static_cast<int>(log_.RecordCount());
+    grid.SetRowCount(n + 1);
     grid.RefreshRow(n);
-
-    status_.Show("QSO saved to log.", kStatusTicks);
     // The top visible row is row count - 4 counted under the header: the
     // three newest contacts, the saved one last, are in view.
     if (grid.RowCount() > 4) grid.SetTopRow(grid.RowCount() - 3);
-    QsoInProgress = false;
-
     SavedContact saved;
     saved.Call = record[field::Call];
-    saved.FreqMHz = std::string(platform::TrimView(v.Freq, platform::Blank::Control));
+    saved.FreqMHz = FormatLogFreq(record[field::Freq], FreqUnit::MHz);
     saved.FreqHz = record[field::Freq];
-    saved.Mode = v.Mode;
-    saved.RstSent = v.RstSent;
-    saved.QsoStartedAt = QsoStartedAt;
+    saved.Mode = record[field::Mode];
+    saved.RstSent = record[field::RstSent];
+    saved.QsoStartedAt = startedAt;
     return saved;
+}
+
+bool ContactEntry::AddContact(const TLogItems& record, DateTime startedAt) {
+    const std::optional<SavedContact> saved = AppendRecord(record, startedAt);
+    if (!saved) return false;
+    OnContactSaved(*saved);
+    return true;
 }
 
 void ContactEntry::UpdateSaveButton() {

@@ -78,8 +78,9 @@ std::string FormatLogFreq(std::string_view hz, FreqUnit unit);
 inline constexpr std::size_t kLogGridColumns = 10;
 inline constexpr std::array<std::string_view, kLogGridColumns> kLogGridHeaders = {
     "Date", "Time", "Freq", "Mode", "Call", "RSTS", "RSTR", "Name", "QTH", "Notes"};
+// The report columns hold a report and a contest exchange ("599 1234").
 inline constexpr std::array<int, kLogGridColumns> kLogGridColumnWidths = {76, 48, 53, 50, 75,
-                                                                          48, 47, 68, 73, 282};
+                                                                          62, 62, 68, 73, 253};
 inline constexpr int kLogGridRowHeight = 18;
 
 using LogGridRow = std::array<std::string, kLogGridColumns>;

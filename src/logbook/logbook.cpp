@@ -231,4 +231,10 @@ CheckCallResult Logbook::CheckCall(std::string_view call, std::string_view band,
     return logbook::CheckCall(in, call, band, mode);
 }
 
+WorkedState Logbook::CheckWorked(std::string_view call, std::string_view band,
+                                 std::string_view mode, const CheckSettings& settings) const {
+    const CheckInput in{lines_, index_, Countries, LatLon{}, settings};
+    return logbook::CheckWorked(in, call, band, mode);
+}
+
 }  // namespace logbook

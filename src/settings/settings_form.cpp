@@ -86,6 +86,7 @@ TfrmSettings::TfrmSettings(ui::Application& ui, config::ConfigStore& store,
     edRigServerPort = static_cast<ui::Edit*>(FindControl("edRigServerPort"));
     edRigServerAddress = static_cast<ui::Edit*>(FindControl("edRigServerAddress"));
     edUpdateHost = static_cast<ui::Edit*>(FindControl("edUpdateHost"));
+    edFldigiPort = static_cast<ui::Edit*>(FindControl("edFldigiPort"));
     // The contest aids: the two files on the rows below the contest settings,
     // the list's box and the band map's age beside the alerts.
     edSCPFile = static_cast<ui::Edit*>(FindControl("edSCPFile"));
@@ -100,6 +101,10 @@ TfrmSettings::TfrmSettings(ui::Application& ui, config::ConfigStore& store,
     edCallHistoryFile->SetHint(
         "Name, QTH and exchange of each call, in the shared call-history format");
     edBandMapAge->SetHint("Spots older than this many minutes leave the band map");
+    FindControl("edWSJTXAddress")
+        ->SetHint("WSJT-X's UDP Server: 127.0.0.1, or a multicast group such as 224.0.0.1");
+    for (const char* name : {"edWSJTXNewCountry", "edWSJTXNewBand", "edWSJTXWorked"})
+        FindControl(name)->SetHint("Background colour as #RRGGBB; empty: no mark");
 
     WireEvents();
 }
@@ -119,6 +124,9 @@ void TfrmSettings::PlaceControls() {
     for (ui::GroupBox* g :
          {&gbLog, &gbRadio, &gbContest, &gbEQSL, &gbSoundcard, &gbDXCluster, &gbFldigi, &gbLookups})
         g->SetBounds(8, 8, 680, 280);
+    // Fldigi and WSJT-X share their page.
+    gbFldigi.SetHeight(84);
+    gbWSJTX.SetBounds(8, 96, 680, 196);
 
     // Logging
     PlaceRow(lbMyCall, edMyCall, 0, 100);

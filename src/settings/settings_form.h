@@ -131,6 +131,7 @@ public:
     ui::Label lbFldigiPath{gbFldigi, "lbFldigiPath", "Path to Fldigi:"};
     ui::Edit edFldigiPath{gbFldigi, "edFldigiPath"};
     ui::Button btnBrwseFldigi{gbFldigi, "btnBrwseFldigi", "..."};
+    ui::GroupBox gbWSJTX{tsDigimode, "gbWSJTX", " WSJT-X "};
 
     // "Lookups"
     ui::TabSheet tsLookups{PageControl1, "tsLookups", "Lookups"};
@@ -169,6 +170,7 @@ public:
     ui::Edit* edRigServerPort = nullptr;     // Rig_Server_Port
     ui::Edit* edRigServerAddress = nullptr;  // Rig_Server_Address
     ui::Edit* edUpdateHost = nullptr;        // Update_Host
+    ui::Edit* edFldigiPort = nullptr;        // Fldigi_Port
     ui::CheckBox* cbSCPShow = nullptr;       // SCP_Show
     ui::Edit* edSCPFile = nullptr;           // SCP_File
     ui::Edit* edCallHistoryFile = nullptr;   // Call_History_File

@@ -15,7 +15,7 @@ namespace {
 using FldigiKilled = fldigi_test::RealFldigiAppFixture;
 
 TEST_F(FldigiKilled, WhileTransmittingTheProgramReturnsToReceiveAndKeepsTheText) {
-    Start(Conf("<Use_Fldigi Value=\"True\"/>"));
+    Start(Conf("<Use_Fldigi Value=\"True\"/>" + PortSetting()));
     ASSERT_TRUE(created);
     ASSERT_TRUE(TickUntil([&] { return app->Fldigi->FldigiActive(); }, 10)) << fl.Log();
 
@@ -42,8 +42,8 @@ class SlowFldigi : public test_support::AppFixture {};
 TEST_F(SlowFldigi, TheWindowKeepsTickingWhileFldigiDripsItsAnswers) {
     fldigi_test::RpcTestServer server;
     if (std::string why = server.Start(0.4); !why.empty()) GTEST_SKIP() << why;
-    fldigiUrl = server.Url();
-    Start(Conf("<Use_Fldigi Value=\"True\"/>"));
+    Start(Conf("<Use_Fldigi Value=\"True\"/><Fldigi_Port Value=\"" + std::to_string(server.Port()) +
+               "\"/>"));
     ASSERT_TRUE(created);
     int ticks = 0;
     auto mainTick = main().Timer.OnTimer;

@@ -28,6 +28,10 @@ protected:
         ui.Advance(ms);
         ui.PumpUntil([&] { return !app->Fldigi->Polling(); }, 10000);
     }
+    // The setting that sends the program's calls to this fldigi's port.
+    std::string PortSetting() const {
+        return "<Fldigi_Port Value=\"" + std::to_string(fl.Port()) + "\"/>";
+    }
     bool TickUntil(const std::function<bool()>& done, int seconds) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (!done() && std::chrono::steady_clock::now() < until) {

@@ -24,8 +24,8 @@ TEST_F(SettingsDialog, PagesComeInTheirOrderWithTheirGroups) {
     EXPECT_EQ(groups, (std::vector<std::string>{
                           " Log settings ", " Radio control settings ", " Contest settings ",
                           " eQSL settings ", " Soundcard and Datamode settings  ",
-                          "DX Cluster settings ", " Fldigi ", " Call Lookup URLs ", " Font ",
-                          " Open URLs ", " Character Encoding ", " Propagation "}));
+                          "DX Cluster settings ", " Fldigi ", " WSJT-X ", " Call Lookup URLs ",
+                          " Font ", " Open URLs ", " Character Encoding ", " Propagation "}));
     EXPECT_EQ(dlg->Caption(), "Settings");
     EXPECT_EQ(dlg->btnOK.ModalRes, ui::ModalResult::Ok);
     EXPECT_EQ(dlg->btnCancel.ModalRes, ui::ModalResult::Cancel);

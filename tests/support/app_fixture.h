@@ -45,7 +45,6 @@ protected:
         args.LogEntryQueueKey = queueKey;
         args.MakeSimulator = simulate::MakeDemoRadio;
         args.FldigiTransport = fldigiTransport;
-        args.FldigiUrl = fldigiUrl;
         app = std::make_unique<Tarvo>(ui, std::move(args));
         created = app->Create();
         if (created) main().Show();
@@ -86,9 +85,8 @@ protected:
     ui::HeadlessApplication ui;
     FakePortLog port;
     bool useFakePort = true;
-    // Empty: fldigi is reached over HTTP on 127.0.0.1:7362.
+    // Empty: fldigi is reached over HTTP on 127.0.0.1 at the port of Fldigi_Port.
     fldigi::RpcTransport fldigiTransport;
-    std::string fldigiUrl;
     std::unique_ptr<Tarvo> app;
     bool created = false;
     int queueKey = NewQueueKey();
