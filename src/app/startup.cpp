@@ -60,6 +60,8 @@ void Tarvo::MainWindowCreate() {
     CreateOnline();
     CreateCluster();
     CreateContest();
+    CreateLotw();
+    CreateCallbook();
     CreateWsjtx();
     WireMainWindow();
     WireRadio();
@@ -71,6 +73,8 @@ void Tarvo::MainWindowCreate() {
     WireOnline();
     WireCluster();
     WireContest();
+    WireLotw();
+    WireCallbook();
     WireWsjtx();
 
     app::StartEnvironment env = app::StartEnvironment::FromProcess();

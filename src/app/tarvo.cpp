@@ -1,5 +1,7 @@
 #include "app/tarvo.h"
+#include "callbook/callbook.h"
 #include "exchange/eqsl.h"
+#include "lotw/lotw.h"
 #include "prop/prop_form.h"
 #include "prop/propagation.h"
 #include "app/linked_rig.h"
@@ -109,6 +111,7 @@ void Tarvo::CreateWindows() {
     WireLogWindow();
     WireExchangeWindows();
     WireContestWindows();
+    WireLotwWindows();
 }
 
 int Tarvo::Run() { return UI.Run(*frmMain); }
@@ -128,6 +131,8 @@ void Tarvo::Shutdown() {
     frmSettings.reset();
     Cluster.reset();
     Contest.reset();
+    Callbook.reset();
+    Lotw.reset();
     Wsjtx.reset();
     Waterfalls.reset();
     RigServer.reset();

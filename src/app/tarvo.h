@@ -90,6 +90,12 @@ class ContestAids;
 namespace app {
 class LinkedRig;
 }
+namespace lotw {
+class Lotw;
+}
+namespace callbook {
+class Callbook;
+}
 namespace wsjtx {
 class Link;
 struct Instance;
@@ -218,6 +224,10 @@ public:
     std::unique_ptr<cluster::ClusterWindow> Cluster;
     // The partial call check, the call history, the band map and the rate.
     std::unique_ptr<contest::ContestAids> Contest;
+    // Logbook of the World (upload through tqsl, confirmations) and the
+    // call-book look-up of the entry (wire_lotw.cpp, wire_callbook.cpp).
+    std::unique_ptr<lotw::Lotw> Lotw;
+    std::unique_ptr<callbook::Callbook> Callbook;
     // The link with WSJT-X, listening while WSJTX_UDP is on.
     std::unique_ptr<wsjtx::Link> Wsjtx;
 
@@ -270,6 +280,11 @@ private:
     void CreateContest();
     void WireContest();
     void WireContestWindows();
+    void CreateLotw();
+    void WireLotw();
+    void WireLotwWindows();
+    void CreateCallbook();
+    void WireCallbook();
     // Puts the shipped node list into a data folder that has none.
     void StartCluster();
     void WireMainWindow();

@@ -156,6 +156,10 @@ std::optional<std::string> AdifRecordLine(const logbook::TLogItems& r, AdifField
     add(kAll, "QSLSDATE", r[f::QslSent]);
     add(kAll, "QSLRDATE", r[f::QslRcvd]);
     add(kQsl, "QSL_RCVD", r[f::QslRcvd].empty() ? "" : "Y");
+    add(kAll, "LOTW_QSL_SENT", r[f::LotwSent].empty() ? "" : "Y");
+    add(kAll, "LOTW_QSLSDATE", r[f::LotwSent]);
+    add(kAll, "LOTW_QSL_RCVD", r[f::LotwRcvd].empty() ? "" : "Y");
+    add(kAll, "LOTW_QSLRDATE", r[f::LotwRcvd]);
     line.append("<EOR>");
     return line;
 }

@@ -169,7 +169,8 @@ std::string_view CallOfLine(std::string_view line) {
 // the import leaves empty keeps what the log holds.
 bool MergeConfirmations(logbook::TLogItems& logged, const logbook::TLogItems& imported) {
     bool changed = false;
-    for (const std::size_t k : {f::QslSent, f::QslRcvd, f::EqslSent, f::EqslRcvd}) {
+    for (const std::size_t k :
+         {f::QslSent, f::QslRcvd, f::EqslSent, f::EqslRcvd, f::LotwSent, f::LotwRcvd}) {
         if (imported[k].empty() || imported[k] == logged[k]) continue;
         logged[k] = imported[k];
         changed = true;
@@ -283,6 +284,18 @@ ImportedRecord ImportRecord(const AdifRecord& record, std::string_view myCall) {
     r[f::Grid] = get("GRIDSQUARE");
     r[f::EqslSent] = get("EQSL_QSLSDATE");
     r[f::EqslRcvd] = get("EQSL_QSLRDATE");
+    // The LoTW dates, unless the status beside them says the card is not
+    // (yet) sent or confirmed.
+    const auto lotw = [&](std::string_view status, std::string_view date, const char* yes) {
+        const std::string s = Upper(get(status));
+        return s.empty() || s.find_first_of(yes) != std::string::npos ? std::string(get(date))
+                                                                      : std::string();
+    };
+    r[f::LotwSent] = lotw("LOTW_QSL_SENT", "LOTW_QSLSDATE", "Y");
+    r[f::LotwRcvd] = lotw("LOTW_QSL_RCVD", "LOTW_QSLRDATE", "YV");
+    // LoTW's own report says its confirmation in the plain QSL fields.
+    if (r[f::LotwRcvd].empty() && IsLotwRecord(record) && Upper(get("QSL_RCVD")) == "Y")
+        r[f::LotwRcvd] = get("QSLRDATE");
     r[f::Custom] = get("COMMENT");
 
     const bool valid =

@@ -255,9 +255,9 @@ void EqslUploader::Launch(const EqslAccount& account, const EqslContact& contact
     const platform::HttpOptions options = Options;
     uploads_.push_back(jobs_.Run<EqslOutcome>(
         [account, contact, options](const platform::CancelToken& cancel) {
-            platform::HttpOptions o = options;
-            o.Stop = [&cancel] { return cancel.Cancelled(); };
-            platform::HttpClient http(o);
+            platform::HttpClient http(options);
+            // A cancelled job does not wait out the request's time-outs.
+            http.SetCancel([&cancel] { return cancel.Cancelled(); });
             return SendEQSL(http, account, contact);
         },
         [done = std::move(done)](EqslOutcome outcome) { done(outcome); }));

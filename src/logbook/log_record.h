@@ -25,6 +25,7 @@ enum : std::size_t {
     Freq = 6,  // Hz, digits only
     RxFreq = 7,
     Spare8 = 8,
+    LotwSent = 8,  // the date the contact was uploaded to LoTW, "yyyymmdd"
     Mode = 9,
     RstSent = 10,
     RstRcvd = 11,
@@ -39,6 +40,7 @@ enum : std::size_t {
     Iota = 20,
     Grid = 21,
     Spare22 = 22,
+    LotwRcvd = 22,  // the date LoTW confirmed it, "yyyymmdd"
     EqslSent = 23,
     EqslRcvd = 24,
     Custom = 25,

@@ -28,9 +28,9 @@ void Propagation::Update_TimerTimer() {
     // A newer fetch replaces one still under way (its reply is not taken).
     fetch_ = jobs_.Run<Got>(
         [url, options = Options](const platform::CancelToken& cancel) {
-            platform::HttpOptions o = options;
-            o.Stop = [&cancel] { return cancel.Cancelled(); };
-            platform::HttpClient http(o);
+            platform::HttpClient http(options);
+            // A cancelled job does not wait out the request's time-outs.
+            http.SetCancel([&cancel] { return cancel.Cancelled(); });
             const platform::HttpResponse r = http.Get(url);
             Got got;
             // No reply: nothing changes and nothing is shown.

@@ -54,6 +54,7 @@ TfrmSettings::TfrmSettings(ui::Application& ui, config::ConfigStore& store,
     cbRxSoundCard.SetItems(Texts(kSoundDevices));
     cbCWCenterFreq.SetItems(Texts(kCWCenterFreqs));
     cbEncoding.SetItems(EncodingItems());
+    cbLookupService.SetItems({"None", "QRZ.com", "HamQTH"});
     lbRxSoundCard.SetCaption("Sound device:");
     lbTxSoundCard.SetCaption("");
     cbTxSoundCard.SetEnabled(false);
@@ -101,6 +102,9 @@ TfrmSettings::TfrmSettings(ui::Application& ui, config::ConfigStore& store,
     edCallHistoryFile->SetHint(
         "Name, QTH and exchange of each call, in the shared call-history format");
     edBandMapAge->SetHint("Spots older than this many minutes leave the band map");
+    if (ui::Control* c = FindControl("edLoTWLocation"))
+        c->SetHint("The station location as tqsl knows it (tqsl -l)");
+    cbLookupService.SetHint("Fill name, QTH and locator from a call book when the call is left");
     FindControl("edWSJTXAddress")
         ->SetHint("WSJT-X's UDP Server: 127.0.0.1, or a multicast group such as 224.0.0.1");
     for (const char* name : {"edWSJTXNewCountry", "edWSJTXNewBand", "edWSJTXWorked"})
@@ -209,6 +213,11 @@ void TfrmSettings::PlaceControls() {
     gbEncoding.SetBounds(8, 124, 680, 56);
     PlaceRow(lbEncoding, cbEncoding, 0, 200);
     gbPropagation.SetBounds(8, 184, 680, 100);
+
+    // Online
+    gbLoTW.SetBounds(8, 8, 336, 280);
+    gbCallbook.SetBounds(352, 8, 336, 280);
+    PlaceRow(lbLookupService, cbLookupService, 0, 120);
 }
 
 int TfrmSettings::NextRow(const ui::Control& group) const {
@@ -256,6 +265,7 @@ void TfrmSettings::MakeTableControls() {
             auto lb = std::make_unique<ui::Label>(group, "lb" + name.substr(2),
                                                   std::string(place.Caption));
             auto ed = std::make_unique<ui::Edit>(group, name);
+            if (row.Flags & config::kSecret) ed->PasswordChar = true;
             PlaceRow(*lb, *ed, row_, place.Width > 0 ? place.Width : kPathWidth);
             extra_controls_.push_back(std::move(lb));
             extra_controls_.push_back(std::move(ed));

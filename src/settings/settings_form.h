@@ -161,6 +161,13 @@ public:
     ui::ComboBox cbEncoding{gbEncoding, "cbEncoding"};
     ui::GroupBox gbPropagation{tsMisc, "gbPropagation", " Propagation "};
 
+    // "Online": LoTW and the call book; their boxes come from the settings table.
+    ui::TabSheet tsOnline{PageControl1, "tsOnline", "Online"};
+    ui::GroupBox gbLoTW{tsOnline, "gbLoTW", " Logbook of the World "};
+    ui::GroupBox gbCallbook{tsOnline, "gbCallbook", " Call-book look-up "};
+    ui::Label lbLookupService{gbCallbook, "lbLookupService", "Service:"};
+    ui::ComboBox cbLookupService{gbCallbook, "cbLookupService"};
+
     ui::Button btnOK{*this, "btnOK", "OK"};
     ui::Button btnCancel{*this, "btnCancel", "Cancel"};
 

@@ -491,7 +491,7 @@ TEST(AdifImportRecord, ASameContactHasTheCallBandAndModeAndStartsWithin15Minutes
 
 // A LoTW report lists contacts already logged: each one marks its contact
 // instead of adding it again, and LoTW's QSL dates stay out of the card
-// fields. Another logger's confirmation of a logged contact updates its card
+// fields (they go to the LoTW field). Another logger's confirmation of a logged contact updates its card
 // fields.
 TEST_F(AdifImportTest, ARecordOfALoggedContactUpdatesItInsteadOfAddingIt) {
     FileLogStore logged(Line({{f::Call, "KD1EF"},
@@ -520,6 +520,9 @@ TEST_F(AdifImportTest, ARecordOfALoggedContactUpdatesItInsteadOfAddingIt) {
     EXPECT_EQ(kd1ef[f::QslRcvd], "");
     EXPECT_EQ(k9zz[f::Call], "K9ZZ");
     EXPECT_EQ(k9zz[f::QslRcvd], "");
+    // They are LoTW's confirmations: the log's LoTW field takes them.
+    EXPECT_EQ(kd1ef[f::LotwRcvd], "20230315");
+    EXPECT_EQ(k9zz[f::LotwRcvd], "20230316");
     EXPECT_EQ(logged.Rewrites, 1);
 
     // The same report again adds nothing and rewrites nothing.

@@ -88,10 +88,9 @@ TEST_F(HttpClientTest, SlowAnswerEndsAtTheTotalTimeOut) {
 TEST_F(HttpClientTest, ARequestAskedToStopEndsBeforeItsAnswer) {
     // The server answers after 3 s; the request is told to stop after 100 ms.
     const auto t0 = std::chrono::steady_clock::now();
-    platform::HttpClient http({.ConnectTimeoutMs = 500, .TotalTimeoutMs = 10000, .Stop = [t0] {
-                                   return std::chrono::steady_clock::now() - t0 >
-                                          std::chrono::milliseconds(100);
-                               }});
+    platform::HttpClient http({.ConnectTimeoutMs = 500, .TotalTimeoutMs = 10000});
+    http.SetCancel(
+        [t0] { return std::chrono::steady_clock::now() - t0 > std::chrono::milliseconds(100); });
     platform::HttpResponse r =
         http.Post(server_->Url(), Call("slow", fldigi::RpcIntParam(3)), "text/xml");
     EXPECT_FALSE(r.Completed);
@@ -132,6 +131,23 @@ TEST(HttpClient, UrlForDisplayDropsQueryAndUserInformation) {
         {"h.example/x?y", "h.example/x"},
     };
     for (const auto& [in, want] : cases) EXPECT_EQ(platform::UrlForDisplay(in), want) << in;
+}
+
+TEST(HttpClient, APasswordGoesOnlyOverHttpsOrToThisMachine) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://lotw.example.org/lotwuser", true},
+        {"HTTPS://xmldata.example.com/xml/", true},
+        {"http://127.0.0.1:8080/x", true},
+        {"http://localhost/x", true},
+        {"http://[::1]:99/x", true},
+        {"http://lotw.example.org/lotwuser", false},
+        {"http://127.0.0.1.example.org/x", false},
+        {"http://127.0.0.1@evil.example/x", false},
+        {"http://evil.example@127.0.0.1/x", true},
+        {"ftp://127.0.0.1/x", false},
+        {"lotw.example.org", false},
+    };
+    for (const auto& [url, safe] : cases) EXPECT_EQ(platform::KeepsSecretSafe(url), safe) << url;
 }
 
 }  // namespace

@@ -18,14 +18,15 @@ TEST_F(SettingsDialog, PagesComeInTheirOrderWithTheirGroups) {
         for (ui::Control* c : p->Controls())
             if (c->GetKind() == ui::Kind::GroupBox) groups.push_back(c->Caption());
     }
-    EXPECT_EQ(pages,
-              (std::vector<std::string>{"Logging", "Radio control", "Contest", "eQSL", "Soundcard",
-                                        "DX Cluster", "Digimode software", "Lookups", "Misc"}));
+    EXPECT_EQ(pages, (std::vector<std::string>{"Logging", "Radio control", "Contest", "eQSL",
+                                               "Soundcard", "DX Cluster", "Digimode software",
+                                               "Lookups", "Misc", "Online"}));
     EXPECT_EQ(groups, (std::vector<std::string>{
                           " Log settings ", " Radio control settings ", " Contest settings ",
                           " eQSL settings ", " Soundcard and Datamode settings  ",
                           "DX Cluster settings ", " Fldigi ", " WSJT-X ", " Call Lookup URLs ",
-                          " Font ", " Open URLs ", " Character Encoding ", " Propagation "}));
+                          " Font ", " Open URLs ", " Character Encoding ", " Propagation ",
+                          " Logbook of the World ", " Call-book look-up "}));
     EXPECT_EQ(dlg->Caption(), "Settings");
     EXPECT_EQ(dlg->btnOK.ModalRes, ui::ModalResult::Ok);
     EXPECT_EQ(dlg->btnCancel.ModalRes, ui::ModalResult::Cancel);
@@ -36,6 +37,8 @@ TEST_F(SettingsDialog, PagesComeInTheirOrderWithTheirGroups) {
     EXPECT_FALSE(dlg->lbTxSoundCard.Visible());
     EXPECT_TRUE(dlg->edPassword.PasswordChar);
     EXPECT_TRUE(dlg->edEQSLPassword.PasswordChar);
+    for (const char* name : {"edLoTWPassword", "edLookupPassword"})
+        EXPECT_TRUE(static_cast<ui::Edit*>(dlg->FindControl(name))->PasswordChar) << name;
     EXPECT_EQ(dlg->edLocator.MaxLength, 6);
 }
 
