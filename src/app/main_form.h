@@ -117,6 +117,7 @@ public:
     ui::Button btnFldigi{pnStatusBar, "btnFldigi"};
     ui::Button btnDXCluster{pnStatusBar, "btnDXCluster"};
     ui::Button btnBandMap{pnStatusBar, "btnBandMap", "B"};
+    ui::Button btnMap{pnStatusBar, "btnMap", "M"};
     ui::Label lbRate{pnStatusBar, "lbRate"};  // contest mode only
     ui::Button btnRollUp{pnStatusBar, "btnRollUp", "^"};
 
