@@ -17,10 +17,11 @@ namespace {
 
 void BM_DataReady(benchmark::State& state) {
     ui::HeadlessApplication ui;
+    platform::JobRunner jobs([&ui](std::function<void()> fn) { ui.QueueAsync(std::move(fn)); });
     ui::Form form(ui, "frmBench");
     ui::Image display(form, "WaterfallDisplay");
     display.SetBounds(0, 0, 137, 26);
-    waterfall::TWaterfall wf(ui);
+    waterfall::TWaterfall wf(ui, jobs);
     wf.Image = &display;
     const int rate = static_cast<int>(state.range(0));
     wf.SetSampleRate(rate, static_cast<int>(state.range(1)));

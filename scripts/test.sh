@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Tarvo with its tests (warnings are errors) and runs every test, the window checks
 # under Xvfb included; then the tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the tests that start threads under ThreadSanitizer, each
+# UndefinedBehaviorSanitizer, and again under ThreadSanitizer, each
 # in a build folder of its own beside the main one. TARVO_SANITIZERS=0 leaves those two out.
 # Arguments go to the main ctest run.
 set -euo pipefail
@@ -42,5 +42,10 @@ sanitized_build "$BUILD_DIR-asan" address,undefined tarvo_tests
     ctest --output-on-failure -j "$JOBS" --timeout 300 -LE gui -E '^build\.')
 
 echo "== ThreadSanitizer"
-sanitized_build "$BUILD_DIR-tsan" thread tarvo_thread_tests
-(cd "$BUILD_DIR-tsan" && ctest --output-on-failure --timeout 600 -L threads)
+# The whole test program: every test that starts a thread runs under it
+# without being listed. Left out: two single-threaded checks of an index
+# against a scan of everything, a minute each under the sanitizer.
+sanitized_build "$BUILD_DIR-tsan" thread tarvo_tests
+[ -d "$BUILD_DIR/npm" ] && ln -sfn "$BUILD_DIR/npm" "$BUILD_DIR-tsan/npm"
+(cd "$BUILD_DIR-tsan" && ctest --output-on-failure -j "$JOBS" --timeout 600 -L threads \
+  -E '^(CountryData\.IndexAnswersAsTheLineByLineSearch|MasterScp\.PartialAnswersAreThoseOfAPlainScan)$')

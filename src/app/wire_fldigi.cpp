@@ -35,6 +35,16 @@ void Tarvo::CreateFldigi() {
         [this] { return Radio.FrequencyText; },
     };
     Fldigi = std::make_unique<fldigi::FldigiLink>(*FldigiRpc, f.Fl_Timer, std::move(host));
+    if (!Args.FldigiTransport) {
+        // The poll asks over a connection of its own, off the main thread.
+        auto http = std::make_shared<platform::HttpClient>(FldigiHttp->Options());
+        auto transport = fldigi::HttpTransport(*http);
+        Fldigi->PollOffTheMainThread(
+            Jobs,
+            std::make_shared<fldigi::RpcClient>(
+                [http, transport](const std::string& url, const std::string& body,
+                                  std::string& error) { return transport(url, body, error); }));
+    }
     FldigiModem = std::make_unique<fldigi::FldigiModem>(*Fldigi);
     Modems->External = FldigiModem.get();
 }

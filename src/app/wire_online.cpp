@@ -41,8 +41,8 @@ exchange::EqslAccount Tarvo::EqslAccountNow() const {
 }
 
 void Tarvo::CreateOnline() {
-    Eqsl = std::make_unique<exchange::EqslUploader>(UI);
-    Prop = std::make_unique<prop::Propagation>(UI, frmMain->Update_Timer);
+    Eqsl = std::make_unique<exchange::EqslUploader>(UI, Jobs);
+    Prop = std::make_unique<prop::Propagation>(Jobs, frmMain->Update_Timer);
 }
 
 void Tarvo::WireOnline() {

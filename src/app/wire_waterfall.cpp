@@ -15,8 +15,8 @@ void Tarvo::CreateWaterfall() {
         Bands->TuneRadio(mhz, modeType, extra);
     };
     events.ShowStatus = [this](const std::string& text) { Status->Show(text, 10); };
-    Waterfalls =
-        std::make_unique<waterfall::Waterfalls>(UI, frmMain->WaterfallDisplay, std::move(events));
+    Waterfalls = std::make_unique<waterfall::Waterfalls>(UI, Jobs, frmMain->WaterfallDisplay,
+                                                         std::move(events));
 }
 
 void Tarvo::WireWaterfall() {

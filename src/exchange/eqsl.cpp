@@ -219,13 +219,16 @@ bool ShouldSendEQSL(int choice, bool contestMode, const std::string& call,
     return false;
 }
 
-EqslUploader::EqslUploader(ui::Application& ui)
-    : ui_(ui), alive_(std::make_shared<std::atomic<bool>>(true)) {}
+EqslUploader::EqslUploader(ui::Application& ui, platform::JobRunner& jobs) : ui_(ui), jobs_(jobs) {}
 
-EqslUploader::~EqslUploader() {
-    alive_->store(false);
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (Job& j : jobs_) j.Thread.join();
+// The handles end here: results still on their way are dropped.
+EqslUploader::~EqslUploader() = default;
+
+int EqslUploader::Running() const {
+    int n = 0;
+    for (const platform::Job& j : uploads_)
+        if (j.Pending()) ++n;
+    return n;
 }
 
 void EqslUploader::Start(const EqslAccount& account, const EqslContact& contact) {
@@ -246,36 +249,18 @@ void EqslUploader::Send(const EqslAccount& account, const EqslContact& contact,
     });
 }
 
-void EqslUploader::Reap() {
-    // Threads that have finished are joined here, on the main thread.
-    std::erase_if(jobs_, [](Job& j) {
-        if (!j.Finished->load()) return false;
-        j.Thread.join();
-        return true;
-    });
-}
-
 void EqslUploader::Launch(const EqslAccount& account, const EqslContact& contact,
                           std::function<void(const EqslOutcome&)> done) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Reap();
-    ++running_;
+    std::erase_if(uploads_, [](const platform::Job& j) { return !j.Pending(); });
     const platform::HttpOptions options = Options;
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    std::thread t(
-        [this, alive = alive_, finished, account, contact, options, done = std::move(done)] {
+    uploads_.push_back(jobs_.Run<EqslOutcome>(
+        [account, contact, options](const platform::CancelToken& cancel) {
             platform::HttpClient http(options);
-            EqslOutcome outcome = SendEQSL(http, account, contact);
-            --running_;
-            finished->store(true);
-            if (!alive->load()) return;
-            // Handed over without waiting, so closing the program never waits for
-            // the main thread while it joins these threads.
-            ui_.QueueAsync([alive, outcome = std::move(outcome), done] {
-                if (alive->load()) done(outcome);
-            });
-        });
-    jobs_.push_back(Job{std::move(t), std::move(finished)});
+            // A cancelled job does not wait out the request's time-outs.
+            http.SetCancel([&cancel] { return cancel.Cancelled(); });
+            return SendEQSL(http, account, contact);
+        },
+        [done = std::move(done)](EqslOutcome outcome) { done(outcome); }));
 }
 
 }  // namespace exchange

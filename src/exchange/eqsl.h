@@ -3,17 +3,15 @@
 // save, and the uploads that run off the main thread.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "logbook/log_file.h"
 #include "platform/http_client.h"
+#include "platform/job_runner.h"
 #include "ui/application.h"
 
 namespace exchange {
@@ -86,12 +84,13 @@ std::string EqslQuestion(const std::string& call);
 
 using logbook::LastRecordOfCall;
 
-// Uploads on threads of their own, one a contact. What they report runs on
-// the main thread; an upload never waits for the main thread, so closing the
-// program waits at most for the requests' time-outs.
+// Uploads through the job runner, one job a contact. What they report runs
+// on the main thread while the uploader lives; an upload never waits for the
+// main thread, so closing the program waits at most for the requests'
+// time-outs.
 class EqslUploader {
 public:
-    explicit EqslUploader(ui::Application& ui);
+    EqslUploader(ui::Application& ui, platform::JobRunner& jobs);
     ~EqslUploader();
 
     // Starts an upload; on success OnSent(contact) runs on the main thread,
@@ -102,27 +101,23 @@ public:
     void Send(const EqslAccount& account, const EqslContact& contact,
               std::function<void(const EqslOutcome&)> done);
     // Uploads still under way.
-    int Running() const { return running_; }
+    int Running() const;
 
     std::function<void(const EqslContact&)> OnSent;
 
     // Time-outs of each request.
-    platform::HttpOptions Options{5000, 20000, kEqslReplyCap, false, true};
+    platform::HttpOptions Options{.ConnectTimeoutMs = 5000,
+                                  .TotalTimeoutMs = 20000,
+                                  .MaxBodyBytes = kEqslReplyCap,
+                                  .CutLongBody = true};
 
 private:
     void Launch(const EqslAccount& account, const EqslContact& contact,
                 std::function<void(const EqslOutcome&)> done);
-    void Reap();
 
     ui::Application& ui_;
-    std::shared_ptr<std::atomic<bool>> alive_;
-    std::atomic<int> running_{0};
-    struct Job {
-        std::thread Thread;
-        std::shared_ptr<std::atomic<bool>> Finished;
-    };
-    std::mutex mutex_;
-    std::vector<Job> jobs_;
+    platform::JobRunner& jobs_;
+    std::vector<platform::Job> uploads_;
 };
 
 }  // namespace exchange

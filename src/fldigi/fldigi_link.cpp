@@ -195,10 +195,56 @@ void FldigiLink::SetInterval(unsigned ms) { timer_.SetInterval(ms); }
 
 void FldigiLink::Started() { SetInterval(kWaitingInterval); }
 
-// The timer never fires inside its own handler, so a hand-over that waits
-// with Delay (ending a contact) sees no second poll.
-void FldigiLink::Fl_TimerTimer() {
-    if (!FldigiRunning()) {
+void FldigiLink::PollOffTheMainThread(platform::JobRunner& jobs,
+                                      std::shared_ptr<RpcClient> pollRpc) {
+    jobs_ = &jobs;
+    poll_rpc_ = std::move(pollRpc);
+}
+
+FldigiLink::PollPlan FldigiLink::Plan() const {
+    PollPlan p;
+    p.FirstAnswer = Interval() > kAnsweringInterval;
+    p.UseFldigi = host_.UseFldigi();
+    p.Active = active_;
+    const bool connected = host_.Connected();
+    p.AskFrequency = !connected;
+    const radio::ModeClass mc = host_.ModeClass();
+    // Without a radio the link's becoming active makes the mode a data mode.
+    p.AskModem = mc == radio::ModeClass::CW || mc == radio::ModeClass::Data ||
+                 (p.FirstAnswer && p.UseFldigi && !connected);
+    return p;
+}
+
+FldigiLink::PollAnswer FldigiLink::Ask(RpcClient& rpc, const std::string& url, const PollPlan& plan,
+                                       const platform::CancelToken* cancel) {
+    PollAnswer a;
+    auto stop = [&] { return cancel && cancel->Cancelled(); };
+    a.Running = !rpc.RpcCallString(url, "fldigi.version").empty();
+    if (!a.Running || stop()) return a;
+    const bool active = plan.FirstAnswer ? plan.UseFldigi : plan.Active;
+    if (!active) return a;
+    if (plan.FirstAnswer) {
+        a.Version = rpc.RpcCallString(url, "fldigi.version");
+        // Asked once per start: the names this fldigi knows for set_by_name.
+        a.ModemNames =
+            rpc.RpcCallStringArray(url, "modem.get_names").value_or(std::vector<std::string>{});
+        if (stop()) return a;
+    }
+    a.Transmitting = rpc.RpcCallString(url, "main.get_trx_status") == "tx";
+    if (plan.AskFrequency && !stop()) {
+        const double hz = rpc.RpcCallDouble(url, "main.get_frequency");
+        // A failed call changes nothing (it would show -1 Hz).
+        if (!rpc.RpcFault) a.Frequency = hz;
+    }
+    if (plan.AskModem && !stop()) {
+        std::string name = DisplayModemName(rpc.RpcCallString(url, "modem.get_name"));
+        if (!rpc.RpcFault) a.ModemName = std::move(name);
+    }
+    return a;
+}
+
+void FldigiLink::Apply(const PollPlan& plan, const PollAnswer& a) {
+    if (!a.Running) {
         if (Interval() == kAnsweringInterval) {
             SetInterval(kStoppedInterval);
             active_ = false;
@@ -206,35 +252,43 @@ void FldigiLink::Fl_TimerTimer() {
         }
         return;
     }
-    if (Interval() > kAnsweringInterval) {
+    if (plan.FirstAnswer && Interval() > kAnsweringInterval) {
         SetInterval(kAnsweringInterval);
-        active_ = host_.UseFldigi();
+        active_ = plan.UseFldigi;
         if (active_) {
-            version_ = FldigiGetVersion();
-            // Asked once per start: the names this fldigi knows for set_by_name.
-            modemNames_ = rpc_.RpcCallStringArray(url_, "modem.get_names")
-                              .value_or(std::vector<std::string>{});
+            version_ = a.Version;
+            modemNames_ = a.ModemNames;
             if (OnActive) OnActive();
         }
     }
     if (!active_) return;
 
-    const bool t = FldigiIsTransmitting();
-    if (t != host_.Transmitting() && OnTransmitChanged) OnTransmitChanged(t);
-
-    if (!host_.Connected()) {
-        const double hz = FldigiGetFrequency();
-        // A failed call changes nothing (it would show -1 Hz).
-        if (!rpc_.RpcFault) {
-            FrequencyDisplay d = FrequencyDisplayFor(hz);
-            if (d.FrequencyText != host_.FrequencyText() && OnFrequency) OnFrequency(d);
-        }
+    if (a.Transmitting != host_.Transmitting() && OnTransmitChanged)
+        OnTransmitChanged(a.Transmitting);
+    if (a.Frequency && !host_.Connected()) {
+        FrequencyDisplay d = FrequencyDisplayFor(*a.Frequency);
+        if (d.FrequencyText != host_.FrequencyText() && OnFrequency) OnFrequency(d);
     }
     const radio::ModeClass mc = host_.ModeClass();
-    if (mc == radio::ModeClass::CW || mc == radio::ModeClass::Data) {
-        const std::string name = FldigiGetModemName();
-        if (!rpc_.RpcFault && OnModemName) OnModemName(name);
+    if (a.ModemName && (mc == radio::ModeClass::CW || mc == radio::ModeClass::Data) && OnModemName)
+        OnModemName(*a.ModemName);
+}
+
+// The timer never fires inside its own handler, so a hand-over that waits
+// with Delay (ending a contact) sees no second poll.
+void FldigiLink::Fl_TimerTimer() {
+    const PollPlan plan = Plan();
+    if (!jobs_) {
+        Apply(plan, Ask(rpc_, url_, plan));
+        return;
     }
+    // One poll at a time: a tick while fldigi is still answering is skipped.
+    if (poll_.Pending()) return;
+    poll_ = jobs_->Run<PollAnswer>(
+        [rpc = poll_rpc_, url = url_, plan](const platform::CancelToken& cancel) {
+            return Ask(*rpc, url, plan, &cancel);
+        },
+        [this, plan](PollAnswer a) { Apply(plan, a); });
 }
 
 }  // namespace fldigi

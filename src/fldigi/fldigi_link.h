@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "fldigi/xmlrpc.h"
+#include "platform/job_runner.h"
 #include "radio/radio_model.h"
 
 namespace ui {
@@ -83,6 +85,13 @@ public:
 
     // flTimer is the poll's timer; its interval is the link state.
     FldigiLink(RpcClient& rpc, ui::Timer& flTimer, Host host, std::string url = kFldigiUrl);
+    // The poll's requests then go through the job runner, over a client of
+    // their own (one poll at a time), and its results are taken on the main
+    // thread: a slow fldigi never holds the window. Without it each tick asks
+    // and waits (for a client that answers at once).
+    void PollOffTheMainThread(platform::JobRunner& jobs, std::shared_ptr<RpcClient> pollRpc);
+    // A poll is under way off the main thread.
+    bool Polling() const { return poll_.Pending(); }
 
     // --- operations
     bool FldigiRunning();
@@ -125,6 +134,28 @@ public:
     std::function<void(const FrequencyDisplay&)> OnFrequency;  // no radio: a new frequency
     std::function<void(const std::string&)> OnModemName;       // CW or data: the modem shown
 
+    // One tick in three parts: what to ask (from the state now), the asking
+    // (any thread; only the client is touched), and taking the answers.
+    struct PollPlan {
+        bool FirstAnswer = false;  // waiting for fldigi to answer
+        bool UseFldigi = false;
+        bool Active = false;
+        bool AskFrequency = false;  // no radio: fldigi's frequency is shown
+        bool AskModem = false;
+    };
+    struct PollAnswer {
+        bool Running = false;
+        std::string Version;
+        std::vector<std::string> ModemNames;
+        bool Transmitting = false;
+        std::optional<double> Frequency;
+        std::optional<std::string> ModemName;
+    };
+    PollPlan Plan() const;
+    static PollAnswer Ask(RpcClient& rpc, const std::string& url, const PollPlan& plan,
+                          const platform::CancelToken* cancel = nullptr);
+    void Apply(const PollPlan& plan, const PollAnswer& answer);
+
 private:
     unsigned Interval() const;
     void SetInterval(unsigned ms);
@@ -137,6 +168,9 @@ private:
     std::string version_;
     int rxPos_ = 0;
     std::vector<std::string> modemNames_;
+    platform::JobRunner* jobs_ = nullptr;
+    std::shared_ptr<RpcClient> poll_rpc_;
+    platform::Job poll_;
 };
 
 }  // namespace fldigi

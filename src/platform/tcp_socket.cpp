@@ -5,8 +5,6 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -34,19 +32,6 @@ struct AddrInfoDeleter {
     }
 };
 using AddrList = std::unique_ptr<addrinfo, AddrInfoDeleter>;
-
-// A name lookup on a thread of its own, so a slow resolver never holds the
-// caller. The thread owns a share of the state: a caller that gives up simply
-// leaves, and the thread frees the answer when it ends.
-struct Lookup {
-    std::mutex mu;
-    bool done = false;
-    int rc = 0;
-    addrinfo* result = nullptr;
-    ~Lookup() {
-        if (result) freeaddrinfo(result);
-    }
-};
 
 addrinfo Hints(int flags) {
     addrinfo hints{};
@@ -81,33 +66,11 @@ bool TcpSocket::Connect(const std::string& host, const std::string& port, unsign
     if (rc == 0) {
         addrs.reset(found);
     } else {
-        auto lookup = std::make_shared<Lookup>();
-        std::thread([lookup, host, port] {
-            addrinfo hints = Hints(0);
-            addrinfo* res = nullptr;
-            const int r = getaddrinfo(host.c_str(), port.c_str(), &hints, &res);
-            std::lock_guard<std::mutex> lock(lookup->mu);
-            lookup->rc = r;
-            lookup->result = res;
-            lookup->done = true;
-        }).detach();
-        for (;;) {
-            {
-                std::lock_guard<std::mutex> lock(lookup->mu);
-                if (lookup->done) {
-                    rc = lookup->rc;
-                    addrs.reset(lookup->result);
-                    lookup->result = nullptr;
-                    break;
-                }
-            }
-            if (MsLeft(deadline) <= 0) {
-                Fail("looking up " + host, ETIMEDOUT);
-                return false;
-            }
-            if (idle) idle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        // The resolver waits as long as it takes: Connect is called from a
+        // job of the runner, never on the main thread.
+        addrinfo hints = Hints(0);
+        rc = getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
+        if (rc == 0) addrs.reset(found);
         if (rc != 0) {
             errorCode_ = rc == EAI_SYSTEM ? errno : EHOSTUNREACH;
             lastError_ = "looking up " + host + ": " + gai_strerror(rc);

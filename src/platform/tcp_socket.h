@@ -1,7 +1,7 @@
-// A TCP client socket that never blocks its caller for long: the name is
-// resolved and the connection made in the background while the caller's idle
-// function runs between short waits, reads take only what is waiting, and
-// writes wait for room in short slices. Errors keep what was being done.
+// A TCP client socket. Connect waits for the name look-up and the connection,
+// so it runs in a job of the runner, off the main thread; afterwards reads
+// take only what is waiting and writes wait for room in short slices. Errors
+// keep what was being done.
 #pragma once
 
 #include <cstddef>
@@ -19,8 +19,10 @@ public:
     TcpSocket& operator=(const TcpSocket&) = delete;
 
     // Resolves host, connects to port (a number or a service name) and waits at
-    // most timeoutMs in all, calling idle between waits of about 10 ms. Closes a
-    // connection made before. False with LastError set when it fails.
+    // most timeoutMs for the connection, calling idle between waits of about
+    // 10 ms; a name (not a numeric address) is looked up first, for as long as
+    // the resolver takes. Closes a connection made before. False with
+    // LastError set when it fails.
     virtual bool Connect(const std::string& host, const std::string& port, unsigned timeoutMs,
                          const std::function<void()>& idle = {});
     // Waits at most ms for data (or for the peer closing); true when a read

@@ -8,23 +8,9 @@ bool CanFetch(const PropRequest& r) {
     return !r.Call.empty() && !r.Rig.empty() && r.Call != kUnsetCall;
 }
 
-Propagation::Propagation(ui::Application& ui, ui::Timer& updateTimer)
-    : ui_(ui), timer_(updateTimer), alive_(std::make_shared<std::atomic<bool>>(true)) {
+Propagation::Propagation(platform::JobRunner& jobs, ui::Timer& updateTimer)
+    : jobs_(jobs), timer_(updateTimer) {
     timer_.OnTimer = [this] { Update_TimerTimer(); };
-}
-
-Propagation::~Propagation() {
-    alive_->store(false);
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (Job& j : jobs_) j.Thread.join();
-}
-
-void Propagation::Reap() {
-    std::erase_if(jobs_, [](Job& j) {
-        if (!j.Finished->load()) return false;
-        j.Thread.join();
-        return true;
-    });
 }
 
 void Propagation::Update_TimerTimer() {
@@ -33,28 +19,33 @@ void Propagation::Update_TimerTimer() {
     if (!CanFetch(req) || req.Host.empty()) return;
     timer_.SetInterval(kFetchIntervalMs);
 
-    std::lock_guard<std::mutex> lock(mutex_);
-    Reap();
-    auto finished = std::make_shared<std::atomic<bool>>(false);
+    struct Got {
+        bool Completed = false;
+        int Count = 0;
+        PropFields Fields;
+    };
     const std::string url = PropRequestUrl(req.Host, req.Call, req.Rig, TARVO_VERSION);
-    std::thread t([this, alive = alive_, finished, url, options = Options] {
-        platform::HttpClient http(options);
-        const platform::HttpResponse r = http.Get(url);
-        finished->store(true);
-        // No reply: nothing changes and nothing is shown.
-        if (!r.Completed || !alive->load()) return;
-        PropFields got;
-        const int n = SplitReply(r.Body, got);
+    // A newer fetch replaces one still under way (its reply is not taken).
+    fetch_ = jobs_.Run<Got>(
+        [url, options = Options](const platform::CancelToken& cancel) {
+            platform::HttpClient http(options);
+            // A cancelled job does not wait out the request's time-outs.
+            http.SetCancel([&cancel] { return cancel.Cancelled(); });
+            const platform::HttpResponse r = http.Get(url);
+            Got got;
+            // No reply: nothing changes and nothing is shown.
+            got.Completed = r.Completed;
+            if (r.Completed) got.Count = SplitReply(r.Body, got.Fields);
+            return got;
+        },
         // The fields are written on the main thread only, so the window
         // never shows half a reply.
-        ui_.QueueAsync([this, alive, got, n] {
-            if (!alive->load()) return;
-            for (int i = 0; i < n; ++i)
-                fields_[static_cast<size_t>(i)] = got[static_cast<size_t>(i)];
+        [this](Got got) {
+            if (!got.Completed) return;
+            for (int i = 0; i < got.Count; ++i)
+                fields_[static_cast<size_t>(i)] = got.Fields[static_cast<size_t>(i)];
             if (OnDone) OnDone();
         });
-    });
-    jobs_.push_back(Job{std::move(t), std::move(finished)});
 }
 
 }  // namespace prop

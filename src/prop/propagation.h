@@ -1,16 +1,12 @@
-// The propagation fetch: the update timer's tick, the request on a thread of
-// its own, and the fields kept for the run.
+// The propagation fetch: the update timer's tick, the request through the job
+// runner, and the fields kept for the run.
 #pragma once
 
-#include <atomic>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "platform/http_client.h"
+#include "platform/job_runner.h"
 #include "prop/prop_reply.h"
 #include "ui/form.h"
 
@@ -35,8 +31,7 @@ bool CanFetch(const PropRequest& r);
 class Propagation {
 public:
     // updateTimer is the main window's Update_Timer.
-    Propagation(ui::Application& ui, ui::Timer& updateTimer);
-    ~Propagation();
+    Propagation(platform::JobRunner& jobs, ui::Timer& updateTimer);
 
     // The timer's tick: puts the fetch off, or starts one and moves the
     // timer to its ten-minute interval.
@@ -50,21 +45,17 @@ public:
     // A reply arrived and Fields() holds it (on the main thread).
     std::function<void()> OnDone;
 
-    platform::HttpOptions Options{5000, 15000, kReplyCap, false, true};
+    platform::HttpOptions Options{.ConnectTimeoutMs = 5000,
+                                  .TotalTimeoutMs = 15000,
+                                  .MaxBodyBytes = kReplyCap,
+                                  .CutLongBody = true};
 
 private:
-    struct Job {
-        std::thread Thread;
-        std::shared_ptr<std::atomic<bool>> Finished;
-    };
-    void Reap();
-
-    ui::Application& ui_;
+    platform::JobRunner& jobs_;
     ui::Timer& timer_;
     PropFields fields_;
-    std::shared_ptr<std::atomic<bool>> alive_;
-    std::mutex mutex_;
-    std::vector<Job> jobs_;
+    // The fetch under way; a newer one replaces it.
+    platform::Job fetch_;
 };
 
 }  // namespace prop

@@ -84,6 +84,11 @@ void HeadlessApplication::PollWatches(int waitMs) {
         n = poll(fds.data(), fds.size(), std::max(0, waitMs));
     } while (n < 0 && errno == EINTR);
     if (n <= 0) return;
+    if (wake && fds.back().revents) {
+        // Queued work woke the wait; the caller runs it next.
+        std::uint64_t count;
+        while (read(wake_fd_, &count, sizeof count) > 0) {}
+    }
     for (std::size_t i = 0; i < polled.size(); ++i) {
         const short got = fds[i].revents;
         if (!got) continue;

@@ -30,8 +30,8 @@ std::array<int, kPoints> MakeCosTable() {
     return MakeTable([](double x) { return std::cos(x); });
 }
 
-TWaterfall::TWaterfall(ui::Application& ui)
-    : TWaveIn(ui), SinTable(MakeSinTable()), CosTable(MakeCosTable()), app_(ui) {
+TWaterfall::TWaterfall(ui::Application& ui, platform::JobRunner& jobs)
+    : TWaveIn(ui, jobs), SinTable(MakeSinTable()), CosTable(MakeCosTable()), app_(ui) {
     Decimation = SampleRate / 1000 / 4;
     OnData = [this](const std::uint8_t* buffer, int count) { DataReady(buffer, count); };
 }

@@ -27,7 +27,7 @@ std::array<int, kPoints> MakeCosTable();
 
 class TWaterfall : public TWaveIn {
 public:
-    explicit TWaterfall(ui::Application& ui);
+    TWaterfall(ui::Application& ui, platform::JobRunner& jobs);
 
     int Decimation = 2;
     int CenterFrequency = 1000;

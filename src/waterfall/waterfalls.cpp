@@ -96,13 +96,14 @@ std::vector<std::string> SoundDeviceChoices(const std::vector<std::string>& serv
 
 std::vector<std::string> SoundDeviceChoices() { return WithOssPaths(ServerSoundDevices()); }
 
-Waterfalls::Waterfalls(ui::Application& ui, ui::Image& display, Events events)
-    : ui_(ui), display_(display), events_(std::move(events)) {}
+Waterfalls::Waterfalls(ui::Application& ui, platform::JobRunner& jobs, ui::Image& display,
+                       Events events)
+    : ui_(ui), jobs_(jobs), display_(display), events_(std::move(events)) {}
 
 Waterfalls::~Waterfalls() { Release(); }
 
 std::unique_ptr<TWaterfall> Waterfalls::Make(const std::string& device) {
-    auto w = std::make_unique<TWaterfall>(ui_);
+    auto w = std::make_unique<TWaterfall>(ui_, jobs_);
     w->DeviceName = device;
     w->Image = &display_;
     w->OnNote = [this](const std::string& text) {

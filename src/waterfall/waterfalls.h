@@ -69,7 +69,7 @@ public:
         std::function<void(const std::string&)> ShowStatus;
     };
 
-    Waterfalls(ui::Application& ui, ui::Image& display, Events events);
+    Waterfalls(ui::Application& ui, platform::JobRunner& jobs, ui::Image& display, Events events);
     ~Waterfalls();
 
     // Creates both instances with the device; the CW one at the CW centre
@@ -98,6 +98,7 @@ private:
     std::unique_ptr<TWaterfall> Make(const std::string& device);
 
     ui::Application& ui_;
+    platform::JobRunner& jobs_;
     ui::Image& display_;
     Events events_;
     std::unique_ptr<TWaterfall> cw_, psk_;

@@ -2,9 +2,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
-#include <mutex>
-#include <pthread.h>
 
 #include <fmt/printf.h>
 
@@ -22,62 +19,26 @@ std::string ServerSource(const std::string& name) {
     return name.size() > 6 ? name.substr(6) : std::string();
 }
 
-// What one reader shares with its owner. The owner may be gone before the
-// reader has noticed its end request, so the reader reaches the owner only
-// through hand-overs that run on the main thread while `stopped` is clear;
-// `stopped` is only ever set on the main thread.
+// What one reader shares with its owner: the owner may be gone before the
+// reader has noticed its end request; the reader reaches the owner only
+// through the job's hand-overs, which are dropped once the run is stopped.
 struct TWaveIn::Run {
     platform::StopRequest stop;
-    std::atomic<bool> ended{false};
-    std::mutex mu;
-    std::condition_variable cv;
-    bool stopped = false;
-    bool delivered = false;
-    TWaveIn* owner = nullptr;
-    ui::Application* ui = nullptr;
+    std::atomic<bool> started{false}, ended{false};
     std::shared_ptr<platform::SoundInput> device;
     std::string deviceName;
     bool server = false;
-
-    void RequestStop() {
-        {
-            std::lock_guard<std::mutex> lock(mu);
-            stopped = true;
-        }
-        cv.notify_all();
-        stop.Request();
-    }
-
-    // Runs fn on the main thread and waits until it has run, or until the
-    // reader is asked to end (then fn is skipped if it has not run yet).
-    // False when the reader is to end.
-    bool HandOver(std::function<void()> fn, const std::shared_ptr<Run>& self) {
-        std::unique_lock<std::mutex> lock(mu);
-        if (stopped) return false;
-        delivered = false;
-        ui->QueueAsync([self, fn = std::move(fn)] {
-            bool skip;
-            {
-                std::lock_guard<std::mutex> l(self->mu);
-                skip = self->stopped;
-            }
-            if (!skip) fn();
-            {
-                std::lock_guard<std::mutex> l(self->mu);
-                self->delivered = true;
-            }
-            self->cv.notify_all();
-        });
-        cv.wait(lock, [this] { return delivered || stopped; });
-        return !stopped;
-    }
 };
 
-TWaveIn::TWaveIn(ui::Application& ui) : ui_(ui) {}
+TWaveIn::TWaveIn(ui::Application& ui, platform::JobRunner& jobs) : ui_(ui), jobs_(jobs) {}
 
 TWaveIn::~TWaveIn() { Close(); }
 
-bool TWaveIn::Running() const { return run_ && !run_->ended; }
+// A reader that ended on an error runs until its message has been shown; one
+// stopped before it started never runs.
+bool TWaveIn::Running() const {
+    return reader_.Pending() || (run_ && run_->started && !run_->ended);
+}
 
 void TWaveIn::ErrorMessage(const std::string& text) {
     ui_.MessageDlg(text, ui_.Title, ui::MsgType::Error, ui::mbOK);
@@ -155,73 +116,56 @@ bool TWaveIn::OpenServer(const std::string& source, const std::string& shownName
 
 bool TWaveIn::Start() {
     if (!device_ && !Open()) return false;
-    if (run_) run_->RequestStop();  // one reader per run
+    Stop();  // one reader per run
 
     auto run = std::make_shared<Run>();
-    run->owner = this;
-    run->ui = &ui_;
     run->device = device_;
     run->deviceName = DeviceName;
     run->server = !handle_;
-
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 4u << 20);
-    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-    auto* arg = new std::shared_ptr<Run>(run);
-    pthread_t thread;
-    const int rc = pthread_create(&thread, &attr, &TWaveIn::ReaderMain, arg);
-    pthread_attr_destroy(&attr);
-    if (rc != 0) {
-        delete arg;
-        ErrorMessage("Cannot start the sound-card reader");
-        return false;
-    }
+    using Block = std::array<std::uint8_t, kBlockSize>;
+    reader_ = jobs_.Stream<Block, std::string>(
+        [run](const platform::CancelToken& cancel, platform::Emitter<Block>& emit) {
+            run->started = true;
+            std::string error = Read(*run, cancel, emit);
+            // The reader's hold on the device ends here; the last holder closes it.
+            run->device.reset();
+            run->ended = true;
+            return error;
+        },
+        [this](Block block) {
+            Buffer = block;
+            if (OnData) OnData(Buffer.data(), kBlockSize);
+        },
+        [this](std::string error) {
+            if (!error.empty()) ErrorMessage(error);
+        });
     run_ = std::move(run);
     ++readers_started_;
     return true;
 }
 
-void* TWaveIn::ReaderMain(void* arg) {
-    std::shared_ptr<Run> run = std::move(*static_cast<std::shared_ptr<Run>*>(arg));
-    delete static_cast<std::shared_ptr<Run>*>(arg);
-
+std::string TWaveIn::Read(Run& run, const platform::CancelToken& cancel,
+                          platform::Emitter<std::array<std::uint8_t, kBlockSize>>& emit) {
     std::array<std::uint8_t, kBlockSize> block{};
-    for (;;) {
-        const platform::ReadResult r =
-            run->device->ReadBlock(block.data(), block.size(), run->stop);
+    while (!cancel.Cancelled()) {
+        const platform::ReadResult r = run.device->ReadBlock(block.data(), block.size(), run.stop);
         if (r.Status == platform::ReadStatus::Stopped) break;
         if (r.Status != platform::ReadStatus::Block) {
-            std::string text;
-            if (run->server)
-                text = fmt::sprintf("Error reading from sound input %s: %s", run->deviceName,
+            if (run.server)
+                return fmt::sprintf("Error reading from sound input %s: %s", run.deviceName,
                                     r.Error.empty() ? "the input ended" : r.Error);
-            else
-                text = r.Status == platform::ReadStatus::Failed
-                           ? "Error reading from DSP device (1)"
-                           : "Error reading from DSP device (2)";
-            Run* self = run.get();
-            run->HandOver([self, text] { self->owner->ErrorMessage(text); }, run);
-            break;
+            return r.Status == platform::ReadStatus::Failed ? "Error reading from DSP device (1)"
+                                                            : "Error reading from DSP device (2)";
         }
-        Run* self = run.get();
-        const bool more = run->HandOver(
-            [self, &block] {
-                TWaveIn& owner = *self->owner;
-                owner.Buffer = block;
-                if (owner.OnData) owner.OnData(owner.Buffer.data(), kBlockSize);
-            },
-            run);
-        if (!more) break;
+        if (!emit(block)) break;
     }
-    // The reader's hold on the device ends here; the last holder closes it.
-    run->device.reset();
-    run->ended = true;
-    return nullptr;
+    return {};
 }
 
 void TWaveIn::Stop() {
-    if (run_) run_->RequestStop();
+    // Blocks and an error still on their way are dropped with the job.
+    reader_.Cancel();
+    if (run_) run_->stop.Request();
 }
 
 void TWaveIn::Close() {

@@ -1,7 +1,8 @@
 // Sound-card capture: TWaveIn opens the sound input named by DeviceName and
 // hands it, in blocks of 1024 unsigned 8-bit samples (128 is silence), to
-// OnData on the main thread. A reader thread (TInputThread) of its own is
-// started for every run; it waits while the main thread runs OnData.
+// OnData on the main thread. Every run is a reader job (TInputThread) of the
+// job runner that streams its blocks over, one in flight at a time: the
+// reader waits while the main thread has not taken the block before.
 //
 // DeviceName is an OSS device path ("/dev/dsp"), "pulse" (the sound server's
 // default input) or "pulse:NAME" (a named source of the server). When the
@@ -14,6 +15,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "platform/job_runner.h"
 
 namespace ui {
 class Application;
@@ -35,7 +38,7 @@ std::string ServerSource(const std::string& name);
 
 class TWaveIn {
 public:
-    explicit TWaveIn(ui::Application& ui);
+    TWaveIn(ui::Application& ui, platform::JobRunner& jobs);
     virtual ~TWaveIn();  // Destroy: Close, then free
     TWaveIn(const TWaveIn&) = delete;
     TWaveIn& operator=(const TWaveIn&) = delete;
@@ -60,26 +63,31 @@ public:
     // Stop, then release the device.
     void Close();
 
-    // Set while a reader runs; cleared when its thread has ended.
+    // Set while a reader runs; cleared when its job has ended.
     bool Running() const;
     bool IsOpen() const { return device_ != nullptr; }
     // The file descriptor of an open OSS device, 0 otherwise.
     int Handle() const { return handle_; }
 
-    // Threads started so far (for tests: a start that gave a new reader).
+    // Readers started so far (for tests: a start that gave a new reader).
     int ReadersStarted() const { return readers_started_; }
 
 private:
     struct Run;
-    static void* ReaderMain(void* arg);
+    // The reader: blocks until the device fails or the run is stopped; the
+    // error text, or empty when stopped.
+    static std::string Read(Run& run, const platform::CancelToken& cancel,
+                            platform::Emitter<std::array<std::uint8_t, kBlockSize>>& emit);
     bool OpenOss();
     bool OpenServer(const std::string& source, const std::string& shownName);
     void ErrorMessage(const std::string& text);
 
     ui::Application& ui_;
+    platform::JobRunner& jobs_;
     std::shared_ptr<platform::SoundInput> device_;
     int handle_ = 0;
     std::shared_ptr<Run> run_;
+    platform::Job reader_;
     int readers_started_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "logbook/log_record.h"
+#include "support/jobs.h"
 #include "support/http_server.h"
 #include "ui/form.h"
 #include "ui/headless.h"
@@ -165,10 +166,11 @@ TEST(Eqsl, ShouldSendByTheChoice) {
 TEST(Eqsl, UploadsRunOffTheMainThreadAndReportOnIt) {
     HttpServer server;
     ui::HeadlessApplication ui;
+    platform::JobRunner jobs{test_support::PostTo(ui)};
     exchange::EqslAccount acc{"DL1XYZ", "pw", "http://" + server.Address()};
     std::vector<std::string> sent;
     {
-        exchange::EqslUploader up(ui);
+        exchange::EqslUploader up(ui, jobs);
         up.Options.TotalTimeoutMs = 1500;
         up.OnSent = [&](const EqslContact& c) { sent.push_back(c.Call); };
         server.Set(HttpServer::Mode::Answer, "<BODY>\n1 records added\n");

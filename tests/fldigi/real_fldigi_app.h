@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fldigi/fldigi_link.h"
 #include "real_fldigi.h"
 #include "support/app_fixture.h"
 
@@ -20,6 +21,12 @@ protected:
     void SetUp() override {
         if (std::string why = fl.Start(); !why.empty())
             GTEST_SKIP() << "real fldigi cannot run here: " << why;
+    }
+    // Moves the clock by ms, then waits (in real time) for the answer of the
+    // poll the tick started: the poll runs off the main thread.
+    void Tick(unsigned ms) {
+        ui.Advance(ms);
+        ui.PumpUntil([&] { return !app->Fldigi->Polling(); }, 10000);
     }
     // The setting that sends the program's calls to this fldigi's port.
     std::string PortSetting() const {

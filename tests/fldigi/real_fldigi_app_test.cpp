@@ -22,7 +22,7 @@ protected:
 TEST_F(RealFldigiApp, TheProgramUsesFldigiWithoutARadio) {
     Start(Conf("<Use_Fldigi Value=\"True\"/>" + PortSetting()));
     ASSERT_TRUE(created);
-    ui.Advance(1200);
+    Tick(1200);
     ASSERT_TRUE(app->Fldigi->FldigiActive()) << fl.Log();
     EXPECT_EQ(main().Caption(), "Tarvo - using Fldigi");
     EXPECT_EQ(main().Fl_Timer.Interval(), 1000u);
@@ -54,7 +54,7 @@ TEST_F(RealFldigiApp, TheProgramUsesFldigiWithoutARadio) {
     EXPECT_EQ(main().lbTxRx.Caption(), "RX");
 
     fl.Kill();
-    ui.Advance(1000);
+    Tick(1000);
     EXPECT_EQ(main().Fl_Timer.Interval(), 10000u);
     EXPECT_EQ(main().btnFldigi.Hint(), "Start Fldigi");
     EXPECT_EQ(main().Caption(), "Tarvo - not connected");

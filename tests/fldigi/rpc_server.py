@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """An XML-RPC server for the client's tests, on 127.0.0.1 only.
 
-Usage: rpc_server.py PORTFILE. Writes the port it listens on to PORTFILE and
-serves until its parent goes away or 300 seconds pass. Methods:
+Usage: rpc_server.py PORTFILE [DRIP]. Writes the port it listens on to
+PORTFILE and serves until its parent goes away or 300 seconds pass. With DRIP
+(seconds) it also answers the calls of fldigi's poll, and sends every reply
+in small pieces spread over DRIP seconds, writing the number of replies sent
+in whole to PORTFILE.replies after each. Methods:
   echo(x)         returns x, typed the way Python types it
   fail(code, s)   a fault with that code and string
   slow(seconds)   answers "late" after the wait
@@ -17,7 +20,8 @@ import time
 import xmlrpc.client
 from xmlrpc.server import SimpleXMLRPCRequestHandler, SimpleXMLRPCServer
 
-counts = {"requests": 0, "connections": 0}
+counts = {"requests": 0, "connections": 0, "replies": 0}
+drip = float(sys.argv[2]) if len(sys.argv) > 2 else 0.0
 lock = threading.Lock()
 
 
@@ -47,7 +51,23 @@ class Handler(SimpleXMLRPCRequestHandler):
         self.send_header("Content-Type", "text/xml")
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
-        self.wfile.write(body)
+        if drip <= 0:
+            self.wfile.write(body)
+            return
+        self.wfile.flush()
+        pieces = 10
+        step = max(1, (len(body) + pieces - 1) // pieces)
+        for i in range(0, len(body), step):
+            time.sleep(drip / pieces)
+            self.wfile.write(body[i : i + step])
+            self.wfile.flush()
+        with lock:
+            counts["replies"] += 1
+            done = counts["replies"]
+        tmp = sys.argv[1] + ".replies.tmp"
+        with open(tmp, "w") as f:
+            f.write(str(done))
+        os.rename(tmp, sys.argv[1] + ".replies")
 
     def log_message(self, *args):
         pass
@@ -80,6 +100,13 @@ def main():
             return [counts["requests"], counts["connections"]]
 
     server.register_function(calls, "calls")
+    if drip > 0:
+        # fldigi's answers to its poll, in fldigi's shapes.
+        server.register_function(lambda: "4.1.23", "fldigi.version")
+        server.register_function(lambda: ["CW", "BPSK31", "RTTY"], "modem.get_names")
+        server.register_function(lambda: "rx", "main.get_trx_status")
+        server.register_function(lambda: 14070000.0, "main.get_frequency")
+        server.register_function(lambda: "BPSK31", "modem.get_name")
     parent = os.getppid()
 
     def watchdog():

@@ -18,14 +18,17 @@ namespace fldigi_test {
 
 class RpcTestServer {
 public:
-    // Empty when it runs; otherwise why it cannot run here.
-    std::string Start() {
+    // Empty when it runs; otherwise why it cannot run here. With drip (in
+    // seconds) it answers fldigi's poll and sends each reply slowly.
+    std::string Start(double drip = 0) {
         const std::string script = std::string(TARVO_SOURCE_DIR) + "/tests/fldigi/rpc_server.py";
         const std::string python = "/usr/bin/python3";
         if (::access(python.c_str(), X_OK) != 0) return "python3 is not installed";
         const std::string portFile = dir_.File("port");
+        const std::string dripText = std::to_string(drip);
         char* argv[] = {const_cast<char*>(python.c_str()), const_cast<char*>(script.c_str()),
-                        const_cast<char*>(portFile.c_str()), nullptr};
+                        const_cast<char*>(portFile.c_str()),
+                        drip > 0 ? const_cast<char*>(dripText.c_str()) : nullptr, nullptr};
         char* envp[] = {nullptr};
         if (posix_spawn(&pid_, python.c_str(), nullptr, nullptr, argv, envp) != 0) {
             pid_ = -1;
@@ -56,6 +59,11 @@ public:
     }
 
     int Port() const { return port_; }
+    // Replies a dripping server has sent in whole so far.
+    int RepliesSent() {
+        const std::string n = dir_.Read("port.replies");
+        return n.empty() ? 0 : std::stoi(n);
+    }
     std::string Url(const std::string& path = "/RPC2") const {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }

@@ -85,6 +85,18 @@ TEST_F(HttpClientTest, SlowAnswerEndsAtTheTotalTimeOut) {
     EXPECT_TRUE(next.Completed) << next.Error;
 }
 
+TEST_F(HttpClientTest, ARequestAskedToStopEndsBeforeItsAnswer) {
+    // The server answers after 3 s; the request is told to stop after 100 ms.
+    const auto t0 = std::chrono::steady_clock::now();
+    platform::HttpClient http({.ConnectTimeoutMs = 500, .TotalTimeoutMs = 10000});
+    http.SetCancel(
+        [t0] { return std::chrono::steady_clock::now() - t0 > std::chrono::milliseconds(100); });
+    platform::HttpResponse r =
+        http.Post(server_->Url(), Call("slow", fldigi::RpcIntParam(3)), "text/xml");
+    EXPECT_FALSE(r.Completed);
+    EXPECT_NE(r.Error.find("aborted"), std::string::npos) << r.Error;
+}
+
 TEST_F(HttpClientTest, BodyOverTheCapIsRefused) {
     platform::HttpClient http({.MaxBodyBytes = 100000});
     const std::string chunk(1000, 'z');

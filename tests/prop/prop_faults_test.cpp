@@ -8,6 +8,7 @@
 
 #include "prop/prop_reply.h"
 #include "prop/propagation.h"
+#include "support/jobs.h"
 #include "support/http_server.h"
 #include "ui/headless.h"
 
@@ -18,9 +19,10 @@ using test_support::HttpServer;
 TEST(PropagationFaults, ABrokenReplyKeepsTheLastFiguresAndTheNextReplyIsTaken) {
     HttpServer server;
     ui::HeadlessApplication ui;
+    platform::JobRunner jobs{test_support::PostTo(ui)};
     ui::Form form{ui, "frmMain"};
     ui::Timer timer{form, "Update_Timer", prop::kFirstFetchMs, true};
-    prop::Propagation service{ui, timer};
+    prop::Propagation service{jobs, timer};
     service.Request = [&] { return prop::PropRequest{server.Address(), "DL1ABC", "Elecraft K3"}; };
     service.PutOff = [] { return false; };
     int done = 0;

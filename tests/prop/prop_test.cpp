@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/jobs.h"
 #include "support/http_server.h"
 #include "ui/headless.h"
 
@@ -71,9 +72,10 @@ class PropagationTest : public ::testing::Test {
 protected:
     HttpServer server;
     ui::HeadlessApplication ui;
+    platform::JobRunner jobs{test_support::PostTo(ui)};
     ui::Form form{ui, "frmMain"};
     ui::Timer timer{form, "Update_Timer", prop::kFirstFetchMs, true};
-    prop::Propagation service{ui, timer};
+    prop::Propagation service{jobs, timer};
     prop::PropRequest request{server.Address(), "DL1ABC", "Elecraft K3"};
     bool transmittingData = false;
     int done = 0;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/jobs.h"
 #include "support/pulse_server.h"
 #include "waterfall/waterfalls.h"
 #include "waterfall_fixture.h"
@@ -61,9 +62,10 @@ public:
     }
 
     ui::HeadlessApplication ui;
+    platform::JobRunner jobs{test_support::PostTo(ui)};
     ui::Form form{ui, "frmTest"};
     ui::Image display{form, "WaterfallDisplay"};
-    TWaterfall wf{ui};
+    TWaterfall wf{ui, jobs};
     std::vector<std::string> notes;
     int blocks = 0, lit = 0;
 };
@@ -102,13 +104,14 @@ TEST_F(PulseCapture, ToneLightsItsColumnThroughTheServer) {
 TEST_F(PulseCapture, MissingDevDspFallsBackToTheServerAndSaysSoOnce) {
     if (std::filesystem::exists("/dev/dsp")) GTEST_SKIP() << "this machine has a /dev/dsp";
     ui::HeadlessApplication app;
+    platform::JobRunner jobs{test_support::PostTo(app)};
     ui::Form form{app, "frmTest"};
     ui::Image display{form, "WaterfallDisplay"};
     display.SetBounds(0, 0, kW, kH);
     std::vector<std::string> status;
     Waterfalls::Events ev;
     ev.ShowStatus = [&](const std::string& s) { status.push_back(s); };
-    Waterfalls w(app, display, ev);
+    Waterfalls w(app, jobs, display, ev);
     w.Create("/dev/dsp", 800);
     int blocks = 0;
     for (TWaterfall* wf : {w.CW(), w.PSK()}) {
@@ -197,6 +200,9 @@ TEST(PulseCaptureOss, ToneLightsItsColumnThroughPadspDevDsp) {
     const char* asan = std::getenv("ASAN_OPTIONS");
     env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
                   "verify_asan_link_order=0");
+    // Under ThreadSanitizer the child keeps its options (the suppressions).
+    if (const char* tsan = std::getenv("TSAN_OPTIONS"))
+        env.push_back(std::string("TSAN_OPTIONS=") + tsan);
     env.push_back(std::string(kChildFlag) + "=1");
     pid_t child = test_support::Spawn(
         {self, "--gtest_filter=PulseCaptureOss.ToneLightsItsColumnThroughPadspDevDsp"}, env, log);

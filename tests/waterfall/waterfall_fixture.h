@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/jobs.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "ui/headless.h"
@@ -59,9 +60,10 @@ protected:
     }
 
     ui::HeadlessApplication ui;
+    platform::JobRunner jobs{test_support::PostTo(ui)};
     ui::Form form{ui, "frmTest"};
     ui::Image display{form, "WaterfallDisplay"};
-    waterfall::TWaterfall wf{ui};
+    waterfall::TWaterfall wf{ui, jobs};
 };
 
 }  // namespace waterfall_test

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/jobs.h"
 #include "waterfall/waterfalls.h"
 #include "waterfall_fixture.h"
 
@@ -98,7 +99,7 @@ TEST_F(WaterfallFixture, ToneColumnsAtCentreAndTwoHundredHzAbove) {
     };
     const Case cases[] = {{800, kW / 2}, {1000, kW / 2 + 32}, {600, kW / 2 - 32}};
     for (const Case& c : cases) {
-        waterfall::TWaterfall w{ui};
+        waterfall::TWaterfall w{ui, jobs};
         w.Image = &display;
         w.SetSampleRate(16000, 800);
         w.Prepare();
@@ -202,7 +203,7 @@ TEST_F(WaterfallFixture, ClearDisplayFillsDarkGreenAtThePictureSize) {
     for (std::uint32_t px : display.Pixels()) ASSERT_EQ(px, 0x001F00u);
     EXPECT_EQ(wf.Bitmap.size(), static_cast<size_t>(kW * kH));
 
-    waterfall::TWaterfall none{ui};  // without a picture nothing is drawn
+    waterfall::TWaterfall none{ui, jobs};  // without a picture nothing is drawn
     none.Prepare();
     std::vector<std::uint8_t> s = Tone(1000, 8000, 2048);
     none.DataReady(s.data(), 1024);
@@ -252,6 +253,7 @@ protected:
         events.ShowStatus = [this](const std::string& s) { status.push_back(s); };
     }
     ui::HeadlessApplication ui;
+    platform::JobRunner jobs{test_support::PostTo(ui)};
     ui::Form form{ui, "frmTest"};
     ui::Image display{form, "WaterfallDisplay"};
     Waterfalls::Events events;
@@ -265,7 +267,7 @@ TEST_F(WaterfallsFixture, CwCentreTableRows) {
     const Row rows[] = {{400, 8000, 5, 400},   {500, 8000, 4, 500},  {550, 11025, 5, 551},
                         {600, 24000, 10, 600}, {650, 16000, 6, 666}, {700, 22050, 8, 689},
                         {750, 24000, 8, 750},  {800, 16000, 5, 800}, {1000, 16000, 4, 1000}};
-    Waterfalls w(ui, display, events);
+    Waterfalls w(ui, jobs, display, events);
     w.Create("/dev/dsp", 800);
     ASSERT_NE(w.CW(), nullptr);
     ASSERT_NE(w.PSK(), nullptr);
@@ -283,7 +285,7 @@ TEST_F(WaterfallsFixture, CwCentreTableRows) {
 }
 
 TEST_F(WaterfallsFixture, UnsupportedCwCentreIsSaidAndChangesNothing) {
-    Waterfalls w(ui, display, events);
+    Waterfalls w(ui, jobs, display, events);
     w.Create("/dev/dsp", 650);
     ASSERT_TRUE(ui.Messages.empty());
     for (int bad : {0, 450, 801, -800}) {
@@ -299,7 +301,7 @@ TEST_F(WaterfallsFixture, UnsupportedCwCentreIsSaidAndChangesNothing) {
     }
     // Created with an unsupported value, the CW waterfall keeps the capture defaults.
     ui.Messages.clear();
-    Waterfalls fresh(ui, display, events);
+    Waterfalls fresh(ui, jobs, display, events);
     fresh.Create("/dev/dsp", 123);
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_EQ(fresh.CW()->SampleRate, 8000);
@@ -307,7 +309,7 @@ TEST_F(WaterfallsFixture, UnsupportedCwCentreIsSaidAndChangesNothing) {
 }
 
 TEST_F(WaterfallsFixture, ClicksTuneByModeSubModeAndRadio) {
-    Waterfalls w(ui, display, events);
+    Waterfalls w(ui, jobs, display, events);
     w.Create("/dev/dsp", 800);
     const int mid = kW / 2;
     struct Case {
@@ -349,7 +351,7 @@ TEST_F(WaterfallsFixture, ClicksTuneByModeSubModeAndRadio) {
 }
 
 TEST_F(WaterfallsFixture, ClicksThatDoNothing) {
-    Waterfalls w(ui, display, events);
+    Waterfalls w(ui, jobs, display, events);
     w.Create("/dev/dsp", 800);
     ClickState cw;
     cw.RadioModel = 1;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/jobs.h"
 #include "../app/temp_dir.h"
 #include "fake_oss.h"
 #include "ui/headless.h"
@@ -47,8 +48,9 @@ protected:
 
     std::thread::id main_thread = std::this_thread::get_id();
     ui::HeadlessApplication ui;
+    platform::JobRunner jobs{test_support::PostTo(ui)};
     std::shared_ptr<FakeOss> oss = std::make_shared<FakeOss>();
-    TWaveIn in{ui};
+    TWaveIn in{ui, jobs};
     std::vector<std::vector<std::uint8_t>> blocks;
 };
 
@@ -85,7 +87,8 @@ TEST_F(WaveInTest, SetUpFailuresAreSaidOnceAndCloseTheDevice) {
         dev->FormatAnswer = c.format;
         dev->SpeedAnswer = c.speed;
         ui::HeadlessApplication app;
-        TWaveIn w(app);
+        platform::JobRunner jobs{test_support::PostTo(app)};
+        TWaveIn w(app, jobs);
         w.DeviceName = "/dev/fake";
         w.Oss = dev;
         EXPECT_FALSE(w.Start()) << c.message;
@@ -137,7 +140,8 @@ TEST_F(WaveInTest, ReadErrorsEndTheReaderAndKeepTheDevice) {
         auto dev = std::make_shared<FakeOss>();
         dev->ReadFails = c.readFails;
         ui::HeadlessApplication app;
-        TWaveIn w(app);
+        platform::JobRunner jobs{test_support::PostTo(app)};
+        TWaveIn w(app, jobs);
         w.DeviceName = "/dev/fake";
         w.Oss = dev;
         ASSERT_TRUE(w.Start());
@@ -207,7 +211,7 @@ TEST_F(WaveInTest, StoppedReaderHandsOverNothingMore) {
 }
 
 TEST_F(WaveInTest, DestroyedWhileAHandOverIsQueued) {
-    auto w = std::make_unique<TWaveIn>(ui);
+    auto w = std::make_unique<TWaveIn>(ui, jobs);
     w->DeviceName = "/dev/fake";
     w->Oss = oss;
     int calls = 0;
@@ -225,7 +229,8 @@ TEST_F(WaveInTest, DestroyedWhileAHandOverIsQueued) {
 
 TEST(WaveInDevice, MissingDeviceIsSaidAndStartsNoReader) {
     ui::HeadlessApplication ui;
-    TWaveIn w(ui);
+    platform::JobRunner jobs{test_support::PostTo(ui)};
+    TWaveIn w(ui, jobs);
     w.DeviceName = "/nonexistent/dsp9";
     EXPECT_FALSE(w.Start());
     ASSERT_EQ(ui.Messages.size(), 1u);
@@ -239,7 +244,8 @@ TEST(WaveInDevice, DefaultDeviceMissingWithoutASoundServer) {
     if (std::filesystem::exists("/dev/dsp")) GTEST_SKIP() << "this machine has a /dev/dsp";
     ::setenv("PULSE_SERVER", "unix:/nonexistent/native", 1);
     ui::HeadlessApplication ui;
-    TWaveIn w(ui);
+    platform::JobRunner jobs{test_support::PostTo(ui)};
+    TWaveIn w(ui, jobs);
     std::vector<std::string> notes;
     w.OnNote = [&](const std::string& n) { notes.push_back(n); };
     EXPECT_FALSE(w.Start());
@@ -279,7 +285,8 @@ TEST(WaveInDevice, DeviceLockedByAnotherProcessNamesItsPid) {
     ASSERT_EQ(ok, '1');
 
     ui::HeadlessApplication ui;
-    TWaveIn w(ui);
+    platform::JobRunner jobs{test_support::PostTo(ui)};
+    TWaveIn w(ui, jobs);
     w.DeviceName = path;
     EXPECT_FALSE(w.Start());
     ::close(hold[1]);
@@ -296,7 +303,8 @@ TEST(WaveInDevice, FileThatIsNoSoundDeviceFailsAtTheFragmentSize) {
     app_test::TempDir dir;
     dir.Write("dsp", "not a sound card");
     ui::HeadlessApplication ui;
-    TWaveIn w(ui);
+    platform::JobRunner jobs{test_support::PostTo(ui)};
+    TWaveIn w(ui, jobs);
     w.DeviceName = dir.File("dsp");
     EXPECT_FALSE(w.Start());
     ASSERT_EQ(ui.Messages.size(), 1u);
