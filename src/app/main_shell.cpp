@@ -108,6 +108,11 @@ void MainShell::LayoutStatusButtons() {
         x -= f.lbRate.Width() + 6;
         f.lbRate.SetLeft(x);
     }
+    f.lbNet.SetVisible(s.Net_Enabled);
+    if (s.Net_Enabled) {
+        x -= 226;
+        f.lbNet.SetLeft(x);
+    }
     f.StatusBar.SetWidth(x - 10);
 }
 

@@ -59,6 +59,7 @@ void Tarvo::MainWindowCreate() {
     CreateOnline();
     CreateCluster();
     CreateContest();
+    CreateStationNet();
     WireMainWindow();
     WireRadio();
     WireLog();
@@ -257,6 +258,7 @@ void Tarvo::MainWindowShow() {
                                             : "Propagation updates not enabled");
     StartRigServer();
     StartCluster();
+    StartStationNet();
     Contest->ApplySettings();
     Shell->LayoutStatusButtons();
     // The settings dialog shows the values just read.

@@ -6,6 +6,7 @@
 #include "cluster/cluster_window.h"
 #include "contest/contest_aids.h"
 #include "rigserver/rig_server.h"
+#include "stationnet/station_net.h"
 
 #include <fmt/format.h>
 
@@ -124,6 +125,8 @@ void Tarvo::Shutdown() {
     frmMacro.reset();
     frmSettings.reset();
     Cluster.reset();
+    if (Log) Log->OnRecordAdded = nullptr, Log->OnReloaded = nullptr;
+    Net.reset();  // says goodbye to the broker
     Contest.reset();
     Waterfalls.reset();
     RigServer.reset();

@@ -89,6 +89,9 @@ class ContestAids;
 namespace app {
 class LinkedRig;
 }
+namespace stationnet {
+class StationNet;
+}
 
 // What the program was started with.
 struct StartArgs {
@@ -209,6 +212,9 @@ public:
     std::unique_ptr<cluster::ClusterWindow> Cluster;
     // The partial call check, the call history, the band map and the rate.
     std::unique_ptr<contest::ContestAids> Contest;
+    // The station network (several positions sharing one log).
+    std::unique_ptr<stationnet::StationNet> Net;
+    void StartStationNet();
 
     // The main timer's tick: every step of the program's own, in its order.
     void TimerTimer();
@@ -249,6 +255,8 @@ private:
     void CreateCluster();
     void WireCluster();
     void CreateContest();
+    void CreateStationNet();
+    void ShowNetState();
     void WireContest();
     void WireContestWindows();
     // Puts the shipped node list into a data folder that has none.

@@ -68,6 +68,10 @@ void Tarvo::CreateSettingsDialog() {
             // that the programs using it stay connected through other changes.
             if (changed.HasAny({"Rig_Server", "Rig_Server_Port", "Rig_Server_Address"}))
                 StartRigServer();
+            if (changed.HasAny({"Net_Enabled", "Net_Broker", "Net_Port", "Net_User", "Net_Password",
+                                "Net_TLS", "Net_CA_File", "Net_Station", "Net_Log", "Net_Master",
+                                "Log_File"}))
+                StartStationNet();
         });
     d.OnChooseCluster = [this]() -> std::optional<settings::ClusterNode> {
         const auto node = cluster::ChooseClusterNode(UI, DataFolder, frmSettings.get());

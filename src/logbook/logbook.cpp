@@ -83,6 +83,11 @@ bool Logbook::FileUnchanged() const {
 }
 
 void Logbook::LoadLog() {
+    ReadLogFile();
+    if (OnReloaded) OnReloaded();
+}
+
+void Logbook::ReadLogFile() {
     SetStatus("Loading log...");
     ui_.ProcessMessages();
 
@@ -186,6 +191,8 @@ platform::WriteResult Logbook::AddRecord(const std::string& line) {
         index_.RemoveLast();
         LogChanged = wasChanged;
         ShowWriteError(r);
+    } else if (OnRecordAdded) {
+        OnRecordAdded(lines_.size() - 1);
     }
     return r;
 }
@@ -211,6 +218,31 @@ platform::WriteResult Logbook::ReplaceRecord(std::size_t i, const TLogItems& ite
         LogChanged = wasChanged;
         ShowWriteError(r);
     }
+    return r;
+}
+
+platform::WriteResult Logbook::RemoveRecord(std::size_t i) {
+    platform::WriteResult r;
+    if (i >= lines_.size()) {
+        r.error = "No record " + std::to_string(i);
+        return r;
+    }
+    std::string old = std::move(lines_[i]);
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+    const bool wasChanged = LogChanged;
+    LogChanged = true;
+    r = WriteLog();
+    if (!r.ok) {
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(i), std::move(old));
+        LogChanged = wasChanged;
+        ShowWriteError(r);
+        return r;
+    }
+    // The index is by position: the records after i move up one.
+    index_.Clear();
+    index_.Reserve(lines_.size());
+    for (const std::string& line : lines_) index_.AddRecord(SplitLogLine(line), Countries);
+    if (static_cast<int>(i) + 1 < grid_.RowCount()) grid_.DeleteRow(static_cast<int>(i) + 1);
     return r;
 }
 

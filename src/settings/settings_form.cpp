@@ -248,6 +248,7 @@ void TfrmSettings::MakeTableControls() {
             auto lb = std::make_unique<ui::Label>(group, "lb" + name.substr(2),
                                                   std::string(place.Caption));
             auto ed = std::make_unique<ui::Edit>(group, name);
+            ed->PasswordChar = (row.Flags & config::kSecret) != 0;  // a password is never shown
             PlaceRow(*lb, *ed, row_, place.Width > 0 ? place.Width : kPathWidth);
             extra_controls_.push_back(std::move(lb));
             extra_controls_.push_back(std::move(ed));
