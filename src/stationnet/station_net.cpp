@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <ctime>
+#include <set>
 
 #include "logbook/log_file.h"
 #include "logbook/log_record.h"
@@ -345,6 +346,11 @@ void StationNet::RecordAdded(std::size_t index) {
     }
     const std::string& line = log_.Lines()[index];
     IdentityEntry e{{settings_.Station, seq, 1}, false, Fingerprint(line)};
+    for (auto it = unnamed_.find(e.Print); it != unnamed_.end() && it->first == e.Print; ++it)
+        if (it->second == index) {
+            unnamed_.erase(it);
+            break;
+        }
     Remember(e);
     if (ids_.size() <= index) ids_.resize(index + 1);
     ids_[index] = e.Id;
@@ -356,7 +362,20 @@ void StationNet::RecordAdded(std::size_t index) {
 }
 
 void StationNet::Reloaded() {
-    if (state_ != NetState::Stopped) Rebind();
+    if (state_ == NetState::Stopped) return;
+    // Records that appeared with the new list (an import rewrites the file
+    // and reads it again) are this position's own, like a saved contact;
+    // those without identity before stay local.
+    std::multiset<std::uint64_t> before;
+    for (const auto& [print, index] : unnamed_) before.insert(print);
+    Rebind();
+    std::vector<std::size_t> added;
+    for (const auto& [print, index] : unnamed_) {
+        auto it = before.find(print);
+        if (it != before.end()) before.erase(it);
+        else added.push_back(index);
+    }
+    for (std::size_t index : added) RecordAdded(index);
 }
 
 void StationNet::Rebind() {

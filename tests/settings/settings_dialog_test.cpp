@@ -18,14 +18,14 @@ TEST_F(SettingsDialog, PagesComeInTheirOrderWithTheirGroups) {
         for (ui::Control* c : p->Controls())
             if (c->GetKind() == ui::Kind::GroupBox) groups.push_back(c->Caption());
     }
-    EXPECT_EQ(pages,
-              (std::vector<std::string>{"Logging", "Radio control", "Contest", "eQSL", "Soundcard",
-                                        "DX Cluster", "Digimode software", "Lookups", "Misc"}));
+    EXPECT_EQ(pages, (std::vector<std::string>{"Logging", "Radio control", "Contest", "eQSL",
+                                               "Soundcard", "DX Cluster", "Digimode software",
+                                               "Lookups", "Misc", "Network"}));
     EXPECT_EQ(groups, (std::vector<std::string>{
                           " Log settings ", " Radio control settings ", " Contest settings ",
                           " eQSL settings ", " Soundcard and Datamode settings  ",
                           "DX Cluster settings ", " Fldigi ", " Call Lookup URLs ", " Font ",
-                          " Open URLs ", " Character Encoding ", " Propagation "}));
+                          " Open URLs ", " Character Encoding ", " Propagation ", " Network "}));
     EXPECT_EQ(dlg->Caption(), "Settings");
     EXPECT_EQ(dlg->btnOK.ModalRes, ui::ModalResult::Ok);
     EXPECT_EQ(dlg->btnCancel.ModalRes, ui::ModalResult::Cancel);
@@ -36,6 +36,10 @@ TEST_F(SettingsDialog, PagesComeInTheirOrderWithTheirGroups) {
     EXPECT_FALSE(dlg->lbTxSoundCard.Visible());
     EXPECT_TRUE(dlg->edPassword.PasswordChar);
     EXPECT_TRUE(dlg->edEQSLPassword.PasswordChar);
+    // A password box the table makes hides its text too.
+    auto* netPassword = dynamic_cast<ui::Edit*>(dlg->FindControl("edNetPassword"));
+    ASSERT_NE(netPassword, nullptr);
+    EXPECT_TRUE(netPassword->PasswordChar);
     EXPECT_EQ(dlg->edLocator.MaxLength, 6);
 }
 
