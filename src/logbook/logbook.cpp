@@ -157,7 +157,7 @@ platform::WriteResult Logbook::WriteLog() {
     return r;
 }
 
-platform::WriteResult Logbook::AddRecord(const std::string& line) {
+void Logbook::DropBlankTail() {
     // Loading stops at the first blank line: a record saved behind blank
     // lines at the end would not be shown at the next start. They go, and
     // the file is rewritten without them.
@@ -173,6 +173,44 @@ platform::WriteResult Logbook::AddRecord(const std::string& line) {
         for (std::size_t k = 0; k < blanks; ++k) index_.RemoveLast();
         file_ = {};
     }
+}
+
+platform::WriteResult Logbook::AddRecords(const std::vector<std::string>& lines) {
+    if (lines.empty()) return platform::WriteResult::Ok();
+    DropBlankTail();
+    const std::size_t first = lines_.size();
+    std::string text;
+    for (const std::string& line : lines) {
+        lines_.push_back(line);
+        index_.AddRecord(SplitLogLine(line), Countries);
+        if (!text.empty()) text += '\n';
+        text += line;
+    }
+    const bool wasChanged = LogChanged;
+    LogChanged = true;
+    platform::WriteResult r;
+    if (FileUnchanged()) {
+        r = AppendLogLine(log_file_name_, text);
+        if (r.ok) RememberFile();
+        else file_ = {};
+    } else {
+        r = WriteLog();
+    }
+    if (!r.ok) {
+        while (lines_.size() > first) {
+            lines_.pop_back();
+            index_.RemoveLast();
+        }
+        LogChanged = wasChanged;
+        ShowWriteError(r);
+    } else if (OnRecordAdded) {
+        for (std::size_t i = first; i < lines_.size(); ++i) OnRecordAdded(i);
+    }
+    return r;
+}
+
+platform::WriteResult Logbook::AddRecord(const std::string& line) {
+    DropBlankTail();
     lines_.push_back(line);
     index_.AddRecord(SplitLogLine(line), Countries);
     const bool wasChanged = LogChanged;

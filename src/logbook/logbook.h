@@ -62,6 +62,9 @@ public:
     // record back out, so that the list stays what the file holds and a
     // retried save adds it once.
     platform::WriteResult AddRecord(const std::string& line);
+    // Adds several records with one write of the file, all or none; told to
+    // OnRecordAdded one by one.
+    platform::WriteResult AddRecords(const std::vector<std::string>& lines);
     // Told of each record AddRecord wrote (its index), and of a list read
     // anew (LoadLog, SortLog): how the station network follows the log
     // whichever caller saved the contact.
@@ -102,6 +105,7 @@ private:
 
     void SetStatus(const std::string& text);
     void ReadLogFile();
+    void DropBlankTail();
     void ShowWriteError(const platform::WriteResult& r);
     void RememberFile();  // the file now holds exactly the list
     bool FileUnchanged() const;

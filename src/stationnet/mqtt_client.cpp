@@ -171,8 +171,9 @@ void MqttClient::Drain() {
                 if (OnMessage) OnMessage(e.Topic, e.Payload, e.Retained);
                 break;
         }
-        if (!mosq_) break;  // a handler stopped the client
+        if (!mosq_) return;  // a handler stopped the client
     }
+    if (OnBatchEnd) OnBatchEnd();
 }
 
 }  // namespace stationnet

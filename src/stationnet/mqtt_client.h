@@ -57,6 +57,8 @@ public:
     std::function<void(const std::string& why)> OnDisconnected;
     std::function<void(const std::string& topic, const std::string& payload, bool retained)>
         OnMessage;
+    // After the messages of one wake-up: what they changed can be written at once.
+    std::function<void()> OnBatchEnd;
 
 private:
     struct Event {

@@ -19,7 +19,7 @@ bool NameChar(char c) {
 std::string OneLine(std::string_view text) {
     std::string out(text.substr(0, kMaxMessageBytes / 2));
     for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f) c = ' ';
     return out;
 }
 
@@ -54,7 +54,8 @@ std::optional<Fields> Split(std::string_view payload) {
         payload = nl == std::string_view::npos ? std::string_view() : payload.substr(nl + 1);
         if (line.empty()) continue;
         for (char c : line)
-            if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return std::nullopt;
+            if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f)
+                return std::nullopt;
         const std::size_t eq = line.find('=');
         if (eq == 0 || eq == std::string_view::npos) return std::nullopt;
         if (!f.emplace(std::string(line.substr(0, eq)), std::string(line.substr(eq + 1))).second)

@@ -54,6 +54,7 @@ StationNet::StationNet(ui::Application& app, logbook::Logbook& log)
     client_.OnConnected = [this] { Connected(); };
     client_.OnDisconnected = [this](const std::string& why) { Disconnected(why); };
     client_.OnMessage = [this](const std::string& t, const std::string& p, bool) { Message(t, p); };
+    client_.OnBatchEnd = [this] { FlushAdds(); };
 }
 
 StationNet::~StationNet() { Stop(); }
@@ -111,6 +112,7 @@ bool StationNet::Start(const NetSettings& s) {
 
 void StationNet::Stop() {
     if (state_ == NetState::Stopped) return;
+    FlushAdds();
     if (client_.Connected()) PublishStatus(false);
     client_.Stop();
     topics_.reset();
@@ -166,6 +168,7 @@ void StationNet::Connected() {
 
 void StationNet::Disconnected(const std::string& why) {
     if (state_ == NetState::Stopped) return;
+    FlushAdds();
     for (auto& [name, p] : positions_)
         if (name != settings_.Station) p.State = PositionState::Offline;
     pendingRequests_.clear();
@@ -250,12 +253,20 @@ void StationNet::ContactArrived(const ContactMessage& m) {
     const bool own = m.Id.Keeper == settings_.Station;
     if (own) brokerHasOwn_[m.Id.Seq] = m.Id.Version;
     const auto key = std::make_pair(m.Id.Keeper, m.Id.Seq);
+    if (pendingKeys_.count(key)) FlushAdds();
     auto it = known_.Entries.find(key);
     KnownRecord k;
     if (it != known_.Entries.end()) k = {it->second.Id.Version, it->second.Deleted};
     const MergeAction action =
         DecideMerge(settings_.Station, it == known_.Entries.end() ? nullptr : &k, m);
     IdentityEntry e{m.Id, m.Deleted, m.Deleted ? 0 : Fingerprint(m.Line)};
+    if (action == MergeAction::Add && unnamed_.find(e.Print) == unnamed_.end()) {
+        pending_.push_back({m, e});
+        pendingKeys_.insert(key);
+        if (pending_.size() >= 10000) FlushAdds();
+        return;
+    }
+    if (action != MergeAction::Ignore) FlushAdds();
     switch (action) {
         case MergeAction::Ignore: ++counters_.Ignored; return;
         case MergeAction::RememberGone: Remember(e); return;
@@ -272,18 +283,11 @@ void StationNet::ContactArrived(const ContactMessage& m) {
             return;
         }
         case MergeAction::Add: {
-            std::size_t index;
+            // The log holds it without identity: appended just before a
+            // crash, or the same contact logged here before the network.
             auto found = unnamed_.find(e.Print);
-            if (found != unnamed_.end()) {
-                index = found->second;  // appended before a crash, its identity not yet written
-                unnamed_.erase(found);
-            } else {
-                applying_ = true;
-                const bool ok = log_.AddRecord(m.Line).ok;
-                applying_ = false;
-                if (!ok) return;  // the next catch-up brings it again
-                index = log_.RecordCount() - 1;
-            }
+            const std::size_t index = found->second;
+            unnamed_.erase(found);
             if (ids_.size() <= index) ids_.resize(index + 1);
             ids_[index] = m.Id;
             indexOf_[key] = index;
@@ -319,7 +323,39 @@ void StationNet::ContactArrived(const ContactMessage& m) {
     }
 }
 
+void StationNet::FlushAdds() {
+    if (pending_.empty()) return;
+    std::vector<PendingAdd> batch;
+    batch.swap(pending_);
+    pendingKeys_.clear();
+    std::vector<std::string> lines;
+    lines.reserve(batch.size());
+    for (const PendingAdd& p : batch) lines.push_back(p.Msg.Line);
+    const std::size_t first = log_.RecordCount();
+    applying_ = true;
+    const bool ok = log_.AddRecords(lines).ok;
+    applying_ = false;
+    if (!ok) return;  // the next catch-up brings them again
+    ids_.resize(log_.RecordCount());
+    std::string text;
+    for (std::size_t k = 0; k < batch.size(); ++k) {
+        const IdentityEntry& e = batch[k].Entry;
+        ids_[first + k] = e.Id;
+        indexOf_[{e.Id.Keeper, e.Id.Seq}] = first + k;
+        known_.Entries[{e.Id.Keeper, e.Id.Seq}] = e;
+        issuer_.SeenInLog(SerialOf(logbook::SplitLogLine(lines[k])[logbook::field::ExchSent]));
+        if (!text.empty()) text += '\n';
+        text += IdentityLine(e);
+    }
+    // Written after the log: a crash between leaves records without identity,
+    // which the next catch-up finds again by their lines (never doubled).
+    if (!logbook::AppendLogLine(identityFile_, text).ok)
+        Trace("Net: cannot write " + identityFile_);
+    counters_.Added += batch.size();
+}
+
 void StationNet::CaughtUp() {
+    FlushAdds();
     // Own contacts the broker lacks (a broker restarted empty, contacts
     // logged while away) go out now; the others have them from the broker.
     for (const auto& [key, e] : known_.Entries) {

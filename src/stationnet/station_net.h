@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +113,9 @@ private:
     void ContactArrived(const ContactMessage& m);
     void CaughtUp();
     void Rebind();
+    // Appends the others' contacts gathered from one wake-up with one write
+    // of the log and one of the identities.
+    void FlushAdds();
     void PublishContact(const IdentityEntry& e);
     void PublishStatus(bool online);
     void AskSerials();
@@ -140,6 +144,12 @@ private:
     std::multimap<std::uint64_t, std::size_t> unnamed_;
     std::string identityFile_;
     bool applying_ = false;  // the log is being changed from the network
+    struct PendingAdd {
+        ContactMessage Msg;
+        IdentityEntry Entry;
+    };
+    std::vector<PendingAdd> pending_;
+    std::set<std::pair<std::string, std::uint64_t>> pendingKeys_;
     // Own identities the broker confirmed holding at the latest catch-up.
     std::map<std::uint64_t, std::uint64_t> brokerHasOwn_;  // seq -> version
     std::map<std::string, PositionStatus> positions_;
