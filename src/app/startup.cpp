@@ -70,6 +70,7 @@ void Tarvo::MainWindowCreate() {
     WireOnline();
     WireCluster();
     WireContest();
+    WireStationNet();
 
     app::StartEnvironment env = app::StartEnvironment::FromProcess();
     const std::string home = Args.GetEnv("HOME");

@@ -256,6 +256,7 @@ private:
     void WireCluster();
     void CreateContest();
     void CreateStationNet();
+    void WireStationNet();
     void ShowNetState();
     void WireContest();
     void WireContestWindows();

@@ -1,8 +1,15 @@
 // The station network: the log's one append path feeds it, its state goes
 // to the status bar, and chat and passes reach the operator there.
+#include <fmt/format.h>
+
 #include "app/main_form.h"
 #include "app/main_shell.h"
 #include "app/tarvo.h"
+#include "cluster/cluster_window.h"
+#include "cluster/spot_line.h"
+#include "contest/contest_aids.h"
+#include "logbook/bands.h"
+#include "radio/radio_link.h"
 #include "logbook/logbook.h"
 #include "stationnet/station_net.h"
 
@@ -50,4 +57,41 @@ void Tarvo::StartStationNet() {
         frmMain->lbNet.SetCaption("Net: not started");
         Status->Show("Station network not started: " + Net->LastError(), 20);
     }
+}
+
+namespace {
+
+// A spot as the cluster writes it, in the columns its reader expects.
+std::string SpotText(const cluster::Spot& s) {
+    return fmt::format("DX de {:<9}{:>9}  {:<12} {:<30} {:<4}Z", s.Spotter + ":", s.Frequency,
+                       s.DxCall, s.Comment.substr(0, 30), s.Time.substr(0, 4));
+}
+
+}  // namespace
+
+void Tarvo::WireStationNet() {
+    // The position with the cluster shares each of its spots; the others'
+    // spots reach this position's band map (never shared again).
+    auto local = Cluster->Hooks.OnSpot;
+    Cluster->Hooks.OnSpot = [this, local](const cluster::Spot& spot,
+                                          const cluster::FrequencyClass& fc) {
+        if (local) local(spot, fc);
+        if (Net && Net->State() == stationnet::NetState::Online) Net->ShareSpot(SpotText(spot));
+    };
+    Net->OnSpot = [this](const stationnet::SpotShare& shared) {
+        const auto spot = cluster::ParseSpotLine(shared.Line);
+        if (!spot) return;
+        const cluster::FrequencyClass fc = cluster::ClassifyFrequency(spot->Frequency, false);
+        const int model = static_cast<int>(Settings.RadioModel);
+        Contest->AddSpot(spot->DxCall, spot->Frequency, cluster::SpotModeName(model, fc.Mode),
+                         spot->Spotter + " via " + shared.From, spot->Comment);
+    };
+    // The others see this position's band, mode and frequency.
+    RadioLinkPtr->Events().OnFrequencyChanged.Subscribe([this](const std::string&) {
+        if (!Net || Net->State() == stationnet::NetState::Stopped) return;
+        const long long hz = static_cast<long long>(Radio.FrequencyKHz * 1000);
+        const std::string hzText = std::to_string(hz);
+        Net->SetOwnActivity(std::string(logbook::BandLabel(logbook::BandIndexOfFreq(hzText))),
+                            frmMain->cbMode.Text(), hzText, false);
+    });
 }

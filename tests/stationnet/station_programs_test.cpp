@@ -10,6 +10,10 @@
 #include <csignal>
 #include <set>
 
+#include "cluster/cluster_window.h"
+#include "cluster/spot_line.h"
+#include "contest/band_map.h"
+#include "contest/contest_aids.h"
 #include "entry/contact_entry.h"
 #include "logbook/log_record.h"
 #include "logbook/logbook.h"
@@ -258,6 +262,37 @@ TEST_F(StationPrograms, SerialsFromTheMasterAreDistinctAndWithoutItVisiblyOwn) {
     p1->net().SerialUsed();
     p1->net().SerialUsed();
     EXPECT_EQ(p1->net().CurrentSerial().substr(0, 5), "pos1-");
+}
+
+TEST_F(StationPrograms, SpotsChatAndPassesReachTheOtherPosition) {
+    auto a = Join("pos1"), b = Join("pos2");
+    ASSERT_TRUE(PumpAll({a.get(), b.get()}, [&] { return Online(*a) && Online(*b); }));
+    // A spot as pos1's cluster window hands it on.
+    const auto spot = cluster::ParseSpotLine(
+        "DX de W3LPL:     14025.0  JA1XYZ       up 1                           1505Z");
+    ASSERT_TRUE(spot);
+    a->app->Cluster->Hooks.OnSpot(*spot, cluster::ClassifyFrequency(spot->Frequency, false));
+    auto bandMapOf = [](Position& p) { return p.app->Contest->Spots().SpotsOf("20m"); };
+    ASSERT_TRUE(PumpAll({a.get(), b.get()}, [&] { return bandMapOf(*b).size() == 1; }));
+    EXPECT_EQ(bandMapOf(*b)[0]->Call, "JA1XYZ");
+    EXPECT_EQ(bandMapOf(*b)[0]->Frequency, "14025.0");
+    EXPECT_EQ(bandMapOf(*b)[0]->Spotter, "W3LPL via pos1");
+    EXPECT_EQ(bandMapOf(*a).size(), 1u);  // its own spot, once
+
+    std::vector<stationnet::ChatLine> heard;
+    b->net().OnChat = [&](const stationnet::ChatLine& c) { heard.push_back(c); };
+    a->net().SendChat("", "all: QRX 5");
+    a->net().SendChat("pos3", "not for pos2");
+    a->net().SendChat("pos2", "take 15 m");
+    ASSERT_TRUE(PumpAll({a.get(), b.get()}, [&] { return heard.size() == 2; }));
+    EXPECT_EQ(heard[0].Text, "all: QRX 5");
+    EXPECT_EQ(heard[1].Text, "take 15 m");
+
+    a->net().Pass("pos2", "JA1XYZ", "21025000");
+    ASSERT_TRUE(PumpAll({a.get(), b.get()}, [&] {
+        return b->app->frmMain->StatusBar.Caption().find("JA1XYZ") != std::string::npos;
+    }));
+    EXPECT_EQ(b->app->frmMain->StatusBar.Caption(), "Passed by pos1: JA1XYZ on 21025000 Hz");
 }
 
 TEST_F(StationPrograms, HostileMessagesAreCountedAndChangeNothing) {
