@@ -182,6 +182,30 @@ void BM_ImportAdifFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportAdifFile)->Unit(benchmark::kMillisecond);
 
+// The same file into a log that holds every one of its contacts already, as
+// a confirmation report is: each record is matched to its logged contact
+// and nothing is added.
+void BM_ImportAdifFileOfLoggedContacts(benchmark::State& state) {
+    Folder dir;
+    const std::string file = dir.File("in.adi");
+    if (!platform::WriteFileAtomically(file, ExportText(Log100k())).ok) std::abort();
+    BenchLog log(dir, Log100k());
+    ui::HeadlessApplication ui;
+    ui.DefaultAnswer = ui::ModalResult::No;
+    exchange::AdifImporter importer(ui, log, [] { return std::string("OH2XX"); });
+    for (auto _ : state) {
+        state.PauseTiming();
+        log.Reset(Log100k());
+        ui.Messages.clear();
+        state.ResumeTiming();
+        importer.ImportFile(file);
+    }
+    if (log.Lines().size() != static_cast<std::size_t>(kRecords))
+        state.SkipWithError("the import added logged contacts");
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_ImportAdifFileOfLoggedContacts)->Unit(benchmark::kMillisecond);
+
 void BM_CabrilloExport(benchmark::State& state) {
     Folder dir;
     BenchLog log(dir, MakeLog(kContestRecords));
@@ -189,8 +213,14 @@ void BM_CabrilloExport(benchmark::State& state) {
     if (!platform::ReadFile(TARVO_SOURCE_DIR "/data/cabrillo/cqww_cw.txt", text)) std::abort();
     const std::vector<std::string> templ = logbook::SplitFileLines(text);
     ui::HeadlessApplication ui;
-    for (auto _ : state)
-        exchange::ExportCabrillo(ui, log, templ, 0, kContestRecords - 1, dir.File("out.cbr"));
+    // The template leaves NAME and EMAIL empty: the export asks, and goes on.
+    ui.DefaultAnswer = ui::ModalResult::Yes;
+    const exchange::CabrilloStation station{"OH2XX", "KP20", 100};
+    for (auto _ : state) {
+        ui.Messages.clear();
+        exchange::ExportCabrillo(ui, log, templ, 0, kContestRecords - 1, dir.File("out.cbr"), {},
+                                 station);
+    }
     state.SetItemsProcessed(state.iterations() * kContestRecords);
 }
 BENCHMARK(BM_CabrilloExport)->Unit(benchmark::kMillisecond);

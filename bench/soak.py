@@ -16,10 +16,9 @@ Passes when the memory after the first minute grows by less than 5 %, the
 descriptors and threads at the end are no more than after the first minute,
 and the log holds every queued contact.
 
-The log-entry queue of the real program has the fixed key 1238, and fldigi's
-port is 7362: bench/soak.sh runs all of it in IPC and network namespaces of
-its own, so other copies of the program or fldigi on the machine take
-nothing of it.
+The program gets a log-entry queue of its own (--queue-key) and the
+stand-in for fldigi a free port (the setting Fldigi_Port), so other copies of
+the program or fldigi on the machine take nothing of it.
 
 Run through bench/soak.sh (a private X server and session bus):
   bash bench/soak.sh [MINUTES [SPOTS_PER_SECOND]]     (defaults 30 and 100)
@@ -40,7 +39,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "gui"))
 import tarvo_gui as gui  # noqa: E402
 
-FLDIGI_PORT = 7362
 WARM_UP_S = 60
 SAMPLE_S = 5
 
@@ -139,8 +137,9 @@ class QuietHandler(SimpleXMLRPCRequestHandler):
 
 class FakeFldigi:
     def __init__(self):
-        self.server = SimpleXMLRPCServer(("127.0.0.1", FLDIGI_PORT), requestHandler=QuietHandler,
+        self.server = SimpleXMLRPCServer(("127.0.0.1", 0), requestHandler=QuietHandler,
                                          logRequests=False, allow_none=True)
+        self.port = self.server.server_address[1]
         self.server.register_instance(self)
         self.rx = ""
         self.trx = "rx"
@@ -218,12 +217,12 @@ def proc_figures(pid):
     return rss, fds, threads
 
 
-def config(port):
+def config(port, fldigi_port):
+    fldigi = f'<Use_Fldigi Value="True"/><Fldigi_Port Value="{fldigi_port}"/>' if fldigi_port else ""
     return ('<?xml version="1.0" encoding="utf-8"?>\n<CONFIG><Settings>'
             '<Radio Value="Elecraft K3"/><Com_Port Value="/dev/null"/><My_Call Value="N0CALL"/>'
             f'<DX_Cluster_Host Value="127.0.0.1"/><DX_Cluster_Port Value="{port}"/>'
-            '<Use_Fldigi Value="True"/>'
-            '</Settings></CONFIG>\n')
+            f'{fldigi}</Settings></CONFIG>\n')
 
 
 def logged_calls(home):
@@ -246,11 +245,11 @@ def run(program, minutes, rate):
     try:
         fldigi = FakeFldigi()
     except OSError as e:
-        print(f"fldigi's port {FLDIGI_PORT} is taken ({e}): the run goes without the modem poll")
+        print(f"no port for the fldigi stand-in ({e}): the run goes without the modem poll")
     home = tempfile.mkdtemp(prefix="home-", dir=gui.ARTIFACTS)
     os.makedirs(os.path.join(home, "tarvo"))
     with open(os.path.join(home, "tarvo", "tarvo.conf"), "w") as f:
-        f.write(config(node.port))
+        f.write(config(node.port, fldigi.port if fldigi else None))
     queued = []
     samples = []
     try:
@@ -272,7 +271,7 @@ def run(program, minutes, rate):
             else:
                 gui.find(cluster, "label", "Connected to 127.0.0.1", timeout=30)
             # The queue opens with the main window; wait for it.
-            gui.wait_for("the log-entry queue", gui.queue_open, timeout=10)
+            gui.wait_for("the log-entry queue", p.queue_open, timeout=10)
 
             start = time.monotonic()
             next_sample = start
@@ -283,7 +282,7 @@ def run(program, minutes, rate):
                 now = time.monotonic()
                 if now - start >= n:
                     call, text = contact_message(n)
-                    if gui.queue_send(text):
+                    if p.queue_send(text):
                         queued.append(call)
                     else:
                         print(f"queue send {n} failed (errno {ctypes.get_errno()})")

@@ -67,6 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         logbook::DurationBetween(shown.Time, shown.TimeEnded);
     }
     logbook::FindCall(lines, index, lines[0].substr(0, 3), data[1] % lines.size());
-    logbook::ContestRange(lines, lines[0].substr(0, 14));
+    logbook::ContestRange(index, lines[0].substr(0, 14));
     return 0;
 }

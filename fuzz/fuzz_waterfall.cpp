@@ -1,7 +1,11 @@
 // Sound-card audio through the waterfall: any samples at any of the centre
 // settings (the first byte picks it) are transformed and drawn without
 // overflow, and the picture keeps its colours. The second byte and the next
-// two give a click to tune.
+// two give a click to tune, the fifth and sixth the scale a running waterfall
+// has reached. An input feeds just enough samples for one line: a transform
+// is the costly part, and a campaign wants millions of inputs; the scale
+// stands in for the lines before it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,7 +17,7 @@
 #include "waterfall/waterfalls.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 5) return 0;
+    if (size < 7) return 0;
     static ui::HeadlessApplication app;
     ui::Form form(app, "frmFuzz");
     ui::Image display(form, "WaterfallDisplay");
@@ -29,13 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         wf.SetSampleRate(16000, 1000);
     }
     wf.Prepare();
-    // Repeated so that each input draws several lines.
-    std::vector<std::uint8_t> block(1024);
-    for (int round = 0; round < 6; ++round) {
-        for (std::size_t i = 0; i < block.size(); ++i)
-            block[i] = data[4 + (round * block.size() + i) % (size - 4)];
-        wf.DataReady(block.data(), 1024);
-    }
+    // Any scale a run can reach: at least 1, at most what a clipped input gives.
+    wf.Scale = 1 + ((data[4] << 8 | data[5]) << (data[4] % 16));
+    // The input's samples repeated up to one line's worth.
+    const std::size_t perLine = static_cast<std::size_t>(waterfall::kPoints) *
+                                static_cast<std::size_t>(std::max(1, wf.Decimation));
+    std::vector<std::uint8_t> block(perLine);
+    for (std::size_t i = 0; i < block.size(); ++i) block[i] = data[6 + i % (size - 6)];
+    wf.DataReady(block.data(), static_cast<int>(block.size()));
     for (std::uint32_t px : display.Pixels())
         if ((px & 0xFF00FF) != 0 && px != waterfall::kCentreLineColour) std::abort();
     if (wf.Scale < 1) std::abort();

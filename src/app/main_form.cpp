@@ -149,6 +149,8 @@ void TfrmMain::PlaceControls() {
     Place(bmpIPC, 0, 2, 20, 20);
     bmpIPC.SetHint("IPC communication is enabled");
     bmpIPC.PictureName = "ipc";
+    Place(lbWSJTX, 0, 4, 120, 16);
+    lbWSJTX.SetVisible(false);
     Place(btnProp, 0, 2, 20, 20);
     Place(btnFldigi, 0, 2, 20, 20);
     btnFldigi.SetHint("Start Fldigi");

@@ -112,6 +112,7 @@ public:
     ui::Button btnMRP40{pnStatusBar, "btnMRP40"};
     ui::Button btnPSKBrowser{pnStatusBar, "btnPSKBrowser"};
     ui::Image bmpIPC{pnStatusBar, "bmpIPC"};
+    ui::Label lbWSJTX{pnStatusBar, "lbWSJTX", "WSJT-X"};  // shown while the link listens
     ui::Button btnProp{pnStatusBar, "btnProp"};
     ui::Button btnFldigi{pnStatusBar, "btnFldigi"};
     ui::Button btnDXCluster{pnStatusBar, "btnDXCluster"};

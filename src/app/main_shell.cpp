@@ -113,6 +113,10 @@ void MainShell::LayoutStatusButtons() {
         x -= 226;
         f.lbNet.SetLeft(x);
     }
+    if (f.lbWSJTX.Visible()) {
+        x -= f.lbWSJTX.Width() + 4;
+        f.lbWSJTX.SetLeft(x);
+    }
     f.StatusBar.SetWidth(x - 10);
 }
 

@@ -32,6 +32,7 @@
 #include "terminal/receive_text.h"
 #include "terminal/transmit.h"
 #include "waterfall/waterfalls.h"
+#include "wsjtx/wsjtx_link.h"
 
 namespace {
 const char* const kSection = config::kSettingsSection;
@@ -60,6 +61,9 @@ void Tarvo::MainWindowCreate() {
     CreateCluster();
     CreateContest();
     CreateStationNet();
+    CreateLotw();
+    CreateCallbook();
+    CreateWsjtx();
     WireMainWindow();
     WireRadio();
     WireLog();
@@ -71,6 +75,9 @@ void Tarvo::MainWindowCreate() {
     WireCluster();
     WireContest();
     WireStationNet();
+    WireLotw();
+    WireCallbook();
+    WireWsjtx();
 
     app::StartEnvironment env = app::StartEnvironment::FromProcess();
     const std::string home = Args.GetEnv("HOME");
@@ -258,6 +265,7 @@ void Tarvo::MainWindowShow() {
     f.btnProp.SetHint(Settings.Update_Check ? "Waiting for update"
                                             : "Propagation updates not enabled");
     StartRigServer();
+    StartWsjtx();
     StartCluster();
     StartStationNet();
     Contest->ApplySettings();
@@ -292,6 +300,8 @@ void Tarvo::MainWindowCloseQuery(bool& canClose) {
 void Tarvo::MainWindowClose() {
     // Before the disconnect, so a client's transmitter key is released first.
     RigServer->Stop();
+    // The marks it set in WSJT-X go with the program.
+    Wsjtx->Stop();
     // Its settings are written while the store is still open.
     Cluster->Close();
     if (Link.Connected) {

@@ -1,5 +1,7 @@
 #include "app/tarvo.h"
+#include "callbook/callbook.h"
 #include "exchange/eqsl.h"
+#include "lotw/lotw.h"
 #include "prop/prop_form.h"
 #include "prop/propagation.h"
 #include "app/linked_rig.h"
@@ -7,6 +9,7 @@
 #include "contest/contest_aids.h"
 #include "rigserver/rig_server.h"
 #include "stationnet/station_net.h"
+#include "wsjtx/wsjtx_link.h"
 
 #include <fmt/format.h>
 
@@ -43,7 +46,9 @@
 #include "terminal/transmit.h"
 #include "waterfall/waterfalls.h"
 
-Tarvo::Tarvo(ui::Application& ui, StartArgs args) : UI(ui), Args(std::move(args)) {
+Tarvo::Tarvo(ui::Application& ui, StartArgs args)
+    : UI(ui), Args(std::move(args)),
+      Jobs([&ui](std::function<void()> fn) { ui.QueueAsync(std::move(fn)); }) {
     if (!Args.GetEnv) {
         Args.GetEnv = [](const std::string& name) {
             const char* v = std::getenv(name.c_str());
@@ -107,6 +112,7 @@ void Tarvo::CreateWindows() {
     WireLogWindow();
     WireExchangeWindows();
     WireContestWindows();
+    WireLotwWindows();
 }
 
 int Tarvo::Run() { return UI.Run(*frmMain); }
@@ -128,6 +134,9 @@ void Tarvo::Shutdown() {
     if (Log) Log->OnRecordAdded = nullptr, Log->OnReloaded = nullptr;
     Net.reset();  // says goodbye to the broker
     Contest.reset();
+    Callbook.reset();
+    Lotw.reset();
+    Wsjtx.reset();
     Waterfalls.reset();
     RigServer.reset();
     SharedRig.reset();

@@ -16,6 +16,7 @@
 #include "fldigi/xmlrpc.h"
 #include "logbook/country_data.h"
 #include "logbook/geometry.h"
+#include "platform/job_runner.h"
 #include "radio/radio_state.h"
 #include "terminal/terminal_state.h"
 #include "ui/application.h"
@@ -92,6 +93,16 @@ class LinkedRig;
 namespace stationnet {
 class StationNet;
 }
+namespace lotw {
+class Lotw;
+}
+namespace callbook {
+class Callbook;
+}
+namespace wsjtx {
+class Link;
+struct Instance;
+}  // namespace wsjtx
 
 // What the program was started with.
 struct StartArgs {
@@ -131,6 +142,10 @@ public:
 
     ui::Application& UI;
     StartArgs Args;
+    // The one way work leaves the main thread: every subsystem that runs
+    // something off it is handed this runner. Made before the subsystems and
+    // ended after them, so no result arrives for a subsystem that is gone.
+    platform::JobRunner Jobs;
 
     // Folders and file names (decided at creation).
     std::string ProgramFolder, ConfigFileName, DataFolder, ShortcutsFileName;
@@ -215,6 +230,12 @@ public:
     // The station network (several positions sharing one log).
     std::unique_ptr<stationnet::StationNet> Net;
     void StartStationNet();
+    // Logbook of the World (upload through tqsl, confirmations) and the
+    // call-book look-up of the entry (wire_lotw.cpp, wire_callbook.cpp).
+    std::unique_ptr<lotw::Lotw> Lotw;
+    std::unique_ptr<callbook::Callbook> Callbook;
+    // The link with WSJT-X, listening while WSJTX_UDP is on.
+    std::unique_ptr<wsjtx::Link> Wsjtx;
 
     // The main timer's tick: every step of the program's own, in its order.
     void TimerTimer();
@@ -252,6 +273,14 @@ private:
     void CreateOnline();
     // Listens when Rig_Server is set; again after the settings change.
     void StartRigServer();
+    // The WSJT-X link (wire_wsjtx.cpp): listens when WSJTX_UDP is set, again
+    // after its settings change; its state on the status bar; a DX call of
+    // WSJT-X into an empty entry.
+    void CreateWsjtx();
+    void WireWsjtx();
+    void StartWsjtx();
+    void ShowWsjtxState();
+    void WsjtxDxCall(const wsjtx::Instance& instance);
     void CreateCluster();
     void WireCluster();
     void CreateContest();
@@ -260,6 +289,11 @@ private:
     void ShowNetState();
     void WireContest();
     void WireContestWindows();
+    void CreateLotw();
+    void WireLotw();
+    void WireLotwWindows();
+    void CreateCallbook();
+    void WireCallbook();
     // Puts the shipped node list into a data folder that has none.
     void StartCluster();
     void WireMainWindow();
@@ -292,6 +326,8 @@ private:
     // Settings as the store holds them, to write only what changed since.
     config::Settings saved_settings_;
     bool config_save_failed_ = false;
+    // The DX call and grid the link put into the entry, until they are logged.
+    std::string wsjtx_call_, wsjtx_grid_;
     bool created_ = false;
     bool shown_ = false;
     bool shut_down_ = false;

@@ -44,4 +44,9 @@ void Tarvo::WireExchange() {
 void Tarvo::WireExchangeWindows() {
     // The shipped contest templates are where the template dialog opens.
     frmExport->OpenTemplateDialog.InitialDir = ShippedFiles + "cabrillo";
+    // Read when the log is written: the settings may have changed meanwhile.
+    frmExport->Station = [this] {
+        return exchange::CabrilloStation{Settings.My_Call, Settings.My_Locator,
+                                         Settings.PowerWatts};
+    };
 }

@@ -125,7 +125,9 @@ void Tarvo::WireFldigi() {
     };
 }
 
+// At the start and after the settings dialog's OK: the port may have changed.
 void Tarvo::StartFldigiTimer() {
+    Fldigi->SetUrl(fldigi::FldigiUrl(Settings.Fldigi_Port));
     if (Settings.Use_Fldigi) frmMain->Fl_Timer.SetEnabled(true);
 }
 

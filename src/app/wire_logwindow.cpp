@@ -64,9 +64,10 @@ void Tarvo::WireLogWindow() {
     w.Settings = [this] { return LogWindowSettingsOf(*this); };
     w.SavingRecord = [this] { return Entry && Entry->SavingRecord; };
     w.OpenUrl = [this](const std::string& url) { Shell->OpenUrl(url); };
-    w.OnExportRange = [this](std::size_t first, std::size_t last) {
-        frmExport->FirstRecord = first;
-        frmExport->LastRecord = last;
+    w.OnExportRange = [this](const logbook::RecordRange& r) {
+        frmExport->FirstRecord = r.First;
+        frmExport->LastRecord = r.Last;
+        frmExport->FromStamp = r.From;
         frmExport->ShowModal();
     };
     w.OnImport = [this] { Importer->ImportADIF(); };

@@ -72,6 +72,11 @@ void Tarvo::CreateSettingsDialog() {
                                 "Net_TLS", "Net_CA_File", "Net_Station", "Net_Log", "Net_Master",
                                 "Log_File"}))
                 StartStationNet();
+            // Likewise the WSJT-X link, whose restart clears the marks it set.
+            if (changed.HasAny({"WSJTX_UDP", "WSJTX_UDP_Port", "WSJTX_UDP_Address",
+                                "WSJTX_Color_New_Country", "WSJTX_Color_New_Band_Country",
+                                "WSJTX_Color_Worked"}))
+                StartWsjtx();
         });
     d.OnChooseCluster = [this]() -> std::optional<settings::ClusterNode> {
         const auto node = cluster::ChooseClusterNode(UI, DataFolder, frmSettings.get());

@@ -38,34 +38,36 @@ TfrmClusterClient::TfrmClusterClient(ui::Application& app, ClusterHooks& hooks)
       hooks_(hooks), bandBoxes_{&cb160m, &cb80m, &cb60m, &cb40m, &cb30m, &cb20m, &cb17m,
                                 &cb15m,  &cb12m, &cb10m, &cb6m,  &cb4m,  &cb2m,  &cb70cm} {
     BorderStyle = ui::BorderStyle::Dialog;
-    SetBounds(100, 100, 400, 586);
+    // Wide enough for a spot's whole comment and, on the status line, the
+    // longest country of the country file with its zones, distance and bearing.
+    SetBounds(100, 100, 540, 586);
 
-    sgCluster.SetBounds(8, 8, 384, 308);
+    sgCluster.SetBounds(8, 8, 524, 308);
     sgCluster.SetColCount(5);
     sgCluster.SetRowCount(1);
     sgCluster.FixedRows = 1;
     sgCluster.DefaultRowHeight = 19;
     const char* headers[] = {"de", "DX", "Freq", "Comment", "Time"};
-    const int widths[] = {58, 61, 58, 147, 43};
+    const int widths[] = {66, 88, 68, 230, 48};
     for (int c = 0; c < 5; ++c) {
         sgCluster.SetCell(c, 0, headers[c]);
         sgCluster.SetColWidth(c, widths[c]);
     }
 
-    GroupBox1.SetBounds(8, 320, 384, 230);
-    GroupBox2.SetBounds(8, 16, 368, 100);
+    GroupBox1.SetBounds(8, 320, 524, 230);
+    GroupBox2.SetBounds(8, 16, 508, 100);
     cbAllBands.SetBounds(8, 18, 80, 19);
     for (std::size_t i = 0; i < kBandBoxes; ++i) {
-        const int col = static_cast<int>(i % 5), row = static_cast<int>(i / 5);
+        const int col = static_cast<int>(i % 7), row = static_cast<int>(i / 7);
         bandBoxes_[i]->SetBounds(96 + col * 54, 18 + row * 24, 52, 19);
         bandBoxes_[i]->OnClick = [this, i] { cbBandFilterClick(*bandBoxes_[i]); };
     }
-    GroupBox3.SetBounds(8, 120, 180, 100);
+    GroupBox3.SetBounds(8, 120, 250, 100);
     cbAllModes.SetBounds(8, 18, 80, 19);
     cbCW.SetBounds(96, 18, 70, 19);
     cbData.SetBounds(96, 42, 70, 19);
     cbSSB.SetBounds(96, 66, 70, 19);
-    GroupBox4.SetBounds(196, 120, 180, 100);
+    GroupBox4.SetBounds(266, 120, 250, 100);
     cbAllSpots.SetBounds(8, 18, 90, 19);
     Label1.SetBounds(8, 50, 44, 16);
     seDistance.SetBounds(56, 46, 72, 23);
@@ -74,8 +76,8 @@ TfrmClusterClient::TfrmClusterClient(ui::Application& app, ClusterHooks& hooks)
     seDistance.SetValue(1000);
     Label2.SetBounds(134, 50, 20, 16);
 
-    pnStatusBar.SetBounds(0, 586 - 24, 400, 24);
-    StatusBar.SetBounds(4, 4, 296, 16);
+    pnStatusBar.SetBounds(0, 586 - 24, 540, 24);
+    StatusBar.SetBounds(4, 4, 436, 16);
     StatusBar.AutoSize = false;
     const struct {
         ui::Button* b;
@@ -84,7 +86,7 @@ TfrmClusterClient::TfrmClusterClient(ui::Application& app, ClusterHooks& hooks)
                    {&btnChat, "Send a spot to the cluster"},
                    {&btnShowMsg, "Show login message from cluster"},
                    {&btnFilters, "Show filter settings"}};
-    int x = 308;
+    int x = 448;
     for (const auto& b : buttons) {
         b.b->SetBounds(x, 2, 20, 20);
         b.b->SetHint(b.hint);

@@ -69,6 +69,22 @@ inline constexpr bool SCP_Show = false;
 inline constexpr const char SCP_File[] = "/usr/share/hamradio-files/MASTER.SCP";
 inline constexpr int Band_Map_Age = 30;  // minutes
 inline constexpr const char eQSL_URL[] = "https://www.eqsl.cc";
+// LoTW: tqsl from PATH, a hung one ended after two minutes, the service's
+// own report address. The call book is off until a service is chosen.
+inline constexpr const char TQSL_Path[] = "tqsl";
+inline constexpr int LoTW_Timeout = 120;  // seconds
+inline constexpr const char LoTW_URL[] = "https://lotw.arrl.org/lotwuser";
+inline constexpr const char Lookup_Service[] = "None";
+// fldigi's own default XML-RPC port.
+inline constexpr int Fldigi_Port = 7362;
+// The WSJT-X link: off unless switched on, at the address and port WSJT-X
+// sends to unless told otherwise; the background colours of its marks.
+inline constexpr bool WSJTX_UDP = false;
+inline constexpr int WSJTX_UDP_Port = 2237;
+inline constexpr const char WSJTX_UDP_Address[] = "127.0.0.1";
+inline constexpr const char WSJTX_Color_New_Country[] = "#FF60FF";
+inline constexpr const char WSJTX_Color_New_Band_Country[] = "#FFB040";
+inline constexpr const char WSJTX_Color_Worked[] = "#B0B0B0";
 }  // namespace defaults
 
 // The log file and the macro set a new data folder starts with.
@@ -141,7 +157,8 @@ struct Settings {
     bool Use_Soundcard = false;
     bool Use_K3_DSP = false;
     bool Use_Fldigi = false;
-    std::string Fldigi;  // the program and its arguments
+    std::string Fldigi;                       // the program and its arguments
+    int Fldigi_Port = defaults::Fldigi_Port;  // its XML-RPC server on this computer
     bool CW_Waterfall = false;
     bool CwWaterfallOn = false;  // derived
     int CW_Center_Freq = defaults::CW_Center_Freq;
@@ -188,6 +205,27 @@ struct Settings {
     std::string SCP_File = defaults::SCP_File;
     std::string Call_History_File;
     int Band_Map_Age = defaults::Band_Map_Age;
+
+    std::string TQSL_Path = defaults::TQSL_Path;
+    std::string LoTW_Location;  // tqsl's station location; required for an upload
+    int LoTW_Timeout = defaults::LoTW_Timeout;
+    bool LoTW_Auto_Upload = false;  // upload after each contact
+    std::string LoTW_URL = defaults::LoTW_URL;
+    std::string LoTW_User;
+    std::string LoTW_Password;
+    std::string LoTW_Since;  // yyyy-mm-dd of the last download of confirmations
+    std::string Lookup_Service = defaults::Lookup_Service;  // None, QRZ.com, HamQTH
+    std::string Lookup_User;
+    std::string Lookup_Password;
+    std::string Lookup_URL;  // empty: the chosen service's own address
+    bool Lookup_In_Contest = false;
+    bool WSJTX_UDP = defaults::WSJTX_UDP;
+    int WSJTX_UDP_Port = defaults::WSJTX_UDP_Port;
+    std::string WSJTX_UDP_Address = defaults::WSJTX_UDP_Address;  // a multicast group is joined
+    // "#RRGGBB"; empty: that mark is not shown.
+    std::string WSJTX_Color_New_Country = defaults::WSJTX_Color_New_Country;
+    std::string WSJTX_Color_New_Band_Country = defaults::WSJTX_Color_New_Band_Country;
+    std::string WSJTX_Color_Worked = defaults::WSJTX_Color_Worked;
 
     double UtcOffset = 0;  // from the start context
 

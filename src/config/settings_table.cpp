@@ -15,7 +15,7 @@ using S = Settings;
 constexpr std::string_view kLogging = "Logging", kRadio = "Radio control", kContest = "Contest",
                            kEqsl = "eQSL", kSound = "Soundcard", kCluster = "DX Cluster",
                            kDigimode = "Digimode software", kLookups = "Lookups", kMisc = "Misc",
-                           kNet = "Network";
+                           kNet = "Network", kOnline = "Online";
 
 std::string ToLowerAscii(std::string s) {
     for (char& c : s)
@@ -108,6 +108,8 @@ constexpr SettingRow kTable[] = {
     {"Use_Fldigi", &S::Use_Fldigi, {kDigimode, "", "cbUseFldigi", "", Shown::Checked},
      kOpensFromStore},
     {"Fldigi", &S::Fldigi, {kDigimode, "", "edFldigiPath"}, kOpensFromStore},
+    {"Fldigi_Port", &S::Fldigi_Port,
+     {kDigimode, "", "edFldigiPort", "XML-RPC port:", Shown::Text, 64}},
     {"CW_Waterfall", &S::CW_Waterfall, {kSound, "", "cbCWWaterfall", "", Shown::Checked}},
     {"CW_Center_Freq", &S::CW_Center_Freq, {kSound, "", "cbCWCenterFreq", "", Shown::ByDialog}},
     {"PSK_Waterfall", &S::PSK_Waterfall, {kSound, "", "cbPSKWaterfall", "", Shown::Checked}},
@@ -167,6 +169,41 @@ constexpr SettingRow kTable[] = {
      {kContest, "", "cbSCPShow", "Show partial call check", Shown::Checked}},
     {"Band_Map_Age", &S::Band_Map_Age,
      {kContest, "", "edBandMapAge", "Band map age (min):", Shown::Text, 48}},
+
+    {"TQSL_Path", &S::TQSL_Path, {kOnline, "gbLoTW", "edTQSLPath", "tqsl program:", Shown::Text, 180}},
+    {"LoTW_Location", &S::LoTW_Location,
+     {kOnline, "gbLoTW", "edLoTWLocation", "Station location:", Shown::Text, 180}},
+    {"LoTW_Timeout", &S::LoTW_Timeout,
+     {kOnline, "gbLoTW", "edLoTWTimeout", "tqsl time-out (s):", Shown::Text, 48}},
+    {"LoTW_Auto_Upload", &S::LoTW_Auto_Upload,
+     {kOnline, "gbLoTW", "cbLoTWAutoUpload", "Upload after each contact", Shown::Checked}},
+    {"LoTW_URL", &S::LoTW_URL, {kOnline, "gbLoTW", "edLoTWURL", "Report address:", Shown::Text, 180}},
+    {"LoTW_User", &S::LoTW_User, {kOnline, "gbLoTW", "edLoTWUser", "LoTW user:", Shown::Text, 120}},
+    {"LoTW_Password", &S::LoTW_Password,
+     {kOnline, "gbLoTW", "edLoTWPassword", "LoTW password:", Shown::Text, 120}, kSecret},
+    {"LoTW_Since", &S::LoTW_Since},
+    {"Lookup_Service", &S::Lookup_Service, {kOnline, "gbCallbook", "cbLookupService"}},
+    {"Lookup_User", &S::Lookup_User,
+     {kOnline, "gbCallbook", "edLookupUser", "Call-book user:", Shown::Text, 120}},
+    {"Lookup_Password", &S::Lookup_Password,
+     {kOnline, "gbCallbook", "edLookupPassword", "Call-book password:", Shown::Text, 120}, kSecret},
+    {"Lookup_URL", &S::Lookup_URL,
+     {kOnline, "gbCallbook", "edLookupURL", "Call-book address:", Shown::Text, 180}},
+    {"Lookup_In_Contest", &S::Lookup_In_Contest,
+     {kOnline, "gbCallbook", "cbLookupInContest", "Also in contest mode", Shown::Checked}},
+    {"WSJTX_UDP", &S::WSJTX_UDP,
+     {kDigimode, "gbWSJTX", "cbWSJTX", "Log contacts from WSJT-X and mark its stations",
+      Shown::Checked}},
+    {"WSJTX_UDP_Port", &S::WSJTX_UDP_Port,
+     {kDigimode, "gbWSJTX", "edWSJTXPort", "UDP port:", Shown::Text, 64}},
+    {"WSJTX_UDP_Address", &S::WSJTX_UDP_Address,
+     {kDigimode, "gbWSJTX", "edWSJTXAddress", "UDP address:", Shown::Text, 140}},
+    {"WSJTX_Color_New_Country", &S::WSJTX_Color_New_Country,
+     {kDigimode, "gbWSJTX", "edWSJTXNewCountry", "New country:", Shown::Text, 72}},
+    {"WSJTX_Color_New_Band_Country", &S::WSJTX_Color_New_Band_Country,
+     {kDigimode, "gbWSJTX", "edWSJTXNewBand", "New on the band:", Shown::Text, 72}},
+    {"WSJTX_Color_Worked", &S::WSJTX_Color_Worked,
+     {kDigimode, "gbWSJTX", "edWSJTXWorked", "Worked before:", Shown::Text, 72}},
 };
 // clang-format on
 #pragma GCC diagnostic pop

@@ -177,8 +177,10 @@ void ContactEntry::FocusLater(ui::Control& c) {
 
 void ContactEntry::ShowEntryTime(DateTime t) {
     auto& f = view_;
-    f.edDate.SetText(FormatEntryDate(t));
-    f.edTime.SetText(FormatEntryTime(t));
+    shown_date_ = FormatEntryDate(t);
+    shown_time_ = FormatEntryTime(t);
+    f.edDate.SetText(shown_date_);
+    f.edTime.SetText(shown_time_);
 }
 
 void ContactEntry::FillFreqAndMode() {
@@ -286,74 +288,95 @@ EntryValues ContactEntry::ReadEntry() const {
 }
 
 void ContactEntry::SaveContact() {
-    // A save runs event processing while it waits; a second one meanwhile
-    // would add the same contact twice.
+    // A failed write shows a message box, whose loop runs window events; a
+    // second save meanwhile would add the same contact twice.
     if (SavingRecord) return;
+    if (settings_.Contest_mode) StampContestTime();
     const EntryValues v = ReadEntry();
     if (const std::optional<std::string> error = EntryError(v)) return ErrorBox(*error);
     SavingRecord = true;
     const std::optional<SavedContact> saved = WriteContact(v);
     SavingRecord = false;
     if (!saved) return;
-    OnContactSaved(*saved);
 
+    // The entry is cleared before anything lets window events run (the
+    // eQSL question): keys typed after Enter belong to the next contact.
     NewContact();
     if (settings_.Contest_mode && settings_.Increment_exchange) {
         if (auto next = NextSerial(view_.edExchs.Text())) view_.edExchs.SetText(*next);
     }
+    OnContactSaved(*saved);
+}
+
+void ContactEntry::StampContestTime() {
+    // A contest contact is logged at the moment it is saved, as contest
+    // loggers do, so no start left from an abandoned contact can stay.
+    // Only a date or time the operator (or another program) wrote is kept.
+    auto& f = view_;
+    const bool ownTime = (f.edDate.Text().empty() || f.edDate.Text() == shown_date_) &&
+                         (f.edTime.Text().empty() || f.edTime.Text() == shown_time_);
+    if (!ownTime) return;
+    const DateTime now = UtcNow();
+    QsoStartedAt = now;
+    QsoEndedAt = now;
+    ShowEntryTime(now);
 }
 
 std::optional<SavedContact> ContactEntry::WriteContact(const EntryValues& v) {
-    ui::StringGrid& grid = log_.Grid();
+    // No window events run between reading the entry and clearing it: a key
+    // typed meanwhile would land in a contact that is already read.
     const int n = static_cast<int>(log_.RecordCount()) + 1;
-    grid.SetRowCount(n + 1);
     status_.Show(fmt::sprintf("Adding record %d.", n));
-    ui_.Delay(50);
-    grid.SetRow(n,
-                {v.Date, v.Time, v.Freq, v.Mode, CleanField(v.Call),
-                 CleanField(v.RstSent + " " + v.ExchSent), CleanField(v.RstRcvd + " " + v.ExchRcvd),
-                 CleanField(v.Name), CleanField(v.Qth), CleanField(v.Notes)});
-    ui_.Delay(50);
 
-    std::string qrb;
-    if (v.Grid.size() == 6 && IsValidLocator(v.Grid)) {
-        const LatLon pos = LocatorToLatLon(v.Grid);
-        if (pos.Latitude != 0 && pos.Longitude != 0) {
-            const PathResult path = GreatCircle(false, own_, pos);
-            qrb = QrbText(path.DistanceKm);
-        }
-    }
     const TLogItems record =
-        EntryRecord(v, settings_.My_Call, DurationSeconds(QsoStartedAt, QsoEndedAt), qrb);
-    if (!log_.AddRecord(JoinLogItems(record)).ok) {
-        // The message has been shown and the record is not in the log; the
-        // entry keeps it for another Save.
-        grid.SetRowCount(n);
-        return std::nullopt;
-    }
-
+        EntryRecord(v, settings_.My_Call, DurationSeconds(QsoStartedAt, QsoEndedAt),
+                    QrbOfLocator(v.Grid, own_));
+    // The message has been shown and the record is not in the log; the
+    // entry keeps it for another Save.
+    std::optional<SavedContact> saved = AppendRecord(record, QsoStartedAt);
+    if (!saved) return std::nullopt;
     status_.Show("QSO saved to log.", kStatusTicks);
+    QsoInProgress = false;
+    saved->FreqMHz = std::string(platform::TrimView(v.Freq, platform::Blank::Control));
+    return saved;
+}
+
+std::optional<SavedContact> ContactEntry::AppendRecord(const TLogItems& record,
+                                                       DateTime startedAt) {
+    if (!log_.AddRecord(JoinLogItems(record)).ok) return std::nullopt;
+    // The new row shows the record through the log's row source, as after
+    // a reload: the grid keeps no copy of it.
+    ui::StringGrid& grid = log_.Grid();
+    const int n = static_cast<int>(log_.RecordCount());
+    grid.SetRowCount(n + 1);
+    grid.RefreshRow(n);
     // The top visible row is row count - 4 counted under the header: the
     // three newest contacts, the saved one last, are in view.
     if (grid.RowCount() > 4) grid.SetTopRow(grid.RowCount() - 3);
-    QsoInProgress = false;
-    ui_.Delay(50);
-
     SavedContact saved;
     saved.Call = record[field::Call];
-    saved.FreqMHz = std::string(platform::TrimView(v.Freq, platform::Blank::Control));
+    saved.FreqMHz = FormatLogFreq(record[field::Freq], FreqUnit::MHz);
     saved.FreqHz = record[field::Freq];
-    saved.Mode = v.Mode;
-    saved.RstSent = v.RstSent;
-    saved.QsoStartedAt = QsoStartedAt;
+    saved.Mode = record[field::Mode];
+    saved.RstSent = record[field::RstSent];
+    saved.QsoStartedAt = startedAt;
     return saved;
+}
+
+bool ContactEntry::AddContact(const TLogItems& record, DateTime startedAt) {
+    const std::optional<SavedContact> saved = AppendRecord(record, startedAt);
+    if (!saved) return false;
+    OnContactSaved(*saved);
+    return true;
 }
 
 void ContactEntry::UpdateSaveButton() {
     auto& f = view_;
-    bool ready = !f.edDate.Text().empty() && !f.edTime.Text().empty() && !f.edFreq.Text().empty() &&
-                 !f.cbMode.Text().empty() && !f.edCall.Text().empty() && !f.edRSTs.Text().empty() &&
-                 !f.edRSTr.Text().empty();
+    // In contest mode the save itself gives the date and time.
+    const bool haveTime =
+        settings_.Contest_mode || (!f.edDate.Text().empty() && !f.edTime.Text().empty());
+    bool ready = haveTime && !f.edFreq.Text().empty() && !f.cbMode.Text().empty() &&
+                 !f.edCall.Text().empty() && !f.edRSTs.Text().empty() && !f.edRSTr.Text().empty();
     if (settings_.Contest_mode) ready = ready && !f.edExchr.Text().empty();
     f.btnLogSave.SetEnabled(ready);
 }
@@ -390,7 +413,20 @@ void ContactEntry::CheckWorkedBefore(const std::string& call, const std::string&
         ui_.Delay(100);
         ui_.MessageDlg("QSO before!", ui_.Title, ui::MsgType::Information, ui::mbOK);
         if (s.Contest_mode) {
+            // The duplicate is abandoned: its start and the earlier
+            // contact's name, QTH and locator are no one else's.
             f.edCall.SetText("");
+            const std::pair<ui::Edit*, const std::string*> filled[] = {
+                {&f.edName, &r.PrevName}, {&f.edQTH, &r.PrevQth}, {&f.edGrid, &r.PrevGrid}};
+            for (const auto& [edit, value] : filled)
+                if (edit->Text() == *value) edit->SetText("");
+            if (f.edDate.Text() == shown_date_ && f.edTime.Text() == shown_time_) {
+                f.edDate.SetText("");
+                f.edTime.SetText("");
+            }
+            QsoStartedAt = 0;
+            QsoEndedAt = 0;
+            QsoInProgress = false;
             FocusLater(f.edCall);
         }
     } else if (s.Contest_mode) {
@@ -522,6 +558,9 @@ void ContactEntry::StoreContestExchange() {
 void ContactEntry::EntryKeyDown(unsigned& key, unsigned shift) {
     if (key != ui::VK_RETURN || shift != 0) return;
     key = 0;
+    // The entry as it is now, not as the main timer last saw it: Enter
+    // typed right after the call saves.
+    UpdateSaveButton();
     view_.btnLogSave.Click();
 }
 

@@ -118,6 +118,12 @@ public:
     // Reads the entry, checks it, then writes it to the log and the grid.
     void SaveContact();
     void FillFreqAndMode();
+    // Adds a finished contact that another program logged, the way Save adds
+    // the entry's: the crash-safe append with its country cache entry, the
+    // grid scrolled to it, then OnContactSaved (the eQSL decision). The entry
+    // itself is left as it is. False when the log could not be written (the
+    // message has been shown).
+    bool AddContact(const TLogItems& record, DateTime startedAt);
     // Enables Save when every field it needs holds text.
     void UpdateSaveButton();
     void CheckWorkedBefore(const std::string& call, const std::string& band,
@@ -148,10 +154,14 @@ public:
 
 private:
     void ShowEntryTime(DateTime t);
+    void StampContestTime();
     EntryValues ReadEntry() const;
     // Adds the checked entry to the grid and the log; nothing when the log
     // could not be written (its message has been shown).
     std::optional<SavedContact> WriteContact(const EntryValues& v);
+    // The part of a save every contact shares: the record into the log and
+    // the grid; nothing when the log could not be written.
+    std::optional<SavedContact> AppendRecord(const TLogItems& record, DateTime startedAt);
     void ErrorBox(const std::string& text);
     void FocusLater(ui::Control& c);
     ui::Application& ui_;
@@ -163,6 +173,9 @@ private:
     Logbook& log_;
     const LatLon& own_;
     EntryView view_;
+    // The date and time the program last showed in the entry: a different
+    // text was written by someone else.
+    std::string shown_date_, shown_time_;
 };
 
 }  // namespace logbook

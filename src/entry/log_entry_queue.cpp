@@ -2,7 +2,9 @@
 #include "platform/text.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <sys/ipc.h>
 #include <sys/msg.h>
@@ -34,41 +36,6 @@ char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32
 std::string UpperAscii(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = UpperAscii(c);
-    return out;
-}
-
-// Message bytes as widget text: valid UTF-8 stays as it is, any other byte is
-// taken as the ISO-8859-1 character of its value.
-std::string AsUtf8(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        std::size_t len = b < 0x80         ? 1
-                          : (b >> 5) == 6  ? 2
-                          : (b >> 4) == 14 ? 3
-                          : (b >> 3) == 30 ? 4
-                                           : 0;
-        bool ok = len > 0 && i + len <= s.size();
-        for (std::size_t k = 1; ok && k < len; ++k)
-            ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-        if (ok && len > 1) {
-            // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-            const auto b1 = static_cast<unsigned char>(s[i + 1]);
-            if (len == 2) ok = b >= 0xC2;
-            else if (len == 3) ok = !(b == 0xE0 && b1 < 0xA0) && !(b == 0xED && b1 >= 0xA0);
-            else ok = !(b == 0xF0 && b1 < 0x90) && !(b == 0xF4 && b1 >= 0x90) && b <= 0xF4;
-        }
-        if (ok) {
-            out.append(s.substr(i, len));
-            i += len;
-        } else {
-            out.push_back(static_cast<char>(0xC0 | (b >> 6)));
-            out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
-            ++i;
-        }
-    }
     return out;
 }
 
@@ -169,6 +136,20 @@ bool RemoveQueue(key_t key) {
     return ::msgctl(id, IPC_RMID, nullptr) == 0;
 }
 
+std::optional<key_t> ParseQueueKey(std::string_view text) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    // from_chars takes a '-' that the option does not.
+    if (text.empty() || text[0] == '-' || text[0] == '+') return std::nullopt;
+    std::int32_t key = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), key, base);
+    if (ec != std::errc() || end != text.data() + text.size() || key <= 0) return std::nullopt;
+    return static_cast<key_t>(key);
+}
+
 LogEntryFields ParseLogEntryMessage(std::string_view text) {
     static constexpr std::string_view kKeys = "DATENDTIMECALLMHZMODETXRXNAMEQTHLOCATORNOTES";
     LogEntryFields f;
@@ -182,7 +163,7 @@ LogEntryFields ParseLogEntryMessage(std::string_view text) {
         const std::size_t colon = item.find(':');
         if (colon == std::string_view::npos || colon == 0) continue;
         const std::string key = UpperAscii(item.substr(0, colon));
-        const std::string value = AsUtf8(item.substr(colon + 1));
+        const std::string value = platform::AsUtf8(item.substr(colon + 1));
         const std::size_t at = kKeys.find(key);
         if (at == std::string_view::npos) continue;
         switch (at + 1) {

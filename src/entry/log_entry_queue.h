@@ -51,6 +51,9 @@ private:
 bool SendToQueue(key_t key, long type, std::string_view text);
 // Removes the queue of the key, if there is one.
 bool RemoveQueue(key_t key);
+// The key of the command line's --queue-key=KEY: decimal or 0x hexadecimal,
+// 1 to 2147483647 (0 would make a private queue no other program reaches).
+std::optional<key_t> ParseQueueKey(std::string_view text);
 
 // The fields of one message, as the entry takes them.
 struct LogEntryFields {

@@ -156,11 +156,17 @@ std::optional<std::string> AdifRecordLine(const logbook::TLogItems& r, AdifField
     add(kAll, "QSLSDATE", r[f::QslSent]);
     add(kAll, "QSLRDATE", r[f::QslRcvd]);
     add(kQsl, "QSL_RCVD", r[f::QslRcvd].empty() ? "" : "Y");
+    add(kAll, "LOTW_QSL_SENT", r[f::LotwSent].empty() ? "" : "Y");
+    add(kAll, "LOTW_QSLSDATE", r[f::LotwSent]);
+    add(kAll, "LOTW_QSL_RCVD", r[f::LotwRcvd].empty() ? "" : "Y");
+    add(kAll, "LOTW_QSLRDATE", r[f::LotwRcvd]);
     line.append("<EOR>");
     return line;
 }
 
 bool IsExcluded(const logbook::TLogItems& r, AdifFieldSet set, const AdifExclusions& exc) {
+    // "All fields" writes the QSL dates: a card already sent stays out when asked.
+    if (set == AdifFieldSet::All) return exc.ExcludeQslSent && !r[f::QslSent].empty();
     if (set != AdifFieldSet::QslCard) return false;
     if (exc.ExcludeContest && !r[f::ExchSent].empty()) return true;
     if (exc.ExcludeFM && logbook::TextToInt(r[f::Freq], 999000000) > 144000000 &&
@@ -186,7 +192,8 @@ void AdifExporter::Progress(const std::string& text) {
 }
 
 void AdifExporter::ExportADIF(std::size_t first, std::size_t last, AdifFieldSet set,
-                              const AdifExclusions& exc, const std::string& fileName) {
+                              const AdifExclusions& exc, const std::string& fileName,
+                              std::string_view fromStamp) {
     if (busy_) return;
     busy_ = true;
     struct Done {
@@ -204,12 +211,14 @@ void AdifExporter::ExportADIF(std::size_t first, std::size_t last, AdifFieldSet 
     if (last >= records) last = records == 0 ? 0 : records - 1;
 
     std::string out = AdifHeader();
+    std::size_t exported = 0;
     std::uint64_t lastProgress = 0;
     bool shown = false;
     for (std::size_t i = first; records > 0 && i <= last && i < log_.Lines().size(); ++i) {
         // Copied: the window events below may change the log.
         const std::string line = log_.Lines()[i];
         logbook::TLogItems items = logbook::SplitLogLine(line);
+        if (!fromStamp.empty() && items[logbook::field::QsoDateTime] < fromStamp) continue;
         if (IsExcluded(items, set, exc)) continue;
         const std::uint64_t now = ui_.TickCount();
         if (!shown || now - lastProgress >= kProgressEveryMs) {
@@ -226,6 +235,7 @@ void AdifExporter::ExportADIF(std::size_t first, std::size_t last, AdifFieldSet 
             continue;
         }
         out.append(*record).push_back('\n');
+        ++exported;
         if (set == AdifFieldSet::Eqsl) items[logbook::field::EqslSent] = today;
         else if (set == AdifFieldSet::QslCard) items[logbook::field::QslSent] = today;
         else continue;
@@ -238,7 +248,7 @@ void AdifExporter::ExportADIF(std::size_t first, std::size_t last, AdifFieldSet 
         ui_.MessageDlg(written.error, ui_.Title, ui::MsgType::Error, ui::mbOK);
         return;
     }
-    Progress("Finished");
+    Progress(fmt::sprintf("Finished: %d record%s exported", exported, exported == 1 ? "" : "s"));
     if (stamps.empty()) return;
 
     // Stamps go onto the log as it is now; a record changed meanwhile keeps

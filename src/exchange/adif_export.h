@@ -48,7 +48,8 @@ struct AdifExclusions {
     bool ExcludeQslSent = true;   // cbExcQSLSent
 };
 
-// Whether the QSL card set leaves the record out; the other sets never do.
+// Whether the field set leaves the record out: the QSL card set by all three
+// boxes, "All fields" by the QSL-sent box, the other sets never.
 bool IsExcluded(const logbook::TLogItems& items, AdifFieldSet set, const AdifExclusions& exc);
 
 // The four lines before the records, each ended by a line feed.
@@ -64,9 +65,11 @@ public:
     // Writes records first to last (indexes into the log, both included) to
     // the file, then stamps the eQSL-sent or QSL-sent date of the written
     // records with one rewrite of the log. A record whose mode has no ADIF
-    // name is reported and left out.
+    // name is reported and left out, and so is one that starts before
+    // fromStamp (yyyymmddhhnnss) when it is given.
     void ExportADIF(std::size_t first, std::size_t last, AdifFieldSet set,
-                    const AdifExclusions& exc, const std::string& fileName);
+                    const AdifExclusions& exc, const std::string& fileName,
+                    std::string_view fromStamp = {});
     bool Busy() const { return busy_; }
 
     // The progress text (lbExportStatus).

@@ -37,8 +37,22 @@ struct ImportedRecord {
 };
 
 // The log record of one ADIF record; myCall stands in when the record names
-// neither OPERATOR nor STATION_CALLSIGN.
+// neither OPERATOR nor STATION_CALLSIGN. The QSL dates of a LoTW report are
+// LoTW's confirmations, not a paper card's: they are left out.
 ImportedRecord ImportRecord(const AdifRecord& record, std::string_view myCall);
+
+// Whether a record comes from a LoTW report: it carries APP_LOTW_ fields.
+bool IsLotwRecord(const AdifRecord& record);
+
+// Whether an imported record is a logged contact: the same call, band and
+// mode (modes that ADIF names alike, such as USB and SSB or BPSK31 and
+// PSK31, counting as one; outside the bands the same frequency) and starts
+// no more than 15 minutes apart.
+bool IsSameContact(const logbook::TLogItems& logged, const logbook::TLogItems& imported);
+
+// The largest file the import reads: its text and its records are held in
+// memory while it runs.
+inline constexpr std::size_t kMaxImportBytes = std::size_t{128} << 20;
 
 class AdifImporter {
 public:
@@ -47,9 +61,12 @@ public:
     // "Import ADIF file": asks for the file, then imports it.
     void ImportADIF();
     // Appends the contacts of the file to the log: a ".bak" copy of the log
-    // first, then one atomic rewrite that loads the log again. After an invalid record
-    // the contacts before it are kept the same way and the line where that
-    // record starts is reported.
+    // first, then one atomic rewrite that loads the log again. A record of a
+    // contact already logged updates that contact's confirmation fields
+    // instead of adding it again. After an invalid record the contacts
+    // before it are kept the same way and the line where that record starts
+    // is reported. Only a regular file of at most kMaxImportBytes is read;
+    // it is deleted on request only when it is still as it was read.
     void ImportFile(const std::string& path);
     bool Busy() const { return busy_; }
 

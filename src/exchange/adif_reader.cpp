@@ -73,7 +73,9 @@ namespace {
 
 class Reader {
 public:
-    explicit Reader(std::string_view text) : text_(text) {}
+    explicit Reader(std::string_view text,
+                    const std::function<bool(const AdifRecord&)>* sink = nullptr)
+        : text_(text), sink_(sink) {}
 
     AdifReadResult Run() {
         std::size_t pos = 0;
@@ -82,7 +84,8 @@ public:
             const std::size_t eoh = FindTag(text_, "eoh", 0);
             if (eoh != std::string_view::npos) pos = eoh + 5;
         }
-        while (pos < text_.size() && !result_.Error) pos = Step(pos);
+        while (pos < text_.size() && !result_.Error && !stopped_) pos = Step(pos);
+        if (stopped_) return std::move(result_);
         if (!result_.Error && !current_.Fields.empty())
             Fail(current_.Line, "the last record has no <EOR>");
         return std::move(result_);
@@ -173,11 +176,15 @@ private:
     // A tag without a length: the end of a record or of the header.
     std::size_t Marker(std::string_view name, std::size_t next) {
         if (SameAdifName(name, "eor")) {
-            if (!current_.Fields.empty()) result_.Records.push_back(std::move(current_));
+            if (!current_.Fields.empty()) {
+                ++records_;
+                if (!sink_) result_.Records.push_back(std::move(current_));
+                else if (!(*sink_)(current_)) stopped_ = true;
+            }
             current_ = {};
         } else if (SameAdifName(name, "eoh")) {
             // Fields before it belonged to a header that began with a tag.
-            if (result_.Records.empty()) current_ = {};
+            if (records_ == 0) current_ = {};
         }
         // Any other tag without a length carries nothing and is passed over.
         return next;
@@ -204,6 +211,9 @@ private:
     }
 
     std::string_view text_;
+    const std::function<bool(const AdifRecord&)>* sink_ = nullptr;
+    std::size_t records_ = 0;
+    bool stopped_ = false;
     AdifReadResult result_;
     AdifRecord current_;
     std::size_t line_pos_ = 0;
@@ -232,5 +242,10 @@ bool AdifRecord::Has(std::string_view name) const {
 }
 
 AdifReadResult ReadAdif(std::string_view text) { return Reader(text).Run(); }
+
+AdifReadResult ReadAdif(std::string_view text,
+                        const std::function<bool(const AdifRecord&)>& onRecord) {
+    return Reader(text, &onRecord).Run();
+}
 
 }  // namespace exchange

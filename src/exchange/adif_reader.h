@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,11 @@ struct AdifReadResult {
 // record without its "<EOR>") ends the reading; the records before it are
 // kept.
 AdifReadResult ReadAdif(std::string_view text);
+// The same reading, handing each record to onRecord as soon as its "<EOR>"
+// is read instead of keeping it (its views point into text); onRecord
+// returns false to stop. The result holds no records, only the fault.
+AdifReadResult ReadAdif(std::string_view text,
+                        const std::function<bool(const AdifRecord&)>& onRecord);
 
 // Whether a value holding the text "<EOR>" reads as a length that swallowed
 // the end of its record, wherever the length ends: only blanks after the

@@ -1,5 +1,7 @@
 #include "exchange/cabrillo.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <fmt/printf.h>
@@ -150,22 +152,51 @@ std::string CabrilloModeCode(std::string_view mode) {
 }
 
 std::string ExpandQsoLine(std::string_view templateLine, const logbook::TLogItems& items) {
-    std::string line(templateLine);
-    for (const Placeholder& p : kPlaceholders) {
-        const std::size_t at = line.find(p.Run);
-        if (at == std::string::npos) continue;
-        line.replace(at, p.Run.size(),
-                     FillPlaceholder(ValueOf(p.What, items), p.Run.size(), p.How));
+    // Each placeholder takes the first run of it in the template; a run that
+    // starts inside an earlier one is no run. Where two could start at the
+    // same place, the one listed first wins. The template alone decides:
+    // inserted values are never read again, so a call "rrr" stays a call.
+    constexpr std::size_t kCount = std::size(kPlaceholders);
+    std::array<std::size_t, kCount> at{};
+    for (std::size_t k = 0; k < kCount; ++k) at[k] = templateLine.find(kPlaceholders[k].Run);
+    std::string line;
+    line.reserve(templateLine.size());
+    std::array<bool, kCount> used{};
+    std::size_t i = 0;
+    while (i < templateLine.size()) {
+        std::size_t hit = kCount;
+        for (std::size_t k = 0; k < kCount && hit == kCount; ++k) {
+            if (used[k] || at[k] == std::string_view::npos || at[k] > i) continue;
+            if (at[k] < i) {
+                // Its first run was passed over inside another: the next one.
+                at[k] = templateLine.find(kPlaceholders[k].Run, i);
+                if (at[k] != i) continue;
+            }
+            hit = k;
+        }
+        if (hit == kCount) {
+            line.push_back(templateLine[i++]);
+            continue;
+        }
+        const Placeholder& p = kPlaceholders[hit];
+        used[hit] = true;
+        line.append(FillPlaceholder(ValueOf(p.What, items), p.Run.size(), p.How));
+        i += p.Run.size();
     }
     return line;
 }
 
 CabrilloResult BuildCabrillo(const std::vector<std::string>& templateLines,
-                             const logbook::LogList& lines, std::size_t first, std::size_t last) {
+                             const logbook::LogList& lines, std::size_t first, std::size_t last,
+                             std::string_view fromStamp) {
     CabrilloResult out;
     const std::size_t records = logbook::LoadedRecordCount(lines);
     for (std::size_t n = 0; n < templateLines.size(); ++n) {
         const std::string& t = templateLines[n];
+        if (t.size() > kMaxTemplateLineBytes) {
+            out.LongLine = n + 1;
+            break;
+        }
         const std::size_t colon = t.find(':');
         if (colon == std::string::npos) {
             out.InvalidLine = n + 1;
@@ -173,8 +204,11 @@ CabrilloResult BuildCabrillo(const std::vector<std::string>& templateLines,
         }
         const std::string_view tag = std::string_view(t).substr(0, colon);
         if (tag == "QSO") {
-            for (std::size_t i = first; i <= last && i < records; ++i)
-                out.Text.append(ExpandQsoLine(t, logbook::SplitLogLine(lines[i]))).push_back('\n');
+            for (std::size_t i = first; i <= last && i < records; ++i) {
+                const logbook::TLogItems items = logbook::SplitLogLine(lines[i]);
+                if (!fromStamp.empty() && items[f::QsoDateTime] < fromStamp) continue;
+                out.Text.append(ExpandQsoLine(t, items)).push_back('\n');
+            }
             continue;
         }
         out.Text.append(t).push_back('\n');
@@ -183,10 +217,74 @@ CabrilloResult BuildCabrillo(const std::vector<std::string>& templateLines,
     return out;
 }
 
+namespace {
+
+std::string_view Tag(std::string_view line) {
+    const std::size_t colon = line.find(':');
+    return colon == std::string_view::npos ? std::string_view() : line.substr(0, colon);
+}
+
+bool HasEmptyValue(std::string_view line) {
+    const std::size_t colon = line.find(':');
+    return colon != std::string_view::npos &&
+           platform::TrimView(line.substr(colon + 1), platform::Blank::Control).empty();
+}
+
+std::string PowerCategory(int watts) {
+    if (watts <= 0) return {};
+    return watts <= 5 ? "QRP" : watts <= 100 ? "LOW" : "HIGH";
+}
+
+}  // namespace
+
+std::vector<std::string> FillCabrilloHeader(const std::vector<std::string>& templateLines,
+                                            const CabrilloStation& station) {
+    std::vector<std::string> out = templateLines;
+    for (std::string& line : out) {
+        const std::string_view tag = Tag(line);
+        if (tag == "QSO" || tag == "END-OF-LOG") continue;
+        if (!HasEmptyValue(line)) continue;
+        std::string value;
+        if (tag == "CALLSIGN") value = station.Call;
+        else if (tag == "GRID-LOCATOR") value = station.Locator;
+        else if (tag == "CATEGORY-POWER") value = PowerCategory(station.PowerWatts);
+        if (value.empty()) continue;
+        line = std::string(tag) + ": " + value;
+    }
+    return out;
+}
+
+std::vector<std::string> EmptyRequiredHeaders(const std::vector<std::string>& templateLines) {
+    static constexpr std::string_view kRequired[] = {
+        "CALLSIGN",      "CONTEST",       "CATEGORY-OPERATOR",
+        "CATEGORY-BAND", "CATEGORY-MODE", "CATEGORY-POWER",
+        "CLAIMED-SCORE", "NAME",          "EMAIL"};
+    std::vector<std::string> empty;
+    for (const std::string& line : templateLines) {
+        const std::string_view tag = Tag(line);
+        if (tag == "END-OF-LOG") break;
+        if (std::find(std::begin(kRequired), std::end(kRequired), tag) != std::end(kRequired) &&
+            HasEmptyValue(line))
+            empty.emplace_back(tag);
+    }
+    return empty;
+}
+
 void ExportCabrillo(ui::Application& ui, const LogStore& log,
                     const std::vector<std::string>& templateLines, std::size_t first,
-                    std::size_t last, const std::string& fileName) {
-    const CabrilloResult result = BuildCabrillo(templateLines, log.Lines(), first, last);
+                    std::size_t last, const std::string& fileName, std::string_view fromStamp,
+                    const CabrilloStation& station) {
+    const std::vector<std::string> filled = FillCabrilloHeader(templateLines, station);
+    if (const std::vector<std::string> empty = EmptyRequiredHeaders(filled); !empty.empty()) {
+        std::string names;
+        for (const std::string& n : empty) names += (names.empty() ? "" : ", ") + n;
+        if (ui.MessageDlg("The Cabrillo header leaves " + names +
+                              " empty; contest robots may refuse the log. Export anyway?",
+                          "Export", ui::MsgType::Warning,
+                          ui::mbYesNo | ui::mbDefaultNo) != ui::ModalResult::Yes)
+            return;
+    }
+    const CabrilloResult result = BuildCabrillo(filled, log.Lines(), first, last, fromStamp);
     // What was built before a bad template line is kept, as the line's
     // message says where it stopped.
     const platform::WriteResult r = platform::WriteFileAtomically(fileName, result.Text);
@@ -196,6 +294,10 @@ void ExportCabrillo(ui::Application& ui, const LogStore& log,
     }
     if (result.InvalidLine)
         ui.MessageDlg(fmt::sprintf("Invalid line in template: line %d", *result.InvalidLine),
+                      "Export", ui::MsgType::Warning, ui::mbOK);
+    if (result.LongLine)
+        ui.MessageDlg(fmt::sprintf("Template line %d is longer than %d characters",
+                                   *result.LongLine, kMaxTemplateLineBytes),
                       "Export", ui::MsgType::Warning, ui::mbOK);
 }
 

@@ -59,7 +59,58 @@ std::string MHzTextToHz(const std::string& mhz) {
     return nz == std::string::npos ? std::string() : hz.substr(nz);
 }
 
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool IsLoopbackHost(std::string_view host) {
+    if (host == "localhost" || host == "::1") return true;
+    // 127.a.b.c, four decimal parts.
+    if (!host.starts_with("127.")) return false;
+    int parts = 0;
+    std::size_t digits = 0;
+    for (const char c : host) {
+        if (c == '.') {
+            if (digits == 0 || digits > 3) return false;
+            ++parts;
+            digits = 0;
+        } else if (std::isdigit(static_cast<unsigned char>(c))) {
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    return parts == 3 && digits > 0 && digits <= 3;
+}
+
 }  // namespace
+
+bool EqslAddressKeepsPasswordSafe(std::string_view serviceUrl) {
+    const std::string url = Lower(Trimmed(serviceUrl));
+    if (url.starts_with("https://")) return true;
+    if (!url.starts_with("http://")) return false;
+    std::string_view authority = std::string_view(url).substr(7);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    // user@host: the host is what follows the last '@'.
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
+        authority.remove_prefix(at + 1);
+    std::string_view host;
+    if (authority.starts_with("[")) {
+        const std::size_t close = authority.find(']');
+        if (close == std::string_view::npos) return false;
+        host = authority.substr(1, close - 1);
+    } else {
+        host = authority.substr(0, authority.find(':'));
+    }
+    return IsLoopbackHost(host);
+}
+
+std::string EqslClearTextMessage(const std::string& serviceUrl) {
+    return "The eQSL address " + serviceUrl +
+           " is not an HTTPS address: the password would travel in clear text. Not sent.";
+}
 
 std::string URLEncode(std::string_view text) {
     static const char* const kHex = "0123456789ABCDEF";
@@ -118,6 +169,10 @@ std::string EqslAnswer(const std::string& body) {
 EqslOutcome SendEQSL(platform::HttpClient& http, const EqslAccount& account,
                      const EqslContact& contact) {
     EqslOutcome out;
+    if (!account.Password.empty() && !EqslAddressKeepsPasswordSafe(account.ServiceUrl)) {
+        out.Message = EqslClearTextMessage(account.ServiceUrl);
+        return out;
+    }
     try {
         const platform::HttpResponse r = http.Get(EqslRequestUrl(account, contact));
         if (!r.Completed) {

@@ -53,12 +53,20 @@ std::string EqslRequestUrl(const EqslAccount& account, const EqslContact& contac
 // "<BODY>" lines without its "<BR>"s, or the whole body when no such line is left.
 std::string EqslAnswer(const std::string& body);
 
+// Whether a request to the service address may carry a password: an HTTPS
+// address, or plain HTTP to this computer (127.0.0.0/8, ::1, localhost).
+bool EqslAddressKeepsPasswordSafe(std::string_view serviceUrl);
+// The message of a refused address.
+std::string EqslClearTextMessage(const std::string& serviceUrl);
+
 struct EqslOutcome {
     bool Sent = false;
     std::string Message;  // the message box text when !Sent
 };
 
 // Sends the contact and reads the reply; safe on any thread (nothing shown).
+// A password is never sent in clear text: an address that would carry it
+// so is refused before anything goes out.
 EqslOutcome SendEQSL(platform::HttpClient& http, const EqslAccount& account,
                      const EqslContact& contact);
 

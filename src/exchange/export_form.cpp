@@ -78,7 +78,7 @@ void TfrmExport::btnExportADIFClick() {
     exc.ExcludeContest = cbExcContest.Checked();
     exc.ExcludeFM = cbExcFM.Checked();
     exc.ExcludeQslSent = cbExcQSLSent.Checked();
-    exporter_.ExportADIF(FirstRecord, LastRecord, set, exc, dlg.FileName);
+    exporter_.ExportADIF(FirstRecord, LastRecord, set, exc, dlg.FileName, FromStamp);
 }
 
 void TfrmExport::btnLoadTemplateClick() {
@@ -98,7 +98,8 @@ void TfrmExport::btnLoadTemplateClick() {
 void TfrmExport::btnExportCabClick() {
     ui::FileDialog dlg = CabrilloExportDialog;
     if (!App().SaveDialog(dlg)) return;
-    ExportCabrillo(App(), log_, mmTemplate.Lines(), FirstRecord, LastRecord, dlg.FileName);
+    ExportCabrillo(App(), log_, mmTemplate.Lines(), FirstRecord, LastRecord, dlg.FileName,
+                   FromStamp, Station ? Station() : CabrilloStation{});
 }
 
 }  // namespace exchange

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "exchange/adif_export.h"
+#include "exchange/cabrillo.h"
 #include "exchange/log_store.h"
 #include "ui/application.h"
 #include "ui/controls.h"
@@ -39,6 +40,10 @@ public:
     // sets them before showing the window.
     std::size_t FirstRecord = 0;
     std::size_t LastRecord = 0;
+    // Records that start before it are left out (a contest's); empty: none.
+    std::string FromStamp;
+    // The station for the Cabrillo header; unset: nothing is known.
+    std::function<CabrilloStation()> Station;
 
     void FormCreate();
     void FormShow();

@@ -110,6 +110,11 @@ std::pair<std::string, std::string> SplitFldigiCommand(
     return {text.substr(0, end), end + 1 < text.size() ? text.substr(end + 1) : std::string()};
 }
 
+std::string FldigiUrl(int port) {
+    if (port < 1 || port > 65535) return kFldigiUrl;
+    return "http://127.0.0.1:" + std::to_string(port) + "/RPC2";
+}
+
 FldigiLink::FldigiLink(RpcClient& rpc, ui::Timer& flTimer, Host host, std::string url)
     : rpc_(rpc), timer_(flTimer), host_(std::move(host)), url_(std::move(url)) {}
 

@@ -22,6 +22,9 @@ class Timer;
 namespace fldigi {
 
 inline constexpr const char* kFldigiUrl = "http://127.0.0.1:7362/RPC2";
+// fldigi's address when its XML-RPC server listens on the port (a port
+// outside 1-65535 gives fldigi's default, kFldigiUrl).
+std::string FldigiUrl(int port);
 
 // The poll's intervals, which are also the link state.
 inline constexpr unsigned kWaitingInterval = 1200;  // not answered yet
@@ -105,6 +108,10 @@ public:
     int FldigiRxPos() const { return rxPos_; }
     const std::vector<std::string>& ModemNames() const { return modemNames_; }
     RpcClient& Rpc() { return rpc_; }
+    // Where the calls go from the next one on; a running fldigi elsewhere is
+    // then lost at the next poll and the new address is polled for.
+    void SetUrl(std::string url) { url_ = std::move(url); }
+    const std::string& Url() const { return url_; }
 
     // fldigi was just started by the program: wait for its first answer.
     void Started();

@@ -188,7 +188,9 @@ CheckCallResult CheckCall(const CheckInput& in, std::string_view call, std::stri
     for (std::size_t i = n; i-- > 0;) {
         const LogIndex::Entry& e = entries[i];
         if (!e.Loaded) continue;
-        if (contest && e.Stamp < cs.ContestStart) break;
+        // A contest's records are those that start in it, wherever they
+        // stand: an import appends older contacts behind them.
+        if (contest && e.Stamp < cs.ContestStart) continue;
         const bool sameBand = e.Band == bandId;
         const bool sameMode = e.Mode == modeId;
         if (!s.Matched && e.Call == callId && IsMatch(cs, true, sameBand, sameMode))
@@ -230,7 +232,7 @@ CheckCallResult CheckCallPlain(const CheckInput& in, std::string_view call, std:
     for (std::size_t i = n; i-- > 0;) {
         if (!in.Index.At(i).Loaded) continue;
         const TLogItems items = SplitLogLine(in.Lines[i]);
-        if (cs.Contest_mode && items[field::QsoDateTime] < cs.ContestStart) break;
+        if (cs.Contest_mode && items[field::QsoDateTime] < cs.ContestStart) continue;
         const std::string recordBand = BandOfFreq(items[field::Freq]);
         const std::string& recordMode = items[field::Mode];
         if (!s.Matched &&
@@ -249,6 +251,81 @@ CheckCallResult CheckCallPlain(const CheckInput& in, std::string_view call, std:
         ClearFlags(s.C, k, sameCq, sameItu);
     }
     return Finish(in, s, band, mode);
+}
+
+WorkedState CheckWorked(const CheckInput& in, std::string_view call, std::string_view band,
+                        std::string_view mode) {
+    const Scan s = Begin(in, call, band, mode);
+    WorkedState w;
+    w.CountryKnown = s.NewChecks;
+    const LogIndex& index = in.Index;
+    const StringPool& texts = index.Texts();
+    constexpr std::uint64_t kNone = UINT64_MAX;
+    auto idOf = [&](std::string_view t) -> std::uint64_t {
+        const auto id = texts.Find(t);
+        return id ? *id : kNone;
+    };
+    const std::uint64_t callId = idOf(call), bandId = idOf(band), modeId = idOf(mode);
+    std::vector<std::uint8_t> keyMemo;
+    constexpr std::uint8_t kUnset = 0x80;
+    if (s.NewChecks) keyMemo.assign(index.Keys().Size(), kUnset);
+    const CheckSettings& cs = in.Settings;
+    const auto& entries = index.Entries();
+    const std::size_t n = std::min(entries.size(), in.Lines.size());
+    bool country = false, bandCountry = false;
+    for (std::size_t i = n; i-- > 0;) {
+        const LogIndex::Entry& e = entries[i];
+        if (!e.Loaded) continue;
+        if (cs.Contest_mode && e.Stamp < cs.ContestStart) break;
+        const bool sameBand = e.Band == bandId;
+        const bool sameMode = e.Mode == modeId;
+        if (e.Call == callId) {
+            if (sameBand && sameMode) w.Worked = true;
+            if (cs.Contest_mode && IsMatch(cs, true, sameBand, sameMode)) w.Dupe = true;
+        }
+        if (s.NewChecks && e.HasCountry && !bandCountry) {
+            std::uint8_t& k = keyMemo[e.Keys];
+            if (k == kUnset) k = CompareKeys(index.Keys().At(e.Keys), s);
+            if (k & kSameCountry) {
+                country = true;
+                bandCountry = sameBand;
+            }
+        }
+        // A contact on the band and mode matches every duplicate rule that
+        // matches at all, so once it is found the call is settled.
+        const bool callSettled = callId == kNone || w.Worked;
+        if (callSettled && (!s.NewChecks || bandCountry)) break;
+    }
+    w.NewCountry = s.NewChecks && !country;
+    w.NewBandCountry = s.NewChecks && !bandCountry;
+    return w;
+}
+
+WorkedState CheckWorkedPlain(const CheckInput& in, std::string_view call, std::string_view band,
+                             std::string_view mode) {
+    const Scan s = Begin(in, call, band, mode);
+    WorkedState w;
+    w.CountryKnown = s.NewChecks;
+    w.NewCountry = w.NewBandCountry = s.NewChecks;
+    const CheckSettings& cs = in.Settings;
+    const std::size_t n = std::min(in.Index.Size(), in.Lines.size());
+    for (std::size_t i = n; i-- > 0;) {
+        if (!in.Index.At(i).Loaded) continue;
+        const TLogItems items = SplitLogLine(in.Lines[i]);
+        if (cs.Contest_mode && items[field::QsoDateTime] < cs.ContestStart) break;
+        const bool sameBand = BandOfFreq(items[field::Freq]) == band;
+        const bool sameMode = items[field::Mode] == mode;
+        if (items[field::Call] == call) {
+            if (sameBand && sameMode) w.Worked = true;
+            if (cs.Contest_mode && IsMatch(cs, true, sameBand, sameMode)) w.Dupe = true;
+        }
+        if (!s.NewChecks) continue;
+        const std::optional<CountryCacheEntry> cache = in.Index.CountryOf(i);
+        if (!cache || !(CompareKeys(cache->CountryKeys, s) & kSameCountry)) continue;
+        w.NewCountry = false;
+        if (sameBand) w.NewBandCountry = false;
+    }
+    return w;
 }
 
 }  // namespace logbook

@@ -42,7 +42,8 @@ struct CheckInput {
     const CheckSettings& Settings;
 };
 
-// Scans the loaded records from the newest. The record fields it compares
+// Scans the loaded records from the newest; in contest mode only those that
+// start at or after the contest start count, wherever they stand in the log. The record fields it compares
 // come from the index, so the check splits only the record that matched.
 CheckCallResult CheckCall(const CheckInput& in, std::string_view call, std::string_view band,
                           std::string_view mode);
@@ -51,5 +52,28 @@ CheckCallResult CheckCall(const CheckInput& in, std::string_view call, std::stri
 // texts. Kept as the reference the indexed check is tested against.
 CheckCallResult CheckCallPlain(const CheckInput& in, std::string_view call, std::string_view band,
                                std::string_view mode);
+
+// Where a station stands against the log, for marking it in a list of
+// stations heard: whether its country would be new overall or on the band,
+// and whether it was worked on the band and mode. In contest mode only the
+// contacts since the contest start count, and Dupe tells whether the
+// duplicate rule (Duplicate_check) matches one of them.
+struct WorkedState {
+    bool CountryKnown = false;  // the new-country flags hold (band, mode and country known)
+    bool NewCountry = false;
+    bool NewBandCountry = false;
+    bool Worked = false;  // the call on the band and mode
+    bool Dupe = false;
+
+    bool operator==(const WorkedState&) const = default;
+};
+
+// Scans the index from the newest record and stops as soon as nothing
+// further can change the answer.
+WorkedState CheckWorked(const CheckInput& in, std::string_view call, std::string_view band,
+                        std::string_view mode);
+// The same by splitting every record: the reference for the indexed scan.
+WorkedState CheckWorkedPlain(const CheckInput& in, std::string_view call, std::string_view band,
+                             std::string_view mode);
 
 }  // namespace logbook

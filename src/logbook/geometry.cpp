@@ -6,6 +6,8 @@
 
 #include <fmt/printf.h>
 
+#include "logbook/field_checks.h"
+
 namespace logbook {
 
 namespace {
@@ -100,6 +102,13 @@ std::string QrbQtfText(double distanceKm, double bearingDeg) {
 }
 
 std::string QrbText(double distanceKm) { return fmt::sprintf("QRB: %4.0fkm", distanceKm); }
+
+std::string QrbOfLocator(std::string_view locator, LatLon own) {
+    if (locator.size() != 6 || !IsValidLocator(locator)) return {};
+    const LatLon pos = LocatorToLatLon(locator);
+    if (pos.Latitude == 0 || pos.Longitude == 0) return {};
+    return QrbText(GreatCircle(false, own, pos).DistanceKm);
+}
 
 std::optional<std::string> CountryDataWarning(const CountryData& data) {
     if (data.CountryDataLoaded()) return std::nullopt;

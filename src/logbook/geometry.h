@@ -49,6 +49,9 @@ std::string UnknownCountryLine(std::string_view call);
 std::string QrbQtfText(double distanceKm, double bearingDeg);
 // "QRB:  612km", stored with a new contact that has a locator.
 std::string QrbText(double distanceKm);
+// The distance text of a new contact: QrbText of the short path to a valid
+// 6-character locator that gives a position; empty for any other locator.
+std::string QrbOfLocator(std::string_view locator, LatLon own);
 
 // The start-up status message when the country file gave nothing.
 inline constexpr const char* kCountryDataMissing = "Warning: Country/prefix data not found";

@@ -25,6 +25,7 @@ enum : std::size_t {
     Freq = 6,  // Hz, digits only
     RxFreq = 7,
     Spare8 = 8,
+    LotwSent = 8,  // the date the contact was uploaded to LoTW, "yyyymmdd"
     Mode = 9,
     RstSent = 10,
     RstRcvd = 11,
@@ -39,6 +40,7 @@ enum : std::size_t {
     Iota = 20,
     Grid = 21,
     Spare22 = 22,
+    LotwRcvd = 22,  // the date LoTW confirmed it, "yyyymmdd"
     EqslSent = 23,
     EqslRcvd = 24,
     Custom = 25,
@@ -78,8 +80,9 @@ std::string FormatLogFreq(std::string_view hz, FreqUnit unit);
 inline constexpr std::size_t kLogGridColumns = 10;
 inline constexpr std::array<std::string_view, kLogGridColumns> kLogGridHeaders = {
     "Date", "Time", "Freq", "Mode", "Call", "RSTS", "RSTR", "Name", "QTH", "Notes"};
+// The report columns hold a report and a contest exchange ("599 1234").
 inline constexpr std::array<int, kLogGridColumns> kLogGridColumnWidths = {76, 48, 53, 50, 75,
-                                                                          48, 47, 68, 73, 282};
+                                                                          62, 62, 68, 73, 253};
 inline constexpr int kLogGridRowHeight = 18;
 
 using LogGridRow = std::array<std::string, kLogGridColumns>;

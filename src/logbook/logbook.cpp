@@ -138,8 +138,8 @@ void Logbook::ReadLogFile() {
     const std::size_t loaded = i;
     for (; i < count; ++i) index_.AddUnloaded();
     grid_.EndUpdate();
-    // The last progress text is the one a refresh at every 10th record leaves.
-    if (loaded >= 10) SetStatus("Loading record " + std::to_string(loaded / 10 * 10));
+    // The progress is over: its last text would read as a load still running.
+    SetStatus("");
     if (loaded > 0) grid_.SetSelectedRow(static_cast<int>(loaded));
 
     if (count > 3) {
@@ -299,6 +299,12 @@ CheckCallResult Logbook::CheckCall(std::string_view call, std::string_view band,
                                    const CheckSettings& settings) const {
     const CheckInput in{lines_, index_, Countries, own, settings};
     return logbook::CheckCall(in, call, band, mode);
+}
+
+WorkedState Logbook::CheckWorked(std::string_view call, std::string_view band,
+                                 std::string_view mode, const CheckSettings& settings) const {
+    const CheckInput in{lines_, index_, Countries, LatLon{}, settings};
+    return logbook::CheckWorked(in, call, band, mode);
 }
 
 }  // namespace logbook

@@ -85,6 +85,8 @@ public:
 
     CheckCallResult CheckCall(std::string_view call, std::string_view band, std::string_view mode,
                               LatLon own, const CheckSettings& settings) const;
+    WorkedState CheckWorked(std::string_view call, std::string_view band, std::string_view mode,
+                            const CheckSettings& settings) const;
 
     ui::StringGrid& Grid() { return grid_; }
     ui::Application& UI() { return ui_; }

@@ -228,9 +228,12 @@ StatsResult ComputeStatistics(const StatsRequest& q) {
     std::unordered_map<std::string, CallFacts> facts;
     FoldedKeys keys;
     Own own;
+    bool first = true;
     for (std::size_t i = q.FirstRecord; i <= last; ++i) {
         const TLogItems r = SplitLogLine(q.Lines[i]);
-        if (i == q.FirstRecord) {
+        if (!q.FromStamp.empty() && r[field::QsoDateTime] < q.FromStamp) continue;
+        if (first) {
+            first = false;
             if (haveCountries) own.Country = LookupCountry(*q.Countries, q.My_Call);
             own.ItuZone = ZoneText(r[field::ExchSent]);
         }

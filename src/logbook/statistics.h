@@ -81,6 +81,8 @@ struct StatsRequest {
     // null: every line is a record.
     const LogIndex* Index = nullptr;
     std::size_t FirstRecord = 0, LastRecord = 0;  // both included
+    // Records that start before it (yyyymmddhhnnss) are left out; empty: none.
+    std::string FromStamp;
     const CountryData* Countries = nullptr;
     std::string My_Call;
     LatLon Own;

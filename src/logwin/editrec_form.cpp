@@ -39,7 +39,7 @@ TfrmEditRec::TfrmEditRec(ui::Application& app) : ui::Form(app, "frmEditRec", "Ed
 }
 
 void TfrmEditRec::PlaceControls() {
-    SetBounds(0, 0, 520, 392);
+    SetBounds(0, 0, 520, 416);
     struct Field {
         ui::Label* label;
         ui::Control* edit;
@@ -76,11 +76,13 @@ void TfrmEditRec::PlaceControls() {
     cbQSLRcvd.SetBounds(128, 284, 132, 20);
     cbeQSLSent.SetBounds(264, 284, 116, 20);
     cbeQSLRcvd.SetBounds(384, 284, 132, 20);
-    pnInfo.SetBounds(8, 312, 504, 24);
-    btnSendeQSL.SetBounds(8, 352, 96, 28);
-    txSending.SetBounds(112, 358, 180, 16);
-    btnOK.SetBounds(336, 352, 84, 28);
-    btnCancel.SetBounds(428, 352, 84, 28);
+    cbLoTWSent.SetBounds(8, 308, 116, 20);
+    cbLoTWRcvd.SetBounds(128, 308, 132, 20);
+    pnInfo.SetBounds(8, 336, 504, 24);
+    btnSendeQSL.SetBounds(8, 376, 96, 28);
+    txSending.SetBounds(112, 382, 180, 16);
+    btnOK.SetBounds(336, 376, 84, 28);
+    btnCancel.SetBounds(428, 376, 84, 28);
 }
 
 void TfrmEditRec::WireEvents() {
@@ -138,6 +140,8 @@ void TfrmEditRec::Fill(const TLogItems& record, const std::string& info) {
     cbQSLRcvd.SetChecked(f.QSLRcvd);
     cbeQSLSent.SetChecked(f.eQSLSent);
     cbeQSLRcvd.SetChecked(f.eQSLRcvd);
+    cbLoTWSent.SetChecked(f.LoTWSent);
+    cbLoTWRcvd.SetChecked(f.LoTWRcvd);
     if (f.eQSLSent) btnSendeQSL.SetEnabled(false);
     pnInfo.SetCaption(info);
 }
@@ -167,6 +171,8 @@ EditorFields TfrmEditRec::Fields() const {
     f.QSLRcvd = cbQSLRcvd.Checked();
     f.eQSLSent = cbeQSLSent.Checked();
     f.eQSLRcvd = cbeQSLRcvd.Checked();
+    f.LoTWSent = cbLoTWSent.Checked();
+    f.LoTWRcvd = cbLoTWRcvd.Checked();
     return f;
 }
 

@@ -61,6 +61,8 @@ public:
     ui::CheckBox cbQSLRcvd{*this, "cbQSLRcvd", "QSL Received"};
     ui::CheckBox cbeQSLSent{*this, "cbeQSLSent", "eQSL Sent"};
     ui::CheckBox cbeQSLRcvd{*this, "cbeQSLRcvd", "eQSL Received"};
+    ui::CheckBox cbLoTWSent{*this, "cbLoTWSent", "LoTW sent"};  // field 8
+    ui::CheckBox cbLoTWRcvd{*this, "cbLoTWRcvd", "LoTW rcvd"};  // field 22
     ui::Panel pnInfo{*this, "pnInfo"};
     ui::Button btnSendeQSL{*this, "btnSendeQSL", "Send eQSL"};
     ui::Label txSending{*this, "txSending"};

@@ -44,13 +44,16 @@ void ScreenPoint(const ui::Control& control, int& x, int& y) {
 
 }  // namespace
 
-std::optional<RecordRange> ContestRange(const LogList& lines, const std::string& contestStart) {
-    if (contestStart.empty() || lines.empty()) return std::nullopt;
-    std::size_t first = lines.size();
-    while (first > 0 && !(SplitLogLine(lines[first - 1])[field::QsoDateTime] < contestStart))
-        --first;
-    if (first == lines.size()) return std::nullopt;  // the last record is before the start
-    return RecordRange{first, lines.size() - 1};
+std::optional<RecordRange> ContestRange(const LogIndex& index, const std::string& contestStart) {
+    if (contestStart.empty()) return std::nullopt;
+    std::optional<RecordRange> range;
+    for (std::size_t i = 0; i < index.Size(); ++i) {
+        const LogIndex::Entry& e = index.At(i);
+        if (!e.Loaded || e.Stamp < contestStart) continue;
+        if (!range) range = RecordRange{i, i, contestStart};
+        range->Last = i;
+    }
+    return range;
 }
 
 std::optional<std::size_t> FindCall(const LogList& lines, const LogIndex& index,
@@ -147,7 +150,8 @@ void LogWindow::sgLogDblClick() {
     if (top < 1) return;
     if (bottom > top) {
         if (OnExportRange)
-            OnExportRange(static_cast<std::size_t>(top - 1), static_cast<std::size_t>(bottom - 1));
+            OnExportRange(RecordRange{
+                static_cast<std::size_t>(top - 1), static_cast<std::size_t>(bottom - 1), {}});
         return;
     }
     EditRecord(static_cast<std::size_t>(top - 1));
@@ -250,23 +254,24 @@ void LogWindow::Search() {
 std::optional<RecordRange> LogWindow::SelectedRange() const {
     const int top = grid_.SelectedRow(), bottom = grid_.SelectionBottom();
     if (top < 1 || bottom <= top) return std::nullopt;
-    return RecordRange{static_cast<std::size_t>(top - 1), static_cast<std::size_t>(bottom - 1)};
+    return RecordRange{static_cast<std::size_t>(top - 1), static_cast<std::size_t>(bottom - 1), {}};
 }
 
 std::optional<RecordRange> LogWindow::CurrentContestRange() const {
-    return ContestRange(log_.Lines(), CurrentSettings().ContestStart);
+    return ContestRange(log_.Index(), CurrentSettings().ContestStart);
 }
 
 void LogWindow::ShowStatistics(RecordRange range) {
     stats_.FirstRecord = range.First;
     stats_.LastRecord = range.Last;
+    stats_.FromStamp = range.From;
     SetModal(true);
     stats_.ShowModal();
     SetModal(false);
 }
 
 void LogWindow::mnuStats0Click() {
-    if (log_.RecordCount() > 0) ShowStatistics({0, log_.RecordCount() - 1});
+    if (log_.RecordCount() > 0) ShowStatistics({0, log_.RecordCount() - 1, {}});
 }
 
 void LogWindow::mnuStats1Click() {
@@ -278,11 +283,11 @@ void LogWindow::mnuStats2Click() {
 }
 
 void LogWindow::mnuExport1Click() {
-    if (const auto r = SelectedRange(); r && OnExportRange) OnExportRange(r->First, r->Last);
+    if (const auto r = SelectedRange(); r && OnExportRange) OnExportRange(*r);
 }
 
 void LogWindow::mnuExport2Click() {
-    if (const auto r = CurrentContestRange(); r && OnExportRange) OnExportRange(r->First, r->Last);
+    if (const auto r = CurrentContestRange(); r && OnExportRange) OnExportRange(*r);
 }
 
 void LogWindow::mnuImportADIFClick() {

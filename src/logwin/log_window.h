@@ -29,16 +29,19 @@ class Logbook;
 class TfrmEditRec;
 class TfrmStats;
 
-// A range of record indexes, both included.
+// A range of record indexes, both included. With From set (a start
+// yyyymmddhhnnss), the records in it that start before From are no part of it.
 struct RecordRange {
     std::size_t First = 0, Last = 0;
+    std::string From;
     bool operator==(const RecordRange&) const = default;
 };
 
-// From the last record back while the stamps are not below contestStart
-// (plain comparison): the record after the first earlier one (record 0 when
-// none is earlier) to the last. Nothing for an empty log or start.
-std::optional<RecordRange> ContestRange(const LogList& lines, const std::string& contestStart);
+// The records that start at or after contestStart (plain comparison),
+// wherever they stand in the log: from the first of them to the last, with
+// From the start. Nothing for an empty start or when no loaded record starts
+// in the contest.
+std::optional<RecordRange> ContestRange(const LogIndex& index, const std::string& contestStart);
 
 // The first record from `from` whose call begins with searchText (already
 // upper-cased; compared as plain text). Lines that are not loaded records are
@@ -63,7 +66,7 @@ public:
     std::function<std::string()> TodayUtc;
 
     // What other windows do with the log.
-    std::function<void(std::size_t first, std::size_t last)> OnExportRange;
+    std::function<void(const RecordRange& records)> OnExportRange;
     std::function<void()> OnImport;
     std::function<void(std::size_t record)> OnSpot;
     std::function<void(std::size_t record)> OnSendEqsl;

@@ -74,6 +74,8 @@ EditorFields EditorFieldsOf(const TLogItems& r) {
     f.QSLRcvd = !r[field::QslRcvd].empty();
     f.eQSLSent = !r[field::EqslSent].empty();
     f.eQSLRcvd = !r[field::EqslRcvd].empty();
+    f.LoTWSent = !r[field::LotwSent].empty();
+    f.LoTWRcvd = !r[field::LotwRcvd].empty();
     return f;
 }
 
@@ -108,6 +110,8 @@ TLogItems EditedRecord(const TLogItems& original, const EditorFields& shown, con
     r[field::QslRcvd] = QslDate(e.QSLRcvd, original[field::QslRcvd], todayUtc);
     r[field::EqslSent] = QslDate(e.eQSLSent, original[field::EqslSent], todayUtc);
     r[field::EqslRcvd] = QslDate(e.eQSLRcvd, original[field::EqslRcvd], todayUtc);
+    r[field::LotwSent] = QslDate(e.LoTWSent, original[field::LotwSent], todayUtc);
+    r[field::LotwRcvd] = QslDate(e.LoTWRcvd, original[field::LotwRcvd], todayUtc);
     return r;
 }
 

@@ -15,6 +15,7 @@ struct EditorFields {
     std::string Date, Time, TimeEnded, Freq, Mode, Call, RSTs, RSTr, Exchs, Exchr, Name, QTH, Grid,
         Notes, IOTA, QSLMgr, Custom, Domain, County;
     bool QSLSent = false, QSLRcvd = false, eQSLSent = false, eQSLRcvd = false;
+    bool LoTWSent = false, LoTWRcvd = false;
 
     bool operator==(const EditorFields&) const = default;
 };
@@ -37,7 +38,7 @@ EditorFields EditorFieldsOf(const TLogItems& items);
 // seconds or with Hz below the shown kHz keeps them when only other fields
 // are edited; the duration likewise follows "Time ended" only when that
 // changed. A mode that is not in the list (nothing chosen) stays as stored.
-// QSL boxes: unticked empties the date, ticked without a date gets today
+// QSL, eQSL and LoTW boxes: unticked empties the date, ticked without a date gets today
 // ("yyyymmdd", UTC), ticked with a date keeps it.
 TLogItems EditedRecord(const TLogItems& original, const EditorFields& shown,
                        const EditorFields& edited, const std::string& todayUtc);

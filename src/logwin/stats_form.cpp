@@ -8,7 +8,8 @@ namespace logbook {
 
 namespace {
 
-constexpr int kStatsColWidth = 60;
+// The band column holds "160m"; "Continents" needs more than the counts.
+constexpr int kStatsColWidths[] = {56, 60, 60, 60, 60, 60, 64, 60};
 
 }  // namespace
 
@@ -31,7 +32,7 @@ TfrmStats::TfrmStats(ui::Application& app, const Logbook& log, TfrmDetail& detai
                           "IARU HF Championship contact points", "Unique exchanges received",
                           "Sum of QRBs (from grid locator)", "Greatest QRB (from grid locator)"});
     cbExtraType.SetItemIndex(0);
-    sgStats.SetBounds(6, 72, 484, 268);  // the eight 60-pixel columns and the frame
+    sgStats.SetBounds(6, 72, 484, 268);  // the eight columns and the frame
     sgStats.SetColCount(8);
     sgStats.FixedRows = 1;
     sgStats.FixedCols = 1;
@@ -39,7 +40,7 @@ TfrmStats::TfrmStats(ui::Application& app, const Logbook& log, TfrmDetail& detai
     const char* const headers[] = {"Band",  "QSOs",      "Calls",      "Prefixes",
                                    "Grids", "Countries", "Continents", "Extra"};
     for (int c = 0; c < 8; ++c) {
-        sgStats.SetColWidth(c, kStatsColWidth);
+        sgStats.SetColWidth(c, kStatsColWidths[c]);
         sgStats.SetCell(c, 0, headers[c]);
     }
     Label1.SetBounds(8, 348, 480, 16);
@@ -72,6 +73,7 @@ void TfrmStats::ComputeStatistics() {
     q.Index = &log_.Index();
     q.FirstRecord = FirstRecord;
     q.LastRecord = LastRecord;
+    q.FromStamp = FromStamp;
     q.Countries = log_.Countries;
     q.My_Call = s.My_Call;
     q.Own = s.Own;

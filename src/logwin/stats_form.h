@@ -33,6 +33,8 @@ public:
 
     // The record range, both included; set before the window is shown.
     std::size_t FirstRecord = 0, LastRecord = 0;
+    // Records that start before it are left out (the contest's); empty: none.
+    std::string FromStamp;
     // The column of the cell the last mouse press hit (the grid selects rows).
     int SelectedCol = 1;
     std::function<LogWindowSettings()> Settings;

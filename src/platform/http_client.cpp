@@ -32,6 +32,11 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t n, void* user) {
     return len;
 }
 
+int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* cancelled = static_cast<const std::function<bool()>*>(user);
+    return (*cancelled)() ? 1 : 0;
+}
+
 }  // namespace
 
 std::string UrlForDisplay(const std::string& url) {
@@ -42,6 +47,33 @@ std::string UrlForDisplay(const std::string& url) {
     const std::size_t at = out.rfind('@', pathStart == std::string::npos ? out.size() : pathStart);
     if (at != std::string::npos && at >= hostStart) out.erase(hostStart, at + 1 - hostStart);
     return out;
+}
+
+bool KeepsSecretSafe(const std::string& url) {
+    std::string lower = url;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (lower.starts_with("https://")) return true;
+    if (!lower.starts_with("http://")) return false;
+    std::string authority = lower.substr(7, lower.find_first_of("/?#", 7) - 7);
+    if (const std::size_t at = authority.rfind('@'); at != std::string::npos)
+        authority.erase(0, at + 1);
+    std::string host;
+    if (authority.starts_with("[")) {
+        const std::size_t close = authority.find(']');
+        if (close == std::string::npos) return false;
+        host = authority.substr(1, close - 1);
+    } else {
+        host = authority.substr(0, authority.find(':'));
+    }
+    if (host == "localhost" || host == "::1") return true;
+    if (!host.starts_with("127.")) return false;
+    int dots = 0;
+    for (char c : host) {
+        if (c == '.') ++dots;
+        else if (c < '0' || c > '9') return false;
+    }
+    return dots == 3 && host.back() != '.' && host.find("..") == std::string::npos;
 }
 
 HttpClient::HttpClient(HttpOptions options) : options_(options) {
@@ -91,6 +123,11 @@ HttpResponse HttpClient::Perform(const char* method, const std::string& url,
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(c, CURLOPT_MAXCONNECTS, 1L);
+    if (cancelled_) {
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Progress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &cancelled_);
+    }
     // A proxy from the environment serves remote hosts only, never this machine.
     curl_easy_setopt(c, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
 

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -41,6 +43,9 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     HttpOptions& Options() { return options_; }
+    // Asked while a request runs (on its thread); true ends it as a failure
+    // at once, so that a closing program need not wait out the time-out.
+    void SetCancel(std::function<bool()> cancelled) { cancelled_ = std::move(cancelled); }
 
     HttpResponse Post(const std::string& url, const std::string& body,
                       const std::string& contentType, const std::vector<std::string>& headers = {});
@@ -51,11 +56,16 @@ private:
                          const std::string& contentType, const std::vector<std::string>& headers);
 
     HttpOptions options_;
+    std::function<bool()> cancelled_;
     void* curl_ = nullptr;  // CURL*, kept between requests for its connection cache
 };
 
 // The address as it may appear in a message or the trace: without its query,
 // fragment and user information ("http://u:p@h/x?k=v" gives "http://h/x").
 std::string UrlForDisplay(const std::string& url);
+
+// Whether a password may travel to this address: HTTPS anywhere, plain HTTP
+// only to this machine (127.x.y.z, ::1, localhost).
+bool KeepsSecretSafe(const std::string& url);
 
 }  // namespace platform

@@ -38,6 +38,10 @@ inline std::string Trim(std::string_view text, Blank blank) {
 // The characters of UTF-8 text; text that is not valid UTF-8 counts its bytes.
 std::size_t Utf8Length(std::string_view text);
 
+// Outside bytes as widget text: valid UTF-8 stays as it is, any other byte is
+// taken as the ISO-8859-1 character of its value.
+std::string AsUtf8(std::string_view bytes);
+
 // The decimal point of every number the program reads or writes.
 inline constexpr char kDecimalSeparator = '.';
 

@@ -54,6 +54,7 @@ TfrmSettings::TfrmSettings(ui::Application& ui, config::ConfigStore& store,
     cbRxSoundCard.SetItems(Texts(kSoundDevices));
     cbCWCenterFreq.SetItems(Texts(kCWCenterFreqs));
     cbEncoding.SetItems(EncodingItems());
+    cbLookupService.SetItems({"None", "QRZ.com", "HamQTH"});
     lbRxSoundCard.SetCaption("Sound device:");
     lbTxSoundCard.SetCaption("");
     cbTxSoundCard.SetEnabled(false);
@@ -86,6 +87,7 @@ TfrmSettings::TfrmSettings(ui::Application& ui, config::ConfigStore& store,
     edRigServerPort = static_cast<ui::Edit*>(FindControl("edRigServerPort"));
     edRigServerAddress = static_cast<ui::Edit*>(FindControl("edRigServerAddress"));
     edUpdateHost = static_cast<ui::Edit*>(FindControl("edUpdateHost"));
+    edFldigiPort = static_cast<ui::Edit*>(FindControl("edFldigiPort"));
     // The contest aids: the two files on the rows below the contest settings,
     // the list's box and the band map's age beside the alerts.
     edSCPFile = static_cast<ui::Edit*>(FindControl("edSCPFile"));
@@ -100,6 +102,13 @@ TfrmSettings::TfrmSettings(ui::Application& ui, config::ConfigStore& store,
     edCallHistoryFile->SetHint(
         "Name, QTH and exchange of each call, in the shared call-history format");
     edBandMapAge->SetHint("Spots older than this many minutes leave the band map");
+    if (ui::Control* c = FindControl("edLoTWLocation"))
+        c->SetHint("The station location as tqsl knows it (tqsl -l)");
+    cbLookupService.SetHint("Fill name, QTH and locator from a call book when the call is left");
+    FindControl("edWSJTXAddress")
+        ->SetHint("WSJT-X's UDP Server: 127.0.0.1, or a multicast group such as 224.0.0.1");
+    for (const char* name : {"edWSJTXNewCountry", "edWSJTXNewBand", "edWSJTXWorked"})
+        FindControl(name)->SetHint("Background colour as #RRGGBB; empty: no mark");
 
     WireEvents();
 }
@@ -119,6 +128,9 @@ void TfrmSettings::PlaceControls() {
     for (ui::GroupBox* g :
          {&gbLog, &gbRadio, &gbContest, &gbEQSL, &gbSoundcard, &gbDXCluster, &gbFldigi, &gbLookups})
         g->SetBounds(8, 8, 680, 280);
+    // Fldigi and WSJT-X share their page.
+    gbFldigi.SetHeight(84);
+    gbWSJTX.SetBounds(8, 96, 680, 196);
 
     // Logging
     PlaceRow(lbMyCall, edMyCall, 0, 100);
@@ -201,6 +213,11 @@ void TfrmSettings::PlaceControls() {
     gbEncoding.SetBounds(8, 124, 680, 56);
     PlaceRow(lbEncoding, cbEncoding, 0, 200);
     gbPropagation.SetBounds(8, 184, 680, 100);
+
+    // Online
+    gbLoTW.SetBounds(8, 8, 336, 280);
+    gbCallbook.SetBounds(352, 8, 336, 280);
+    PlaceRow(lbLookupService, cbLookupService, 0, 120);
 }
 
 int TfrmSettings::NextRow(const ui::Control& group) const {
@@ -248,7 +265,7 @@ void TfrmSettings::MakeTableControls() {
             auto lb = std::make_unique<ui::Label>(group, "lb" + name.substr(2),
                                                   std::string(place.Caption));
             auto ed = std::make_unique<ui::Edit>(group, name);
-            ed->PasswordChar = (row.Flags & config::kSecret) != 0;  // a password is never shown
+            if (row.Flags & config::kSecret) ed->PasswordChar = true;
             PlaceRow(*lb, *ed, row_, place.Width > 0 ? place.Width : kPathWidth);
             extra_controls_.push_back(std::move(lb));
             extra_controls_.push_back(std::move(ed));

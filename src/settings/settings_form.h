@@ -131,6 +131,7 @@ public:
     ui::Label lbFldigiPath{gbFldigi, "lbFldigiPath", "Path to Fldigi:"};
     ui::Edit edFldigiPath{gbFldigi, "edFldigiPath"};
     ui::Button btnBrwseFldigi{gbFldigi, "btnBrwseFldigi", "..."};
+    ui::GroupBox gbWSJTX{tsDigimode, "gbWSJTX", " WSJT-X "};
 
     // "Lookups"
     ui::TabSheet tsLookups{PageControl1, "tsLookups", "Lookups"};
@@ -160,6 +161,13 @@ public:
     ui::ComboBox cbEncoding{gbEncoding, "cbEncoding"};
     ui::GroupBox gbPropagation{tsMisc, "gbPropagation", " Propagation "};
 
+    // "Online": LoTW and the call book; their boxes come from the settings table.
+    ui::TabSheet tsOnline{PageControl1, "tsOnline", "Online"};
+    ui::GroupBox gbLoTW{tsOnline, "gbLoTW", " Logbook of the World "};
+    ui::GroupBox gbCallbook{tsOnline, "gbCallbook", " Call-book look-up "};
+    ui::Label lbLookupService{gbCallbook, "lbLookupService", "Service:"};
+    ui::ComboBox cbLookupService{gbCallbook, "cbLookupService"};
+
     ui::Button btnOK{*this, "btnOK", "OK"};
     ui::Button btnCancel{*this, "btnCancel", "Cancel"};
 
@@ -169,6 +177,7 @@ public:
     ui::Edit* edRigServerPort = nullptr;     // Rig_Server_Port
     ui::Edit* edRigServerAddress = nullptr;  // Rig_Server_Address
     ui::Edit* edUpdateHost = nullptr;        // Update_Host
+    ui::Edit* edFldigiPort = nullptr;        // Fldigi_Port
     ui::CheckBox* cbSCPShow = nullptr;       // SCP_Show
     ui::Edit* edSCPFile = nullptr;           // SCP_File
     ui::Edit* edCallHistoryFile = nullptr;   // Call_History_File

@@ -32,7 +32,7 @@ const char* const kHelp[] = {"     Control commands",
 TfrmMacro::TfrmMacro(ui::Application& ui, const ui::Form& mainWindow)
     : ui::Form(ui, "frmMacro", "Edit macro"), main_(mainWindow) {
     BorderStyle = ui::BorderStyle::Dialog;
-    SetBounds(0, 0, 540, 280);
+    SetBounds(0, 0, 564, 280);
     lbCaption.SetBounds(8, 12, 96, 16);
     edCaption.SetBounds(104, 8, 120, 23);
     lbFuncKey.SetBounds(236, 12, 84, 16);
@@ -43,7 +43,8 @@ TfrmMacro::TfrmMacro(ui::Application& ui, const ui::Form& mainWindow)
     mmMacro.SetBounds(8, 84, 340, 152);
     mmMacro.WordWrap = false;
     mmMacro.ScrollBars = true;
-    ListBox1.SetBounds(356, 8, 176, 228);
+    // The longest line beside the scroll bar.
+    ListBox1.SetBounds(356, 8, 200, 228);
     ListBox1.SetItems(std::vector<std::string>(std::begin(kHelp), std::end(kHelp)));
     btnOK.SetBounds(8, 244, 80, 28);
     btnOK.ModalRes = ui::ModalResult::Ok;

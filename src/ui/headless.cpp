@@ -244,12 +244,17 @@ ModalResult HeadlessApplication::MessageDlg(const std::string& text, const std::
         MessageAnswers.pop_front();
     }
     if (answer == ModalResult::None) {
-        if (buttons & mbOK) answer = ModalResult::Ok;
+        if ((buttons & mbDefaultNo) && (buttons & mbNo)) answer = ModalResult::No;
+        else if (buttons & mbOK) answer = ModalResult::Ok;
         else if (buttons & mbYes) answer = ModalResult::Yes;
         else if (buttons & mbNo) answer = ModalResult::No;
         else answer = ModalResult::Cancel;
     }
     Messages.push_back({text, caption, type, buttons, answer});
+    if (OnMessage) {
+        const RecordedMessage shown = Messages.back();
+        OnMessage(shown);
+    }
     return answer;
 }
 

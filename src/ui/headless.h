@@ -54,10 +54,14 @@ public:
 
     // --- scripted dialogs
     // Answers for message boxes, taken in order; when none is queued the
-    // box gets DefaultAnswer, or its first button when that is None.
+    // box gets DefaultAnswer, or when that is None its default button: No
+    // with mbDefaultNo, otherwise its first button.
     std::deque<ModalResult> MessageAnswers;
     ModalResult DefaultAnswer = ModalResult::None;
     std::vector<RecordedMessage> Messages;
+    // Runs while a box is up, after its answer is chosen: what a test does
+    // meanwhile, as another program would.
+    std::function<void(const RecordedMessage&)> OnMessage;
     // The last message's text, or empty.
     std::string LastMessage() const {
         return Messages.empty() ? std::string() : Messages.back().Text;

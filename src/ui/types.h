@@ -87,6 +87,9 @@ constexpr MsgButtons mbNo = 8;
 constexpr MsgButtons mbYesNo = mbYes | mbNo;
 constexpr MsgButtons mbOKCancel = mbOK | mbCancel;
 constexpr MsgButtons mbYesNoCancel = mbYes | mbNo | mbCancel;
+// Not a button: No is the answer Enter gives (a question whose Yes destroys
+// something).
+constexpr MsgButtons mbDefaultNo = 16;
 
 struct Rect {
     int Left = 0, Top = 0, Width = 0, Height = 0;

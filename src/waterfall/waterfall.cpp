@@ -100,7 +100,15 @@ void TWaterfall::AddSample(int value) {
     }
 }
 
-void TWaterfall::Transform() {
+// Plain arithmetic with no branch worth a fuzzer's attention: without its
+// coverage hooks in the inner loop a fuzz input costs a hundredth.
+#if defined(__clang__)
+#define TARVO_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define TARVO_NO_COVERAGE
+#endif
+
+TARVO_NO_COVERAGE void TWaterfall::Transform() {
     for (int a = 0; a < kBins; ++a) {
         int b = 0;
         std::int32_t s = 0, c = 0;

@@ -56,8 +56,9 @@ TEST_F(ClusterWiringTest, TheWindowIsScaledToTheScreenLikeTheOthers) {
     StartWith(node);
     main().btnDXCluster.Click();
     ASSERT_NE(Window(), nullptr);
-    EXPECT_EQ(Window()->Width(), 600);
-    EXPECT_EQ(Window()->sgCluster.Width(), 576);
+    // The design's 540 and 524 pixels at 144 dpi.
+    EXPECT_EQ(Window()->Width(), 810);
+    EXPECT_EQ(Window()->sgCluster.Width(), 786);
 }
 
 TEST_F(ClusterWiringTest, DisconnectingTheRadioClosesTheWindow) {

@@ -53,7 +53,7 @@ TEST(LogDigest, TheDuplicateRuleAgreesWithTheWorkedBeforeCheck) {
     logbook::LogList lines;
     logbook::LogIndex index;
     for (int i = 0; i < 300; ++i) {
-        char stamp[16];
+        char stamp[32];
         std::snprintf(stamp, sizeof stamp, "202406%02d%02d%02d00", 1 + i / 60, i / 4 % 24, i % 60);
         const TLogItems r = Record(calls[rng() % 7], stamp, hz[rng() % 3], modes[rng() % 2]);
         lines.push_back(logbook::JoinLogItems(r));

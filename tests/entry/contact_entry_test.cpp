@@ -76,9 +76,10 @@ TEST_F(ContactEntry, ALoggedContactBecomesOneRecordLine) {
         "fb;;;;;IO93fs;;;;" +
         logbook::QrbText(path.DistanceKm) + ";";
     EXPECT_EQ(LogText(), line + "\n");
+    // The row shows the record as it will after a reload.
     EXPECT_EQ(f.sgLog.Row(1),
-              (std::vector<std::string>{"2012-04-05", "14:30", "14.07", "CW", "G4XYZ", "599", "579",
-                                        "John", "Leeds", "tnx fb"}));
+              (std::vector<std::string>{"2012-04-05", "14:30", "14.070", "CW", "G4XYZ", "599",
+                                        "579", "John", "Leeds", "tnx fb"}));
     EXPECT_TRUE(log().LogChanged);
     EXPECT_FALSE(app->Entry->QsoInProgress);
     EXPECT_FALSE(entry().SavingRecord);
@@ -96,6 +97,22 @@ TEST_F(ContactEntry, ALoggedContactBecomesOneRecordLine) {
     EXPECT_EQ(second[logbook::field::Duration], "0");
     EXPECT_EQ(second[logbook::field::Custom], "");
     EXPECT_EQ(second[logbook::field::Freq], "14070000");
+}
+
+// The grid shows a saved contact from the log itself, as it shows the loaded
+// ones: a change to the record (the editor's) shows at once, and the grid
+// keeps no copy of the row.
+TEST_F(ContactEntry, ASavedRowIsReadFromTheLog) {
+    StartWith("");
+    TfrmMain& f = main();
+    FillValidContact("G4XYZ");
+    f.edName.SetText("John");
+    app->Entry->SaveContact();
+    ASSERT_EQ(f.sgLog.Cell(7, 1), "John");
+    logbook::TLogItems r = logbook::SplitLogLine(log().Lines().at(0));
+    r[logbook::field::Name] = "Jean";
+    ASSERT_TRUE(log().ReplaceRecord(0, r).ok);
+    EXPECT_EQ(f.sgLog.Cell(7, 1), "Jean");
 }
 
 TEST(ContactDuration, WholeSecondsAndZeroWhenEitherEndIsUnset) {
@@ -346,6 +363,68 @@ TEST_F(ContactEntry, InContestModeADuplicateClearsTheCall) {
     app->Entry->CheckWorkedBefore("G4XYZ", "20m", "CW");
     ui.ProcessMessages();
     EXPECT_EQ(f.ActiveControl(), &f.edExchr);
+}
+
+// Enter saves the entry as it is at that moment, whether or not the main
+// timer has enabled Save since the last key; keys that reach the window while
+// the save runs belong to the next contact.
+TEST_F(ContactEntry, EnterSavesAtOnceAndKeysTypedAfterItGoToTheNextContact) {
+    StartWith("");
+    TfrmMain& f = main();
+    for (const bool tickFirst : {false, true}) {
+        SCOPED_TRACE(tickFirst ? "after a tick" : "before any tick");
+        Tick();  // Save is disabled for the empty entry
+        ASSERT_FALSE(f.btnLogSave.Enabled());
+        FillValidContact(tickFirst ? "G4XYZ" : "DL1ABC");
+        ui::TypeText(f.edName, "john");
+        if (tickFirst) Tick();
+        // The window system delivers these while the save is running.
+        ui.QueueAsync([&] { ui::TypeText(f.edName, "jean"); });
+        const std::size_t before = log().RecordCount();
+        ui::PressKey(f.edName, ui::VK_RETURN);
+        ui.ProcessMessages();
+        ASSERT_EQ(log().RecordCount(), before + 1);
+        EXPECT_EQ(logbook::SplitLogLine(log().Lines().back())[logbook::field::Name], "John");
+        EXPECT_EQ(f.edName.Text(), "Jean");
+        EXPECT_EQ(f.edCall.Text(), "");
+        f.edName.SetText("");
+    }
+}
+
+// A duplicate abandoned in contest mode leaves no start behind: the next
+// contact is logged at the time it is saved. A time typed by hand stays.
+TEST_F(ContactEntry, InContestModeAContactIsLoggedWhenSavedNotWhenADupeStarted) {
+    StartWith(
+        "<Contest_mode Value=\"True\"/><Contest_start_date Value=\"2012/04/05\"/>"
+        "<Contest_start_time Value=\"00:00\"/>",
+        RecordLine("DL1ABC", "20120405120000") + "\n", true);
+    TfrmMain& f = main();
+    f.edFreq.SetText("14.070");
+    f.cbMode.SetText("CW");
+    f.btnLogStart.Click();  // 14:30
+    ui::TypeText(f.edCall, "DL1ABC");
+    app->Entry->edCallExit();
+    ASSERT_EQ(ui.LastMessage(), "QSO before!");
+    EXPECT_EQ(f.edTime.Text(), "");
+    EXPECT_FALSE(entry().QsoInProgress);
+
+    now += 6.0 / 1440;  // 14:36
+    ui::TypeText(f.edCall, "G4XYZ");
+    app->Entry->edCallExit();
+    ui::TypeText(f.edExchr, "005");
+    ui::PressKey(f.edExchr, ui::VK_RETURN);
+    ASSERT_EQ(log().RecordCount(), 2u);
+    const logbook::TLogItems saved = logbook::SplitLogLine(log().Lines().back());
+    EXPECT_EQ(saved[logbook::field::Call], "G4XYZ");
+    EXPECT_EQ(saved[logbook::field::QsoDateTime], "20120405143600");
+    EXPECT_EQ(saved[logbook::field::Name], "");  // not the duplicate's
+
+    FillValidContact("W1AW");  // 14:30 typed in
+    f.edExchr.SetText("006");
+    ui::PressKey(f.edExchr, ui::VK_RETURN);
+    ASSERT_EQ(log().RecordCount(), 3u);
+    EXPECT_EQ(logbook::SplitLogLine(log().Lines().back())[logbook::field::QsoDateTime],
+              "20120405143000");
 }
 
 }  // namespace

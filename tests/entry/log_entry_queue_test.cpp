@@ -70,6 +70,35 @@ TEST(LogEntryMessage, BytesThatAreNotUtf8BecomeCharacters) {
     EXPECT_EQ(f.Notes, "ok \xc3\xa4");
 }
 
+// A second program on this computer (or a test) takes a queue of its own
+// with --queue-key=KEY; a key that is not a whole positive number is refused
+// rather than read as some other key (0 would make a private queue).
+TEST(LogEntryQueueKey, TheCommandLineKeyIsAWholePositiveNumber) {
+    const struct {
+        const char* text;
+        std::optional<key_t> key;
+    } cases[] = {
+        {"1238", 1238},
+        {"0x4D6", 1238},
+        {"0X5a000001", 0x5A000001},
+        {"2147483647", 0x7FFFFFFF},
+        {"0", std::nullopt},
+        {"0x0", std::nullopt},
+        {"-5", std::nullopt},
+        {"+5", std::nullopt},
+        {"0x-1", std::nullopt},
+        {"", std::nullopt},
+        {"0x", std::nullopt},
+        {"12ab", std::nullopt},
+        {" 12", std::nullopt},
+        {"12 ", std::nullopt},
+        {"2147483648", std::nullopt},
+        {"0xFFFFFFFF", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(logbook::ParseQueueKey(c.text), c.key) << c.text;
+}
+
 class LogEntryQueue : public LogbookApp {
 protected:
     void Send(const std::string& text, long type = logbook::kLogEntryMessageType) {

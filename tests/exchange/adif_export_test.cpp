@@ -128,34 +128,41 @@ TEST(AdifExportFields, TheQslCardCaseAndTheChecksOfSomeFields) {
     EXPECT_FALSE(AdifRecordLine(odd, AdifFieldSet::All));
 }
 
-TEST(AdifExportFields, ExclusionsApplyToTheQslCardSetOnly) {
+// The QSL card set takes all three boxes; "All fields" takes "Exclude QSL
+// already sent" too; the eQSL and contest sets take none.
+TEST(AdifExportFields, ExclusionsApplyToTheQslCardSetAndQslSentToAllFields) {
     struct Case {
         const char* what;
         logbook::TLogItems rec;
         AdifExclusions exc;
-        bool excluded;
+        bool excluded;         // from the QSL card set
+        bool excludedFromAll;  // from "All fields"
     };
     const auto on = [](bool contest, bool fm, bool sent) {
         return AdifExclusions{contest, fm, sent};
     };
     const Case cases[] = {
-        {"contest contact", Record({{f::ExchSent, "001"}}), on(true, false, false), true},
+        {"contest contact", Record({{f::ExchSent, "001"}}), on(true, false, false), true, false},
         {"contest contact, box clear", Record({{f::ExchSent, "001"}}), on(false, false, false),
+         false, false},
+        {"2 m FM", Record({{f::Freq, "145500000"}, {f::Mode, "FM"}}), on(false, true, false), true,
          false},
-        {"2 m FM", Record({{f::Freq, "145500000"}, {f::Mode, "FM"}}), on(false, true, false), true},
-        {"10 m FM", Record({{f::Freq, "29600000"}, {f::Mode, "FM"}}), on(false, true, false),
+        {"10 m FM", Record({{f::Freq, "29600000"}, {f::Mode, "FM"}}), on(false, true, false), false,
          false},
         {"FM without a number", Record({{f::Freq, "x"}, {f::Mode, "FM"}}), on(false, true, false),
-         true},
+         true, false},
         {"2 m SSB", Record({{f::Freq, "144300000"}, {f::Mode, "SSB"}}), on(false, true, false),
+         false, false},
+        {"QSL sent", Record({{f::QslSent, "20120101"}}), on(false, false, true), true, true},
+        {"QSL sent, box clear", Record({{f::QslSent, "20120101"}}), on(true, true, false), false,
          false},
-        {"QSL sent", Record({{f::QslSent, "20120101"}}), on(false, false, true), true},
-        {"QSL not sent", Record({}), on(true, true, true), false},
+        {"QSL not sent", Record({}), on(true, true, true), false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(IsExcluded(c.rec, AdifFieldSet::QslCard, c.exc), c.excluded);
-        for (AdifFieldSet other : {AdifFieldSet::Eqsl, AdifFieldSet::Contest, AdifFieldSet::All})
+        EXPECT_EQ(IsExcluded(c.rec, AdifFieldSet::All, c.exc), c.excludedFromAll);
+        for (AdifFieldSet other : {AdifFieldSet::Eqsl, AdifFieldSet::Contest})
             EXPECT_FALSE(IsExcluded(c.rec, other, c.exc));
     }
 }
@@ -210,7 +217,7 @@ TEST_F(AdifExportTest, QslCardExportStampsTheWrittenRecordsOnceAndReportsBadMode
     EXPECT_EQ(ui.Messages[0].Text, "K2CD - Invalid ADIF mode: DOMINO");
     EXPECT_EQ(ui.Messages[0].Type, ui::MsgType::Warning);
     EXPECT_EQ(progress.front(), "Exporting record 0");
-    EXPECT_EQ(progress.back(), "Finished");
+    EXPECT_EQ(progress.back(), "Finished: 2 records exported");
 
     // Written records carry today's date; the bad one and the excluded one do not.
     EXPECT_EQ(log.Rewrites, 1);

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "exchange/adif_export.h"
 #include "exchange_support.h"
@@ -309,7 +315,7 @@ TEST_F(AdifImportTest, AppendsAfterABackupThenRewritesAndOffersToDelete) {
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_EQ(ui.Messages[0].Text, "Delete import file?");
     EXPECT_EQ(ui.Messages[0].Type, ui::MsgType::Confirmation);
-    EXPECT_EQ(ui.Messages[0].Buttons, ui::mbYesNo);
+    EXPECT_EQ(ui.Messages[0].Buttons, ui::mbYesNo | ui::mbDefaultNo);  // it deletes a file
     EXPECT_FALSE(platform::FileExists(path));
 }
 
@@ -433,6 +439,225 @@ TEST_F(AdifImportTest, TheDialogChoosesTheFile) {
     importer.ImportADIF();
     ASSERT_EQ(log.Lines().size(), 2u);
     EXPECT_EQ(logbook::SplitLogLine(log.Lines()[1])[f::Call], "VK2AB");
+}
+
+TEST(AdifImportRecord, ASameContactHasTheCallBandAndModeAndStartsWithin15Minutes) {
+    using exchange_test::Record;
+    // Our own export writes BPSK31 as PSK31: it comes back as the same contact.
+    EXPECT_TRUE(IsSameContact(Record({{f::Call, "K1AB"},
+                                      {f::QsoDateTime, "20230101120000"},
+                                      {f::Freq, "14070000"},
+                                      {f::Mode, "BPSK31"}}),
+                              Record({{f::Call, "K1AB"},
+                                      {f::QsoDateTime, "202301011200"},
+                                      {f::Freq, "14070150"},
+                                      {f::Mode, "PSK31"}})));
+    // Outside every band, the same frequency.
+    EXPECT_TRUE(IsSameContact(Record({{f::Call, "K1AB"},
+                                      {f::QsoDateTime, "202301011200"},
+                                      {f::Freq, "2009000"},
+                                      {f::Mode, "CW"}}),
+                              Record({{f::Call, "K1AB"},
+                                      {f::QsoDateTime, "202301011205"},
+                                      {f::Freq, "2009000"},
+                                      {f::Mode, "CW"}})));
+    const logbook::TLogItems logged = Record({{f::Call, "KD1EF"},
+                                              {f::QsoDateTime, "20231231235500"},
+                                              {f::Freq, "14074000"},
+                                              {f::Mode, "USB"}});
+    struct Case {
+        const char *call, *stamp, *hz, *mode;
+        bool same;
+    } cases[] = {
+        {"KD1EF", "20231231235500", "14074000", "USB", true},
+        {"KD1EF", "20240101001000", "14250000", "SSB", true},   // 15 minutes, past midnight
+        {"KD1EF", "202312312340", "14074000", "LSB", true},     // 15 minutes before
+        {"KD1EF", "20240101001100", "14074000", "USB", false},  // 16 minutes
+        {"KD1EF", "20231231235500", "7074000", "USB", false},   // another band
+        {"KD1EF", "20231231235500", "14074000", "CW", false},
+        {"KD1EG", "20231231235500", "14074000", "USB", false},
+        {"KD1EF", "2023123123", "14074000", "USB", false},  // no time to compare
+        {"KD1EF", "20231231235500", "14074000", "FM", false},
+        {"KD1EF", "20231231235500", "2009000", "USB", false},  // off the bands
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSameContact(logged, Record({{f::Call, c.call},
+                                                {f::QsoDateTime, c.stamp},
+                                                {f::Freq, c.hz},
+                                                {f::Mode, c.mode}})),
+                  c.same)
+            << c.stamp << " " << c.hz << " " << c.mode;
+}
+
+// A LoTW report lists contacts already logged: each one marks its contact
+// instead of adding it again, and LoTW's QSL dates stay out of the card
+// fields (they go to the LoTW field). Another logger's confirmation of a logged contact updates its card
+// fields.
+TEST_F(AdifImportTest, ARecordOfALoggedContactUpdatesItInsteadOfAddingIt) {
+    FileLogStore logged(Line({{f::Call, "KD1EF"},
+                              {f::QsoDateTime, "20230101120000"},
+                              {f::Freq, "14074000"},
+                              {f::Mode, "CW"},
+                              {f::QslSent, "20230102"}}) +
+                        "\n");
+    AdifImporter imp(ui, logged, [] { return std::string("OH2XX"); });
+    imp.OnStatus = [this](const std::string& text) { statuses.push_back(text); };
+    const std::string lotw =
+        "ARRL Logbook of the World Status Report\n<PROGRAMID:4>LoTW\n"
+        "<APP_LOTW_LASTQSORX:19>2023-03-15 10:00:00\n<EOH>\n"
+        "<APP_LOTW_OWNCALL:5>OH2XX\n<STATION_CALLSIGN:5>OH2XX\n<CALL:5>KD1EF\n<BAND:3>20M\n"
+        "<FREQ:8>14.07400\n<MODE:2>CW\n<APP_LOTW_MODEGROUP:2>CW\n<QSO_DATE:8>20230101\n"
+        "<TIME_ON:6>120700\n<QSL_RCVD:1>Y\n<QSLRDATE:8>20230315\n<EOR>\n"
+        "<APP_LOTW_OWNCALL:5>OH2XX\n<CALL:4>K9ZZ\n<BAND:3>40M\n<MODE:3>SSB\n"
+        "<QSO_DATE:8>20230102\n<TIME_ON:6>080000\n<QSL_RCVD:1>Y\n<QSLRDATE:8>20230316\n<EOR>\n";
+    ui.MessageAnswers = {ui::ModalResult::No};
+    imp.ImportFile(ImportCopy(lotw, "lotw.adi"));
+    ASSERT_EQ(logged.Lines().size(), 2u);
+    const logbook::TLogItems kd1ef = logbook::SplitLogLine(logged.Lines()[0]);
+    const logbook::TLogItems k9zz = logbook::SplitLogLine(logged.Lines()[1]);
+    EXPECT_EQ(kd1ef[f::Call], "KD1EF");
+    EXPECT_EQ(kd1ef[f::QslSent], "20230102");
+    EXPECT_EQ(kd1ef[f::QslRcvd], "");
+    EXPECT_EQ(k9zz[f::Call], "K9ZZ");
+    EXPECT_EQ(k9zz[f::QslRcvd], "");
+    // They are LoTW's confirmations: the log's LoTW field takes them.
+    EXPECT_EQ(kd1ef[f::LotwRcvd], "20230315");
+    EXPECT_EQ(k9zz[f::LotwRcvd], "20230316");
+    EXPECT_EQ(logged.Rewrites, 1);
+
+    // The same report again adds nothing and rewrites nothing.
+    ui.MessageAnswers = {ui::ModalResult::No};
+    imp.ImportFile(ImportCopy(lotw, "lotw.adi"));
+    EXPECT_EQ(logged.Lines().size(), 2u);
+    EXPECT_EQ(logged.Rewrites, 1);
+
+    // A card confirmation from another program, ten minutes off.
+    ui.MessageAnswers = {ui::ModalResult::No};
+    imp.ImportFile(
+        ImportCopy("<CALL:5>KD1EF<QSO_DATE:8>20230101<TIME_ON:4>1210<FREQ:6>14.074"
+                   "<MODE:2>CW<QSLRDATE:8>20230401<EOR>\n"));
+    ASSERT_EQ(logged.Lines().size(), 2u);
+    EXPECT_EQ(logbook::SplitLogLine(logged.Lines()[0])[f::QslRcvd], "20230401");
+    EXPECT_EQ(logbook::SplitLogLine(logged.Lines()[0])[f::QslSent], "20230102");
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back(), "0 contacts imported, 1 already in the log.");
+}
+
+// The delete question: No unless Yes is chosen, and a file that another
+// program wrote to while it was open is kept with a word why.
+TEST_F(AdifImportTest, TheImportFileIsDeletedOnlyOnYesAndWhenItIsAsItWasRead) {
+    const std::string record =
+        "<CALL:4>K1AB<QSO_DATE:8>20230101<TIME_ON:4>1200<FREQ:6>14.074<MODE:2>CW<EOR>\n";
+    const std::string path = ImportCopy(record);
+    importer.ImportFile(path);  // nobody answers: the default
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Answer, ui::ModalResult::No);
+    EXPECT_TRUE(platform::FileExists(path));
+
+    const std::string later =
+        "<CALL:4>K2CD<QSO_DATE:8>20230101<TIME_ON:4>1300<FREQ:6>14.074<MODE:2>CW<EOR>\n";
+    ui.Messages.clear();
+    ui.MessageAnswers = {ui::ModalResult::Yes};
+    ui.OnMessage = [&](const ui::RecordedMessage& m) {
+        if (m.Text != "Delete import file?") return;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, later.data(), later.size()), static_cast<ssize_t>(later.size()));
+        ::close(fd);
+    };
+    FileLogStore fresh;
+    AdifImporter imp(ui, fresh, [] { return std::string("OH2XX"); });
+    imp.ImportFile(path);
+    ui.OnMessage = nullptr;
+    ASSERT_EQ(ui.Messages.size(), 2u);
+    EXPECT_EQ(ui.Messages[1].Text, path + " was changed after it was read and is kept.");
+    EXPECT_EQ(ui.Messages[1].Type, ui::MsgType::Warning);
+    EXPECT_EQ(log.Dir().Read("in.adi"), record + later);
+}
+
+// Only a regular file is read, and not a huge one: a device or a FIFO would
+// be read until memory runs out or would block the window for good.
+TEST_F(AdifImportTest, DevicesFifosFoldersAndHugeFilesAreRefused) {
+    const std::string fifo = log.Dir().File("pipe.adi");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = log.Dir().File("huge.adi");
+    {
+        const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kMaxImportBytes) + 1), 0);  // sparse
+        ::close(fd);
+    }
+    const std::pair<std::string, std::string> cases[] = {
+        {"/dev/zero", "Cannot import /dev/zero: it is not a regular file"},
+        {fifo, "Cannot import " + fifo + ": it is not a regular file"},
+        {log.Dir().Folder(), "Cannot import " + log.Dir().Folder() + ": it is not a regular file"},
+        {huge, "Cannot import " + huge + ": the file is larger than 128 MB"},
+    };
+    const logbook::LogList before = log.Lines();
+    for (const auto& [path, message] : cases) {
+        ui.Messages.clear();
+        importer.ImportFile(path);
+        ASSERT_EQ(ui.Messages.size(), 1u) << path;
+        EXPECT_EQ(ui.Messages[0].Text, message);
+        EXPECT_EQ(ui.Messages[0].Type, ui::MsgType::Error);
+    }
+    EXPECT_EQ(log.Lines(), before);
+    EXPECT_EQ(log.Rewrites, 0);
+    EXPECT_FALSE(log.BackupExists());
+    EXPECT_TRUE(platform::FileExists(huge));
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TARVO_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TARVO_SANITIZED 1
+#endif
+#endif
+
+// The peak resident memory of this process in bytes, reset first when reset.
+[[maybe_unused]] std::optional<std::size_t> PeakResident(bool reset) {
+    if (reset) {
+        const int fd = ::open("/proc/self/clear_refs", O_WRONLY);
+        if (fd < 0) return std::nullopt;
+        const bool ok = ::write(fd, "5", 1) == 1;
+        ::close(fd);
+        if (!ok) return std::nullopt;
+    }
+    std::string status;
+    if (!platform::ReadFile("/proc/self/status", status)) return std::nullopt;
+    const std::size_t at = status.find("VmHWM:");
+    if (at == std::string::npos) return std::nullopt;
+    return static_cast<std::size_t>(std::strtoull(status.c_str() + at + 6, nullptr, 10)) * 1024;
+}
+
+// A large import holds the file's text and the log lines it makes, not a
+// copy of every record's fields beside them.
+TEST_F(AdifImportTest, ALargeImportStaysWithinItsMemoryBound) {
+#ifdef TARVO_SANITIZED
+    GTEST_SKIP() << "a sanitizer's own memory hides the import's";
+#else
+    std::string text = "big\n<EOH>\n";
+    for (int i = 0; text.size() < (24u << 20); ++i)
+        text += fmt::format(
+            "<CALL:6>K{:05d}<QSO_DATE:8>2023{:02d}{:02d}<TIME_ON:6>{:02d}{:02d}00<FREQ:9>14.{:06d}"
+            "<MODE:2>CW<RST_SENT:3>599<RST_RCVD:3>599<NAME:4>Hans<QTH:6>Berlin<EOR>\n",
+            i % 100000, 1 + i % 12, 1 + i % 28, i % 24, i % 60, i % 350000);
+    const std::string path = ImportCopy(text);
+    const std::size_t fileBytes = text.size();
+    std::string().swap(text);
+    FileLogStore fresh;
+    AdifImporter imp(ui, fresh, [] { return std::string("OH2XX"); });
+    ui.MessageAnswers = {ui::ModalResult::No};
+    const std::optional<std::size_t> base = PeakResident(true);
+    if (!base) GTEST_SKIP() << "this kernel does not report the peak resident memory";
+    imp.ImportFile(path);
+    const std::size_t peak = *PeakResident(false);
+    ASSERT_GT(fresh.Lines().size(), 100000u);
+    const double times = static_cast<double>(peak - *base) / static_cast<double>(fileBytes);
+    RecordProperty("PeakPerFileByte", std::to_string(times));
+    EXPECT_LT(times, 3.5) << "peak " << (peak - *base) << " for " << fileBytes << " bytes";
+#endif
 }
 
 }  // namespace

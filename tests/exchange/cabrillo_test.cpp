@@ -96,16 +96,74 @@ TEST(Cabrillo, QsoLinePlaceholders) {
         Record({{f::Freq, "145500000"}, {f::Mode, "FM"}, {f::QsoDateTime, "201203142015"}});
     EXPECT_EQ(ExpandQsoLine("QSO: fffff mm tttt|gggggg|", fm), "QSO:   144 FM 2015|      |");
 
-    // A run that an earlier value brings in is replaced by its own value later.
+    // A run that a value brings in is no placeholder: the value stays.
     logbook::TLogItems odd = cw;
     odd[f::ExchSent] = "gggg";
-    EXPECT_EQ(ExpandQsoLine("QSO: xxxx", odd), "QSO: KP20");
+    EXPECT_EQ(ExpandQsoLine("QSO: xxxx gggg", odd), "QSO: gggg KP20");
 
     // An empty call in a 14-letter run keeps the columns after it in place.
     logbook::TLogItems noCall = cw;
     noCall[f::Call] = "";
     EXPECT_EQ(ExpandQsoLine("QSO: cccccccccccccc rrr", noCall),
               "QSO: " + std::string(14, ' ') + " 599");
+}
+
+// Values made of placeholder letters come back whole, each in its own
+// column: the template alone says where a value goes.
+TEST(Cabrillo, ValuesThatLookLikePlaceholdersStayInTheirColumns) {
+    const std::string tpl =
+        "QSO: fffff mm dddddddddd tttt yyyyyyyyyyyy sss xxxxxx cccccccccccc rrr wwwwww gggg";
+    struct Case {
+        const char *own, *call, *rstS, *exchS, *rstR, *exchR, *grid;
+    } cases[] = {
+        {"OH2XX", "WWWW", "599", "rrr", "599", "gggg", "KP20"},
+        {"cccccccccccc", "rrr", "sss", "wwwwww", "xxx", "yyyy", "gggg"},
+        {"ffffff", "mm", "tttt", "dddddd", "ggg", "000w", "wwww"},
+    };
+    for (const Case& c : cases) {
+        const logbook::TLogItems r = Record({{f::OwnCall, c.own},
+                                             {f::Call, c.call},
+                                             {f::QsoDateTime, "20120314201500"},
+                                             {f::Freq, "14025000"},
+                                             {f::Mode, "CW"},
+                                             {f::RstSent, c.rstS},
+                                             {f::ExchSent, c.exchS},
+                                             {f::RstRcvd, c.rstR},
+                                             {f::ExchRcvd, c.exchR},
+                                             {f::Grid, c.grid}});
+        const std::string want =
+            "QSO: 14025 CW 2012-03-14 2015 " + FillPlaceholder(c.own, 12, Fit::Left) + " " +
+            FillPlaceholder(c.rstS, 3, Fit::Left) + " " + FillPlaceholder(c.exchS, 6, Fit::Left) +
+            " " + FillPlaceholder(c.call, 12, Fit::Left) + " " +
+            FillPlaceholder(c.rstR, 3, Fit::Left) + " " + FillPlaceholder(c.exchR, 6, Fit::Left) +
+            " " + FillPlaceholder(c.grid, 4, Fit::Left);
+        EXPECT_EQ(ExpandQsoLine(tpl, r), want) << c.call;
+    }
+}
+
+TEST(Cabrillo, TheHeaderTakesWhatTheSettingsKnow) {
+    const std::vector<std::string> tpl = {"START-OF-LOG: 3.0", "CALLSIGN:", "GRID-LOCATOR: ",
+                                          "CATEGORY-POWER:",   "NAME: Jan", "QSO: cccccccccccc",
+                                          "END-OF-LOG:"};
+    struct Case {
+        CabrilloStation station;
+        const char *call, *grid, *power;
+    } cases[] = {
+        {{"OH2XX", "KP20le", 5}, "CALLSIGN: OH2XX", "GRID-LOCATOR: KP20le", "CATEGORY-POWER: QRP"},
+        {{"OH2XX", "", 100}, "CALLSIGN: OH2XX", "GRID-LOCATOR: ", "CATEGORY-POWER: LOW"},
+        {{"", "KP20", 1500}, "CALLSIGN:", "GRID-LOCATOR: KP20", "CATEGORY-POWER: HIGH"},
+        {{}, "CALLSIGN:", "GRID-LOCATOR: ", "CATEGORY-POWER:"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> out = FillCabrilloHeader(tpl, c.station);
+        EXPECT_EQ(out, (std::vector<std::string>{"START-OF-LOG: 3.0", c.call, c.grid, c.power,
+                                                 "NAME: Jan", "QSO: cccccccccccc", "END-OF-LOG:"}));
+    }
+    // A value the template holds stays.
+    EXPECT_EQ(FillCabrilloHeader({"CALLSIGN: K1ZZ"}, {"OH2XX", "", 0})[0], "CALLSIGN: K1ZZ");
+    EXPECT_EQ(EmptyRequiredHeaders({"CONTEST: CQ-WW-SSB", "CALLSIGN:", "CLUB:", "NAME:  ",
+                                    "EMAIL: a@b.example", "END-OF-LOG:", "CLAIMED-SCORE:"}),
+              (std::vector<std::string>{"CALLSIGN", "NAME"}));
 }
 
 TEST(Cabrillo, TemplateLines) {
@@ -164,8 +222,22 @@ TEST_F(CabrilloExportTest, TheShippedTemplateGivesTheSponsorsColumns) {
                      Contact("202310280031", "28450000", "SSB", "LU1ABCDEFGHIJ", "59", "13") +
                      "\n");
     const std::string out = log.Dir().File("OH2XX.cbr");
+    // Without a call in the settings the header would go out with an empty
+    // CALLSIGN: the question comes first, and No (its default) writes nothing.
     ExportCabrillo(ui, log, Template("cqww_ssb.txt"), 0, 3, out);
-    EXPECT_TRUE(ui.Messages.empty());
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Text,
+              "The Cabrillo header leaves CALLSIGN, CLAIMED-SCORE, NAME, EMAIL empty; contest "
+              "robots may refuse the log. Export anyway?");
+    EXPECT_EQ(ui.Messages[0].Answer, ui::ModalResult::No);
+    EXPECT_FALSE(platform::FileExists(out));
+
+    ui.Messages.clear();
+    ui.MessageAnswers = {ui::ModalResult::Yes};
+    ExportCabrillo(ui, log, Template("cqww_ssb.txt"), 0, 3, out, {}, {"OH2XX", "", 0});
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Text.rfind("The Cabrillo header leaves CLAIMED-SCORE, NAME, EMAIL", 0),
+              0u);
     std::string expected;
     ASSERT_TRUE(platform::ReadFile(
         TARVO_SOURCE_DIR "/tests/fixtures/cabrillo/cqww_ssb_expected.cbr", expected));
@@ -205,6 +277,16 @@ TEST_F(CabrilloExportTest, ABadTemplateLineKeepsWhatWasWrittenAndSaysWhere) {
     ExportCabrillo(ui, log, {"END-OF-LOG:"}, 0, 0, log.Dir().File("missing/x.cbr"));
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_EQ(ui.Messages[0].Type, ui::MsgType::Error);
+
+    // A huge QSO line would be copied once per contact: it ends the export.
+    ui.Messages.clear();
+    ExportCabrillo(
+        ui, log,
+        {"START-OF-LOG: 3.0", "QSO: " + std::string(kMaxTemplateLineBytes, 'c'), "END-OF-LOG:"}, 0,
+        0, out);
+    EXPECT_EQ(log.Dir().Read("x.cbr"), "START-OF-LOG: 3.0\n");
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Text, "Template line 2 is longer than 1024 characters");
 }
 
 }  // namespace

@@ -78,6 +78,46 @@ TEST(Eqsl, SendAgainstAServer) {
     EXPECT_EQ(exchange::SendEQSL(http, dead, Contact()).Message, "Data transmission error");
 }
 
+// The password rides in the request's query: it goes out over HTTPS only,
+// or over plain HTTP to this computer (the tests' own server).
+TEST(Eqsl, APasswordNeverTravelsInClearText) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://www.eqsl.cc", true},
+        {"HTTPS://eqsl.example:8443/", true},
+        {"http://127.0.0.1:8080", true},
+        {"http://127.12.0.9", true},
+        {"http://localhost:99/", true},
+        {"http://[::1]:80", true},
+        {"http://www.eqsl.cc", false},
+        {"http://127.0.0.1.example", false},
+        {"http://127.0.0.1@eqsl.example", false},  // the host is after the '@'
+        {"http://localhost.example/", false},
+        {"http://[::1", false},
+        {"ftp://127.0.0.1", false},
+        {"www.eqsl.cc", false},
+    };
+    for (const auto& [url, safe] : cases)
+        EXPECT_EQ(exchange::EqslAddressKeepsPasswordSafe(url), safe) << url;
+
+    // Refused before anything goes out: a server that is there sees nothing.
+    HttpServer server;
+    server.Set(HttpServer::Mode::Answer, "<BODY>\nResult: 1 out of 1 records added<BR>\n");
+    platform::HttpClient http({2000, 3000, exchange::kEqslReplyCap, false, true});
+    const EqslAccount plain{"DL1XYZ", "pw", "http://eqsl.example"};
+    const exchange::EqslOutcome o = exchange::SendEQSL(http, plain, Contact());
+    EXPECT_FALSE(o.Sent);
+    EXPECT_EQ(o.Message,
+              "The eQSL address http://eqsl.example is not an HTTPS address: the "
+              "password would travel in clear text. Not sent.");
+    EXPECT_EQ(o.Message.find("pw"), std::string::npos);
+    // The same server through a name that is no loopback name.
+    const EqslAccount dressed{"DL1XYZ", "pw", "http://user@" + server.Address()};
+    EXPECT_TRUE(exchange::SendEQSL(http, dressed, Contact()).Sent);  // 127.0.0.1 after the '@'
+    const EqslAccount disguised{"DL1XYZ", "pw", "http://" + server.Address() + "@eqsl.example"};
+    EXPECT_FALSE(exchange::SendEQSL(http, disguised, Contact()).Sent);
+    EXPECT_EQ(server.Targets().size(), 1u);
+}
+
 TEST(Eqsl, ShouldSendByTheChoice) {
     using logbook::field::Call;
     logbook::TLogItems sent{};

@@ -101,7 +101,7 @@ TEST_F(ExportFormTest, ExportUsesTheRangeTheChosenSetAndTheBoxes) {
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[4].find("<NAME:"), std::string::npos);
     EXPECT_NE(lines[5].find("<CALL:4>K3EF"), std::string::npos);
-    EXPECT_EQ(form.lbExportStatus.Caption(), "Finished");
+    EXPECT_EQ(form.lbExportStatus.Caption(), "Finished: 2 records exported");
     EXPECT_EQ(logbook::SplitLogLine(log.Lines()[0])[f::QslSent], "20120405");
     EXPECT_EQ(logbook::SplitLogLine(log.Lines()[1])[f::QslSent], "");
 }

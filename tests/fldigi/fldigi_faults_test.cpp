@@ -13,7 +13,7 @@ namespace {
 using FldigiKilled = fldigi_test::RealFldigiAppFixture;
 
 TEST_F(FldigiKilled, WhileTransmittingTheProgramReturnsToReceiveAndKeepsTheText) {
-    Start(Conf("<Use_Fldigi Value=\"True\"/>"));
+    Start(Conf("<Use_Fldigi Value=\"True\"/>" + PortSetting()));
     ASSERT_TRUE(created);
     ASSERT_TRUE(TickUntil([&] { return app->Fldigi->FldigiActive(); }, 10)) << fl.Log();
 

@@ -1,6 +1,6 @@
 // Debian's fldigi for the tests, under an X server of its own (Xvfb), with a
 // configuration folder of its own (file audio, no sound card, no first-run
-// wizard) and its XML-RPC server on 127.0.0.1:7362.
+// wizard) and its XML-RPC server on a free port of 127.0.0.1 (Port(), Url()).
 //
 // fldigi binds its XML-RPC port on every address whatever it is told, so the
 // test process first moves into a network namespace of its own that has only
@@ -16,6 +16,8 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <netinet/in.h>
 
 #include <cerrno>
 #include <chrono>
@@ -61,6 +63,8 @@ public:
         if (::access(kExe, X_OK) != 0) return "fldigi is not installed";
         if (::access(kXvfb, X_OK) != 0) return "Xvfb is not installed";
         if (std::string why = EnterPrivateNetwork(); !why.empty()) return why;
+        port_ = FreePort();
+        if (port_ == 0) return "no free port on 127.0.0.1";
         const std::string display = StartXvfb();
         if (display.empty()) return "Xvfb does not start: " + dir_.Read("xvfb.log");
         std::filesystem::create_directories(dir_.File("cfg"));
@@ -68,7 +72,8 @@ public:
                    "<FLDIGI_DEFS>\n<AUDIOIO>3</AUDIOIO>\n<CHECK_FOR_UPDATES>0</CHECK_FOR_UPDATES>\n"
                    "<PSKREP_AUTOSTART>0</PSKREP_AUTOSTART>\n"
                    "<XMLRPC_ADDRESS>127.0.0.1</XMLRPC_ADDRESS>\n"
-                   "<XMLRPC_PORT>7362</XMLRPC_PORT>\n</FLDIGI_DEFS>\n");
+                   "<XMLRPC_PORT>" +
+                       std::to_string(port_) + "</XMLRPC_PORT>\n</FLDIGI_DEFS>\n");
         const std::string cfg = dir_.File("cfg");
         fldigi_ =
             Spawn(kExe, {"--config-dir", cfg}, "fldigi.log",
@@ -79,7 +84,7 @@ public:
         fldigi::RpcClient rpc(fldigi::HttpTransport(http));
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < until) {
-            if (!rpc.RpcCallString(fldigi::kFldigiUrl, "fldigi.version").empty()) return {};
+            if (!rpc.RpcCallString(Url(), "fldigi.version").empty()) return {};
             int status = 0;
             if (::waitpid(fldigi_, &status, WNOHANG) == fldigi_) {
                 fldigi_ = -1;
@@ -87,8 +92,12 @@ public:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        return "fldigi does not answer on 127.0.0.1:7362";
+        return "fldigi does not answer on 127.0.0.1:" + std::to_string(port_);
     }
+
+    // Where fldigi's XML-RPC server listens, once started.
+    int Port() const { return port_; }
+    std::string Url() const { return fldigi::FldigiUrl(port_); }
 
     // Ends fldigi at once, as a crash would.
     void Kill() { Stop(fldigi_, SIGKILL); }
@@ -101,6 +110,23 @@ public:
     std::string Log() const { return dir_.Read("fldigi.log"); }
 
 private:
+    // A port nothing listens on now (the namespace is this process's own, so
+    // nothing else takes it before fldigi does).
+    static int FreePort() {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (s < 0) return 0;
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        int port = 0;
+        if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            port = ntohs(a.sin_port);
+        ::close(s);
+        return port;
+    }
+
     std::string StartXvfb() {
         const std::string displayFile = dir_.File("display");
         xvfb_ = Spawn(
@@ -170,6 +196,7 @@ private:
     app_test::TempDir dir_;
     pid_t fldigi_ = -1;
     pid_t xvfb_ = -1;
+    int port_ = 0;
 };
 
 }  // namespace fldigi_test

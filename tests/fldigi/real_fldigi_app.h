@@ -21,6 +21,10 @@ protected:
         if (std::string why = fl.Start(); !why.empty())
             GTEST_SKIP() << "real fldigi cannot run here: " << why;
     }
+    // The setting that sends the program's calls to this fldigi's port.
+    std::string PortSetting() const {
+        return "<Fldigi_Port Value=\"" + std::to_string(fl.Port()) + "\"/>";
+    }
     bool TickUntil(const std::function<bool()>& done, int seconds) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (!done() && std::chrono::steady_clock::now() < until) {

@@ -20,7 +20,7 @@ protected:
 };
 
 TEST_F(RealFldigiApp, TheProgramUsesFldigiWithoutARadio) {
-    Start(Conf("<Use_Fldigi Value=\"True\"/>"));
+    Start(Conf("<Use_Fldigi Value=\"True\"/>" + PortSetting()));
     ASSERT_TRUE(created);
     ui.Advance(1200);
     ASSERT_TRUE(app->Fldigi->FldigiActive()) << fl.Log();

@@ -18,6 +18,7 @@ protected:
     void SetUp() override {
         if (std::string why = fl.Start(); !why.empty())
             GTEST_SKIP() << "real fldigi cannot run here: " << why;
+        link.SetUrl(fl.Url());
         Fl_Timer.OnTimer = [this] { link.Fl_TimerTimer(); };
         link.OnStopped = [this] { stopped = true; };
     }
@@ -61,13 +62,13 @@ TEST_F(RealFldigiLink, ModesTextFrequencyAndQuitting) {
         EXPECT_EQ(link.FldigiGetModemName(), shown) << mode;
     }
     link.SetFldigiMode("Olivia 16/500");
-    EXPECT_EQ(rpc.RpcCallInt(fldigi::kFldigiUrl, "modem.olivia.get_tones"), 16);
+    EXPECT_EQ(rpc.RpcCallInt(fl.Url(), "modem.olivia.get_tones"), 16);
     // (Its bandwidth reads back as fldigi rounds it, not as set.)
 
     // fldigi keeps the connection open: the poll's calls reuse it.
     const std::string version = fldigi::RpcRequest("fldigi.version", "", "");
-    EXPECT_TRUE(http.Post(fldigi::kFldigiUrl, version, "text/xml").Completed);
-    EXPECT_EQ(http.Post(fldigi::kFldigiUrl, version, "text/xml").NewConnections, 0);
+    EXPECT_TRUE(http.Post(fl.Url(), version, "text/xml").Completed);
+    EXPECT_EQ(http.Post(fl.Url(), version, "text/xml").NewConnections, 0);
 
     link.FldigiSetFrequency(7035000.0);
     EXPECT_FALSE(rpc.RpcFault) << rpc.RpcFaultString;

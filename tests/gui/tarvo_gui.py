@@ -50,7 +50,8 @@ def _matches(pattern, text):
 
 
 class Program:
-    """The program under test, started with HOME set to a fresh folder."""
+    """The program under test, started with HOME set to a fresh folder and a
+    log-entry queue of its own (a running Tarvo keeps the usual key)."""
 
     _count = 0
 
@@ -66,9 +67,11 @@ class Program:
             with os.fdopen(fd, "w") as f:
                 f.write('<?xml version="1.0" encoding="utf-8"?>\n<CONFIG/>\n')
         Program._count += 1
+        self.queue_key = _new_queue()
         self.log_path = os.path.join(ARTIFACTS, f"program-{Program._count}.log")
         env = dict(os.environ, HOME=self.home)
         self._log = open(self.log_path, "ab")
+        args = [f"--queue-key={self.queue_key}", *args]
         self.proc = subprocess.Popen([path, *args], env=env, stdout=self._log,
                                      stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                                      cwd=self.home)
@@ -167,6 +170,26 @@ class Program:
                 self.proc.kill()
                 self.proc.wait(timeout=5)
         self._log.close()
+        _remove_queue(self.queue_key)
+
+    def queue_open(self):
+        """Whether the program's log-entry queue is open (the program
+        narrows the queue made for it to its owner)."""
+        return _queue_mode(self.queue_key) == 0o600
+
+    def queue_send(self, text):
+        """Hands text to the program's log-entry queue without waiting;
+        whether it went."""
+        qid = _libc.msgget(self.queue_key, 0)
+        if qid < 0:
+            return False
+        data = text.encode("latin-1")
+
+        class Msg(ctypes.Structure):
+            _fields_ = [("mtype", ctypes.c_long), ("mtext", ctypes.c_char * (len(data) + 1))]
+
+        m = Msg(QUEUE_MESSAGE_TYPE, data)
+        return _libc.msgsnd(qid, ctypes.byref(m), len(data), _IPC_NOWAIT) == 0
 
     def log(self):
         with open(self.log_path, "rb") as f:
@@ -431,30 +454,39 @@ def centre(acc):
     return e.x + e.width // 2, e.y + e.height // 2
 
 
-# The log-entry queue of the program (System V, fixed key), through libc.
-QUEUE_KEY = 1238
+# The log-entry queues of the programs under test (System V), through libc.
 QUEUE_MESSAGE_TYPE = 88
 _libc = ctypes.CDLL(None, use_errno=True)
-_IPC_NOWAIT = 0o4000
+_IPC_CREAT, _IPC_EXCL, _IPC_NOWAIT, _IPC_RMID, _IPC_STAT = 0o1000, 0o2000, 0o4000, 0, 2
 
 
-def queue_open():
-    """Whether the program's log-entry queue exists."""
-    return _libc.msgget(QUEUE_KEY, 0) >= 0
+def _new_queue():
+    """A key no queue has yet, taken by making its queue (mode 0644 until the
+    program takes it), so that no other test or program can have it."""
+    base = 0x5B000000 | (os.getpid() & 0xFFFF) << 8
+    for n in range(256):
+        key = base | (Program._count + n) & 0xFF
+        if _libc.msgget(key, _IPC_CREAT | _IPC_EXCL | 0o644) >= 0:
+            return key
+    raise GuiError("no free log-entry queue key")
 
 
-def queue_send(text):
-    """Hands text to the log-entry queue without waiting; whether it went."""
-    qid = _libc.msgget(QUEUE_KEY, 0)
+def _remove_queue(key):
+    qid = _libc.msgget(key, 0)
+    if qid >= 0:
+        _libc.msgctl(qid, _IPC_RMID, None)
+
+
+def _queue_mode(key):
+    """The permission bits of the queue of the key, or None."""
+    qid = _libc.msgget(key, 0)
     if qid < 0:
-        return False
-    data = text.encode("latin-1")
-
-    class Msg(ctypes.Structure):
-        _fields_ = [("mtype", ctypes.c_long), ("mtext", ctypes.c_char * (len(data) + 1))]
-
-    m = Msg(QUEUE_MESSAGE_TYPE, data)
-    return _libc.msgsnd(qid, ctypes.byref(m), len(data), _IPC_NOWAIT) == 0
+        return None
+    buf = ctypes.create_string_buffer(256)  # struct msqid_ds, ipc_perm first
+    if _libc.msgctl(qid, _IPC_STAT, buf) != 0:
+        return None
+    # struct ipc_perm on Linux: key, uid, gid, cuid, cgid (each 4 bytes), then mode.
+    return int.from_bytes(buf.raw[20:22], "little") & 0o777
 
 
 def screenshot(name):

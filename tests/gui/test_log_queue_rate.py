@@ -25,11 +25,11 @@ def logged(home):
 def test(program):
     with gui.Program(program) as p:
         p.wait_frame("Tarvo - not connected")
-        gui.wait_for("the log-entry queue", gui.queue_open, timeout=10)
+        gui.wait_for("the log-entry queue", p.queue_open, timeout=10)
         for n in range(CONTACTS):
             text = "".join(f + "\x01" for f in (
                 "CALL:RT%dXY" % n, "MHZ:14.0%02d" % n, "MODE:CW", "TX:599", "RX:579"))
-            assert gui.queue_send(text), f"queue send {n} failed"
+            assert p.queue_send(text), f"queue send {n} failed"
         start = time.monotonic()
         gui.wait_for(f"{CONTACTS} contacts in the log", lambda: logged(p.home) == CONTACTS,
                      timeout=CONTACTS * 2, interval=0.2)

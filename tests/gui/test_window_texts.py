@@ -1,10 +1,12 @@
 """Every text the operator sees fits its control: the real program with the
 default font and the simulated radio connected, with logs of 0, 1, 3 and
-100,000 contacts. Each showing control's text is measured with Pango at the
-font the control reports and compared with the room the control has; the
-characters as GTK placed them must lie inside the control (a caption drawn
-from the middle of its button is as cut as one that is too long). The log
-grid shows its header and three rows, the newest contact last."""
+100,000 contest contacts, the macro and band editors, the statistics and the
+DX cluster window with spots of a node. Each showing control's text is
+measured with Pango at the font the control reports and compared with the
+room the control has; the characters as GTK placed them must lie inside the
+control (a caption drawn from the middle of its button is as cut as one that
+is too long). The log grid shows its header and three rows, the newest
+contact last."""
 
 import os
 import re
@@ -22,6 +24,7 @@ import pyatspi  # noqa: E402
 
 import sample_log  # noqa: E402
 import tarvo_gui as gui  # noqa: E402
+from test_cluster_window import Node  # noqa: E402
 
 CONF = ('<?xml version="1.0" encoding="utf-8"?>\n'
         '<CONFIG><Settings><Comm_Trace Value="True"/></Settings></CONFIG>\n')
@@ -95,31 +98,54 @@ def problems_of(acc, role, font_attrs=None):
     return found
 
 
+def _placed(acc):
+    """Whether GTK gives the control a place on the screen (a hidden header
+    reports the lowest integer)."""
+    return gui.extents(acc)[0] > -(1 << 30)
+
+
 def visible_cells(table):
     """The header cells and the cells of the rows in view, read by position
-    (a long grid has far too many cells to walk)."""
+    (a long grid has far too many cells to walk). A list without a header
+    takes its columns from its first row."""
     tx, ty, tw, th = gui.extents(table)
     t = table.queryTable()
-    headers = [t.getColumnHeader(c) for c in range(t.nColumns)]
-    header_h = max(gui.extents(hd)[3] for hd in headers)
+    headers = [h for h in (t.getColumnHeader(c) for c in range(t.nColumns))
+               if h is not None and _placed(h)]
+    header_h = max((gui.extents(hd)[3] for hd in headers), default=0)
+    if headers:
+        columns = headers
+    else:
+        columns = [t.getAccessibleAt(0, c) for c in range(t.nColumns)] if t.nRows else []
+    xs = []
+    for col in columns:
+        hx, _, hw, _ = gui.extents(col)
+        cx = hx + hw // 2
+        if cx >= tx + tw:
+            cx = hx + 4  # a column that runs past the grid's edge
+        if cx >= tx + tw:
+            break
+        xs.append(cx)
     rows = []
     comp = table.queryComponent()
-    yy = ty + header_h + ROW_HEIGHT // 2
-    while yy < ty + th:
+    yy = ty + header_h + 1
+    last_top = None
+    misses = 0  # a few in a row: past the last row
+    while xs and yy < ty + th and misses < 4:
         row = []
-        for hd in headers:
-            hx, _, hw, _ = gui.extents(hd)
-            cx = hx + hw // 2
-            if cx >= tx + tw:
-                cx = hx + 4  # a column that runs past the grid's edge
-            if cx >= tx + tw:
-                break
+        for cx in xs:
             cell = comp.getAccessibleAtPoint(cx, yy, pyatspi.DESKTOP_COORDS)
             if cell is not None and cell.getRoleName() == "table cell":
                 row.append(cell)
-        if row:
-            rows.append(row)
-        yy += ROW_HEIGHT
+        top = gui.extents(row[0])[1] if row else None
+        if not row or top == last_top:
+            yy += 2  # between two rows, or still on the last one
+            misses += 1
+            continue
+        misses = 0
+        rows.append(row)
+        last_top = top
+        yy = max(yy + 2, top + gui.extents(row[0])[3] + 1)
     return headers, header_h, rows
 
 
@@ -139,8 +165,9 @@ def check_window(frame):
             if role == "text" and not c.getState().contains(pyatspi.STATE_SINGLE_LINE):
                 continue  # text panes wrap and scroll
             if role == "combo box":
-                # The list reports no font: it has the one of its field's label.
-                label = gui.find(frame, "label", "Mode")
+                # The list reports no font: it has the window's, as the labels.
+                labels = gui.find_all(frame, "label")
+                label = next((lb for lb in labels if lb.name == "Mode"), labels[0])
                 found.extend(problems_of(c, role, attributes(label)))
             elif role in INSET or role == "check box":
                 found.extend(problems_of(c, role))
@@ -197,7 +224,8 @@ def log_grid_rows(frame):
     table = max(tables, key=lambda t: t.queryTable().nColumns)
     _, y, _, h = gui.extents(table)
     headers, header_h, rows = visible_cells(table)
-    full = [[c.name for c in r] for r in rows if sum(gui.extents(r[0])[1::2]) <= y + h]
+    full = [[c.name for c in r] for r in rows
+            if gui.extents(r[0])[1] >= y + header_h - 1 and sum(gui.extents(r[0])[1::2]) <= y + h]
     return header_h, h, full
 
 
@@ -220,6 +248,96 @@ def check_editors(p, frame, *editors):
     return found
 
 
+STATISTICS = "Statistics for selected records"
+
+
+def check_statistics(p, frame):
+    """The statistics of all records, opened from the log grid's middle-button
+    menu: the header of every column and the counts."""
+    tables = [t for t in gui.find_all(frame, "table")
+              if t.getState().contains(pyatspi.STATE_SHOWING)]
+    table = max(tables, key=lambda t: t.queryTable().nColumns)
+    gui.click_at(*gui.centre(visible_cells(table)[2][0][4]), button=2)
+    menu = p.wait_window(("window",))
+    gui.do_action(gui.find(menu, "menu item", "Statistics (all records)"))
+    stats = p.wait_frame(STATISTICS)
+    gui.wait_for("the counts", lambda: visible_cells(gui.find(stats, "table"))[2])
+    time.sleep(0.3)
+    problems, _ = check_window(stats)
+    gui.close_window(STATISTICS)
+    p.wait_no_frame(STATISTICS)
+    return [f"{STATISTICS}: {problem}" for problem in problems]
+
+
+def contest_record(line, i):
+    """The record with the serial numbers of a contest exchange: the grid
+    shows its reports as "599 014" sent and "579 1234" received."""
+    fields = line.split(";")
+    fields[12] = "%03d" % (1 + i % 999)
+    fields[13] = str(1000 + i * 37 % 9000)
+    return ";".join(fields)
+
+
+def spot(spotter, freq, call, comment):
+    """A spot line as nodes write it: the spotter in 7-15, the frequency
+    right-aligned up to 24, the call from 27, the comment in 40-69 and the
+    time at 71."""
+    return "DX de " + (spotter + ":").ljust(9) + freq.rjust(9) + "  " + call.ljust(12) + " " + \
+        comment.ljust(30) + " 1234Z JN79\r\n"
+
+
+# Long fields of real spots: a skimmer's spotter, a portable call, a VHF
+# frequency, a comment of the whole 30 characters; a click on the spot of
+# the longest country name of the country file (its zones, distance and
+# bearing go on the status line).
+SPOTS = [spot("DL1ABC-#", "144300.0", "VK9/DL1ABC/P", "WORKED ON 20M CW TNX GREAT SIG"),
+         spot("W3LPL", "14025.5", "HK0NA", "CQ CQ")]
+LONGEST_COUNTRY = "HK0NA"
+
+
+def run_cluster(program):
+    node = Node()
+    try:
+        home = tempfile.mkdtemp(prefix="home-cluster-", dir=gui.ARTIFACTS)
+        os.makedirs(os.path.join(home, "tarvo"))
+        with open(os.path.join(home, "tarvo", "tarvo.conf"), "w") as f:
+            f.write('<?xml version="1.0" encoding="utf-8"?>\n<CONFIG><Settings>'
+                    '<My_Call Value="W1ABC"/><My_Locator Value="JO62qm"/>'
+                    f'<DX_Cluster_Host Value="127.0.0.1"/><DX_Cluster_Port Value="{node.port}"/>'
+                    '</Settings></CONFIG>\n')
+        with gui.Program(program, home=home) as p:
+            frame = p.wait_frame("Tarvo - not connected")
+            button = gui.wait_for("the cluster button", lambda: next(
+                (b for b in gui.find_all(frame, "push button")
+                 if b.description == "Open DX Cluster window"), None))
+            gui.do_action(button)
+            cluster = p.wait_frame("DX Cluster")
+            gui.find(cluster, "label", "Connected to 127.0.0.1", timeout=15)
+            for line in SPOTS:
+                node.send(line)
+            table = gui.find(cluster, "table")
+            gui.wait_for("the spots", lambda: table.queryTable().nRows >= len(SPOTS), timeout=15)
+            row = next(r for r in range(table.queryTable().nRows)
+                       if gui.cell(table, r, 1) == LONGEST_COUNTRY)
+            gui.click_at(*gui.centre(table.queryTable().getAccessibleAt(row, 1)))
+            gui.wait_for("the spot's country on the status line",
+                         lambda: any("QTF:" in n for n in gui.labels(cluster)))
+            time.sleep(0.3)
+            gui.screenshot("cluster")
+            problems, _ = check_window(cluster)
+            # And with the filters shown below the grid.
+            gui.do_action(next(b for b in gui.find_all(cluster, "push button")
+                               if b.description == "Show filter settings"))
+            gui.wait_for("the filters", lambda: gui.find(cluster, "check box", "70cm").getState()
+                         .contains(pyatspi.STATE_SHOWING))
+            time.sleep(0.3)
+            gui.screenshot("cluster-filters")
+            problems.extend(check_window(cluster)[0])
+            return [f"DX Cluster: {problem}" for problem in problems]
+    finally:
+        node.close()
+
+
 def run(program, count, lines):
     home = tempfile.mkdtemp(prefix=f"home-{count}-", dir=gui.ARTIFACTS)
     os.makedirs(os.path.join(home, "tarvo"))
@@ -236,6 +354,8 @@ def run(program, count, lines):
         found = check_drawn_captions(frame, gui.screenshot(f"start-{count}"))
         if count == 0:
             found.extend(check_editors(p, frame, MACRO_EDITOR))
+        if count == 3:
+            found.extend(check_statistics(p, frame))
         gui.click(frame, "Connect")
         frame = p.wait_frame(MAIN)
         trace = p.wait_frame(TRACE)
@@ -306,7 +426,8 @@ def save_contact(frame, count):
 
 def test(program):
     lines = sample_log.write_log(os.path.join(gui.ARTIFACTS, "sample.log"), 100000)
-    found = []
+    lines = [contest_record(line, i) for i, line in enumerate(lines)]
+    found = run_cluster(program)
     for count in (0, 1, 3, 100000):
         found.extend(run(program, count, lines))
     assert not found, "\n  ".join([""] + found)

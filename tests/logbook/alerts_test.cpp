@@ -59,6 +59,12 @@ protected:
         EXPECT_EQ(r, CheckCallPlain(in, call, band, mode)) << call << " " << band << " " << mode;
         return r;
     }
+    WorkedState Worked(std::string_view call, std::string_view band, std::string_view mode) {
+        const CheckInput in{lines, index, &countries, own, settings};
+        WorkedState w = CheckWorked(in, call, band, mode);
+        EXPECT_EQ(w, CheckWorkedPlain(in, call, band, mode)) << call << " " << band << " " << mode;
+        return w;
+    }
 
     CountryData countries = Countries();
     LatLon own = LocatorToLatLon("JO31");
@@ -162,18 +168,22 @@ TEST_F(CheckCallTest, ContestDuplicateRules) {
     }
 }
 
-TEST_F(CheckCallTest, ContestScanStopsAtTheFirstRecordBeforeTheStart) {
-    // Out of time order: the 2011 record ends the scan, the older-looking
-    // DL1ABC of 2012 before it is never reached.
+TEST_F(CheckCallTest, ContestRecordsAreThoseThatStartInTheContestWhereverTheyStand) {
+    // Out of time order, as an import of older contacts leaves the log: the
+    // 2011 record is no part of the contest and hides nothing before it.
     Load({{"DL1ABC", "20120101100000", "14070000", "CW", "", "", ""},
           {"G4XYZ", "20111231100000", "7030000", "SSB", "", "", ""},
           {"W1AW", "20120102100000", "7030000", "CW", "", "", ""}});
     settings.Contest_mode = true;
     settings.ContestStart = "20120101000000";
-    EXPECT_EQ(Check("DL1ABC", "20m", "CW").WorkedText, "");
-    EXPECT_EQ(Check("W1AW", "20m", "CW").WorkedText, "Worked on 40m CW (2012-01-02 10:00)");
-    settings.ContestStart = "20111201000000";
+    settings.Alert_2 = true;
     EXPECT_EQ(Check("DL1ABC", "20m", "CW").WorkedText, "Worked on 20m CW (2012-01-01 10:00)");
+    EXPECT_EQ(Check("W1AW", "20m", "CW").WorkedText, "Worked on 40m CW (2012-01-02 10:00)");
+    // The older contact is neither a duplicate nor an earlier country.
+    EXPECT_EQ(Check("G4XYZ", "40m", "SSB").WorkedText, "");
+    EXPECT_EQ(Check("G3AAA", "40m", "SSB").AlertText, "New country. ");
+    settings.ContestStart = "20111201000000";
+    EXPECT_EQ(Check("G4XYZ", "40m", "SSB").WorkedText, "Worked on 40m SSB (2011-12-31 10:00)");
 }
 
 TEST_F(CheckCallTest, ContestAlertsFollowTheirSettings) {
@@ -208,6 +218,35 @@ TEST_F(CheckCallTest, LinesThatWereNotLoadedAreNotRecords) {
               "Last QSO on 2012-01-02 at 10:00 on 40m SSB.");
 }
 
+// What a station heard on the air is to the log: a new country, a new one
+// on the band, worked on the band and mode, a duplicate in a contest.
+TEST_F(CheckCallTest, WorkedStateOfAStationHeard) {
+    Load(kLog);
+    struct Case {
+        const char *call, *band, *mode;
+        WorkedState want;  // known, new country, new on the band, worked, dupe
+    };
+    const Case outside[] = {
+        {"DL1ABC", "20m", "CW", {true, false, false, true, false}},
+        {"DL1ABC", "20m", "SSB", {true, false, false, false, false}},
+        {"DL2XYZ", "20m", "CW", {true, false, false, false, false}},
+        {"DL2XYZ", "15m", "CW", {true, false, true, false, false}},
+        {"W1AW", "20m", "CW", {true, true, true, false, false}},
+        {"XX1XX", "20m", "CW", {false, false, false, true, false}},  // no country
+        {"W1AW", "", "CW", {false, false, false, false, false}},     // no band
+    };
+    for (const Case& c : outside) EXPECT_EQ(Worked(c.call, c.band, c.mode), c.want) << c.call;
+
+    settings.Contest_mode = true;
+    settings.ContestStart = "20120101000000";
+    settings.Duplicate_check = 1;  // once per band
+    EXPECT_EQ(Worked("DL1ABC", "20m", "SSB"), (WorkedState{true, false, false, false, true}));
+    EXPECT_EQ(Worked("DL1ABC", "15m", "CW"), (WorkedState{true, false, true, false, false}));
+    // Only the contest's contacts count.
+    settings.ContestStart = "20120103000000";
+    EXPECT_EQ(Worked("G4XYZ", "40m", "SSB"), (WorkedState{true, true, true, false, false}));
+}
+
 // The indexed scan and the reference scan that splits every record agree on
 // a log with many repeats of calls, bands and modes, in and out of contest.
 TEST_F(CheckCallTest, IndexedAndSplittingScansAgree) {
@@ -235,7 +274,32 @@ TEST_F(CheckCallTest, IndexedAndSplittingScansAgree) {
             settings.ContestStart = "20120601000000";
             settings.Alert_0 = settings.Alert_1 = settings.Alert_2 = settings.Alert_3 = contest;
             for (int q = 0; q < 40; ++q) Check(pick(calls), pick(bands), pick(modes));
+            for (int q = 0; q < 40; ++q) Worked(pick(calls), pick(bands), pick(modes));
         }
+    }
+}
+
+// On a short log many stations are new on a band, so the indexed scan's
+// early end is tested where it matters.
+TEST_F(CheckCallTest, IndexedAndSplittingWorkedStatesAgreeOnShortLogs) {
+    std::mt19937 rng(20240314);
+    const char* const calls[] = {"DL1ABC", "DL2XYZ", "G4XYZ", "W1AW", "K1ABC", "KH6AB", "XX1XX"};
+    const char* const hz[] = {"14074000", "7074000", "21074000", "50313000", "99999999"};
+    const char* const modes[] = {"FT8", "FT4", "CW"};
+    const char* const bands[] = {"20m", "40m", "15m", "6m", ""};
+    auto pick = [&](auto& a) { return a[rng() % std::size(a)]; };
+    for (int round = 0; round < 50; ++round) {
+        std::vector<Rec> recs;
+        for (int i = 0, n = static_cast<int>(rng() % 8); i < n; ++i) {
+            char stamp[16];
+            std::snprintf(stamp, sizeof stamp, "201206%02d%02d0000", 1 + i, (int)(rng() % 24));
+            recs.push_back({pick(calls), stamp, pick(hz), pick(modes), "", "", ""});
+        }
+        Load(recs);
+        settings.Contest_mode = rng() % 2;
+        settings.Duplicate_check = static_cast<int>(rng() % 4);
+        settings.ContestStart = "20120603000000";
+        for (int q = 0; q < 20; ++q) Worked(pick(calls), pick(bands), pick(modes));
     }
 }
 

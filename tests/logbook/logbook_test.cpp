@@ -27,7 +27,7 @@ TEST_F(Logbook, LoadingStopsAtTheFirstEmptyLineAndTheGridShowsTheRest) {
     EXPECT_EQ(g.ColCount(), 10);
     EXPECT_EQ(g.Row(0), (std::vector<std::string>{"Date", "Time", "Freq", "Mode", "Call", "RSTS",
                                                   "RSTR", "Name", "QTH", "Notes"}));
-    EXPECT_EQ(g.ColWidth(9), 282);
+    EXPECT_EQ(g.ColWidth(9), 253);
     EXPECT_EQ(g.Row(2), (std::vector<std::string>{"2012-01-02", "10:00", "7.030", "SSB", "G4XYZ",
                                                   "599", "599", "", "", ""}));
     EXPECT_EQ(g.Cell(4, 3), "ZZ1ZZ");
@@ -97,7 +97,7 @@ TEST_F(Logbook, ProgressAndEmptyFiles) {
     for (int i = 0; i < 25; ++i) text += RecordLine("DL1ABC", "20120101100000") + "\n";
     StartWith("", text, true);
     EXPECT_EQ(log().RecordCount(), 25u);
-    EXPECT_EQ(main().StatusBar.Caption(), "Loading record 20");
+    EXPECT_EQ(main().StatusBar.Caption(), "");  // no progress text left behind
     EXPECT_TRUE(ui.Messages.empty());
 
     app.reset();

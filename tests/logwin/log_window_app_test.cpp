@@ -1,6 +1,8 @@
 // The log window inside the whole program: the main window's grid reaches
 // the editor and the statistics, and the editor keeps its place.
+#include "exchange/adif_import.h"
 #include "exchange/export_form.h"
+#include "logwin/log_window.h"
 #include "logwin/editrec_form.h"
 #include "logwin/stats_form.h"
 #include "logbook/logbook_support.h"
@@ -75,6 +77,50 @@ TEST_F(LogWindowInTheProgram, ABlockOfRowsGoesToTheExportWindowAndTheMenuImports
     f.LogPopupMenu.Find("mnuImportADIF")->Click();
     EXPECT_EQ(ui.FileDialogs.size(), 1u);
     EXPECT_EQ(log().RecordCount(), 3u);
+}
+
+// An import of older contacts (a confirmation report) during a contest puts
+// them behind the contest's records; the dupe answer, the contest export and
+// the contest statistics stay what they were.
+TEST_F(LogWindowInTheProgram, AnImportDuringAContestChangesNeitherDupesNorTheContestLog) {
+    StartWith(
+        "<Contest_mode Value=\"True\"/><Duplicate_check Value=\"1\"/>"
+        "<Contest_start_date Value=\"2012/04/05\"/><Contest_start_time Value=\"14:00\"/>",
+        RecordLine("K3LR", "20120405141000") + "\n", true);
+    TfrmMain& f = main();
+    home.Write("report.adi",
+               "<EOH>\n<CALL:5>KD1EF<QSO_DATE:8>20120301<TIME_ON:4>1200<FREQ:6>14.070"
+               "<MODE:2>CW<EOR>\n<CALL:4>K3LR<QSO_DATE:8>20110101<TIME_ON:4>1200<FREQ:6>14.070"
+               "<MODE:2>CW<EOR>\n");
+    ui.MessageAnswers = {ui::ModalResult::No};  // keep the file
+    app->Importer->ImportFile(home.File("report.adi"));
+    ASSERT_EQ(log().RecordCount(), 3u);
+
+    ui.Messages.clear();
+    entry().CheckWorkedBefore("K3LR", "20m", "CW");
+    EXPECT_EQ(ui.LastMessage(), "QSO before!");
+    EXPECT_NE(f.StatusBar.Caption().find("Worked on 20m CW (2012-04-05 14:10)"), std::string::npos)
+        << f.StatusBar.Caption();
+
+    const std::string out = home.File("contest.adi");
+    ui.OnShowModal = [&](ui::Form& form) {
+        if (&form == app->frmExport.get()) {
+            ui.SaveAnswers = {out};
+            app->frmExport->rgADIFExport.SetItemIndex(2);  // contest log fields
+            app->frmExport->btnExportADIFClick();
+        }
+        return ui::ModalResult::Cancel;
+    };
+    app->LogWin->mnuExport2Click();
+    const std::string adif = home.Read("contest.adi");
+    EXPECT_NE(adif.find("<CALL:4>K3LR<QSO_DATE:8>20120405"), std::string::npos) << adif;
+    EXPECT_EQ(adif.find("KD1EF"), std::string::npos) << adif;
+    EXPECT_EQ(adif.find("20110101"), std::string::npos) << adif;
+
+    ui.OnShowModal = nullptr;
+    app->LogWin->mnuStats2Click();
+    const ui::StringGrid& g = app->frmStats->sgStats;
+    EXPECT_EQ(g.Cell(1, g.RowCount() - 1), "1");  // All: K3LR of the contest alone
 }
 
 }  // namespace

@@ -80,8 +80,9 @@ protected:
         window.Settings = [this] { return settings; };
         window.OpenUrl = [this](const std::string& url) { opened.push_back(url); };
         window.TodayUtc = [] { return std::string("20120405"); };
-        window.OnExportRange = [this](std::size_t first, std::size_t last) {
-            exported.push_back({first, last});
+        window.OnExportRange = [this](const logbook::RecordRange& r) {
+            exported.push_back({r.First, r.Last});
+            exportedFrom.push_back(r.From);
         };
         window.OnSpot = [this](std::size_t record) { spotted.push_back(record); };
         window.OnSendEqsl = [this](std::size_t record) { eqsl.push_back(record); };
@@ -123,6 +124,7 @@ protected:
     bool clusterConnected = false;
     std::vector<std::string> opened;
     std::vector<std::pair<std::size_t, std::size_t>> exported;
+    std::vector<std::string> exportedFrom;
     std::vector<std::size_t> spotted, eqsl;
     std::vector<bool> modalFlags;
 };

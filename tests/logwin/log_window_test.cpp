@@ -11,23 +11,30 @@ using log_test::Line;
 using log_test::LogWindowTest;
 using log_test::Rec;
 
-TEST(ContestRange, FromTheRecordAfterTheLastEarlierOneToTheEnd) {
+TEST(ContestRange, TheRecordsThatStartInTheContestWhereverTheyStand) {
     const LogList lines = {Line({.call = "A", .stamp = "20120101100000"}),
                            Line({.call = "B", .stamp = "20120102100000"}),
                            Line({.call = "C", .stamp = "201201031000"}),
                            Line({.call = "D", .stamp = "20120101090000"}),
                            Line({.call = "E", .stamp = "20120103110000"})};
+    LogIndex index;
+    for (const std::string& l : lines) index.AddRecord(SplitLogLine(l), nullptr);
     struct Case {
         const char* start;
         std::optional<RecordRange> range;
     } cases[] = {
-        {"20120103000000", RecordRange{4, 4}},  // D is earlier: the scan stops there
-        {"20110101000000", RecordRange{0, 4}},  // every record after the start: the whole log
-        {"20120104000000", std::nullopt},       // the last record is earlier
+        // D, older, stands among them (an import appended it): From leaves it out.
+        {"20120103000000", RecordRange{2, 4, "20120103000000"}},
+        {"20120101095000", RecordRange{0, 4, "20120101095000"}},
+        {"20110101000000", RecordRange{0, 4, "20110101000000"}},
+        {"20120104000000", std::nullopt},  // no record starts in the contest
         {"", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(ContestRange(lines, c.start), c.range) << c.start;
-    EXPECT_EQ(ContestRange({}, "20110101000000"), std::nullopt);
+    for (const Case& c : cases) EXPECT_EQ(ContestRange(index, c.start), c.range) << c.start;
+    EXPECT_EQ(ContestRange(LogIndex{}, "20110101000000"), std::nullopt);
+    // A line that is not a loaded record is none of the contest's.
+    index.AddUnloaded();
+    EXPECT_EQ(ContestRange(index, "20120103000000"), (RecordRange{2, 4, "20120103000000"}));
 }
 
 class LogWindowMenu : public LogWindowTest {
@@ -101,9 +108,11 @@ TEST_F(LogWindowMenu, ContestItemsUseTheContestRangeAndTheWholeLogWhenAllIsAfter
     settings.ContestStart = "20110101000000";
     window.mnuExport2Click();
     EXPECT_EQ(exported, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 2}, {0, 2}}));
+    EXPECT_EQ(exportedFrom, (std::vector<std::string>{"20120102000000", "20110101000000"}));
     window.mnuStats2Click();
     EXPECT_EQ(stats.FirstRecord, 0u);
     EXPECT_EQ(stats.LastRecord, 2u);
+    EXPECT_EQ(stats.FromStamp, "20110101000000");
     window.mnuStats0Click();
     EXPECT_EQ(ui.ModalForms, (std::vector<std::string>{"frmStats", "frmStats"}));
     // No start: nothing happens.

@@ -37,7 +37,7 @@ for f in usr/bin/tarvo usr/share/tarvo/prefix.dat usr/share/tarvo/default.macro 
 done
 got="$("$work/root/usr/bin/tarvo" --version)"
 [ "$got" = "tarvo $version" ] || { echo "--version printed '$got'"; exit 1; }
-env -u DISPLAY "$work/root/usr/bin/tarvo" --help | grep -q 'tarvo \[--simulate\] \[NAME\]' ||
+env -u DISPLAY "$work/root/usr/bin/tarvo" --help | grep -q 'tarvo \[--simulate\] \[--queue-key=KEY\] \[NAME\]' ||
   { echo "--help lacks the command line"; exit 1; }
 
 # The dependency's country file, where the package's link expects it.

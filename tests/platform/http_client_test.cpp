@@ -121,4 +121,21 @@ TEST(HttpClient, UrlForDisplayDropsQueryAndUserInformation) {
     for (const auto& [in, want] : cases) EXPECT_EQ(platform::UrlForDisplay(in), want) << in;
 }
 
+TEST(HttpClient, APasswordGoesOnlyOverHttpsOrToThisMachine) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://lotw.example.org/lotwuser", true},
+        {"HTTPS://xmldata.example.com/xml/", true},
+        {"http://127.0.0.1:8080/x", true},
+        {"http://localhost/x", true},
+        {"http://[::1]:99/x", true},
+        {"http://lotw.example.org/lotwuser", false},
+        {"http://127.0.0.1.example.org/x", false},
+        {"http://127.0.0.1@evil.example/x", false},
+        {"http://evil.example@127.0.0.1/x", true},
+        {"ftp://127.0.0.1/x", false},
+        {"lotw.example.org", false},
+    };
+    for (const auto& [url, safe] : cases) EXPECT_EQ(platform::KeepsSecretSafe(url), safe) << url;
+}
+
 }  // namespace

@@ -160,6 +160,30 @@ TEST_F(SettingsInProgram, TheRigServerFollowsItsBoxesAndOnlyThem) {
     EXPECT_FALSE(app->RigServer->Running());
 }
 
+// fldigi listens where its own configuration says: the poll goes to the port
+// of the setting, and to the dialog's new one from OK on.
+TEST_F(SettingsInProgram, TheFldigiPollGoesToThePortOfTheSetting) {
+    std::vector<std::string> urls;
+    fldigiTransport = [&urls](const std::string& url, const std::string&,
+                              std::string& error) -> std::optional<std::string> {
+        urls.push_back(url);
+        error = "Couldn't connect to server";
+        return std::nullopt;
+    };
+    StartWith("<Use_Fldigi Value=\"True\"/><Fldigi_Port Value=\"7400\"/>");
+    ui.Advance(1200);
+    ASSERT_FALSE(urls.empty());
+    EXPECT_EQ(urls.back(), "http://127.0.0.1:7400/RPC2");
+    ChangeSettings([](TfrmSettings& d) {
+        EXPECT_EQ(d.edFldigiPort->Text(), "7400");
+        d.edFldigiPort->SetText("7401");
+    });
+    urls.clear();
+    ui.Advance(1200);
+    ASSERT_FALSE(urls.empty());
+    EXPECT_EQ(urls.back(), "http://127.0.0.1:7401/RPC2");
+}
+
 TEST_F(SettingsInProgram, AChosenFontReachesTheMainWindowOnOkAndTheNextStartOnCancel) {
     StartWith("");
     ui.FontAnswers.push_back(ui::Font{"DejaVu Sans", 11});

@@ -109,6 +109,7 @@ TEST_F(SettingsTableDialog, EveryShownKeyOpensAndStoresThroughItsControl) {
     values.Sound_Device = "/dev/dsp2";
     values.CW_Center_Freq = 650;
     values.TX_Charset = 5;
+    values.Lookup_Service = "HamQTH";  // one of the service list's items
     config::DeriveSettings(values);
     for (const SettingRow& row : table) config::WriteSetting(store, row, values);
 

@@ -85,7 +85,7 @@ protected:
     ui::HeadlessApplication ui;
     FakePortLog port;
     bool useFakePort = true;
-    // Empty: fldigi is reached over HTTP on 127.0.0.1:7362.
+    // Empty: fldigi is reached over HTTP on 127.0.0.1 at the port of Fldigi_Port.
     fldigi::RpcTransport fldigiTransport;
     std::unique_ptr<Tarvo> app;
     bool created = false;

@@ -6,12 +6,14 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -49,6 +51,13 @@ public:
         body_ = std::move(body);
         status_ = status;
     }
+    // Answers each request by its target with a status and a body (on the
+    // server's thread), in place of the fixed answer of Set.
+    using Handler = std::function<std::pair<int, std::string>(const std::string& target)>;
+    void SetHandler(Handler h) {
+        std::lock_guard<std::mutex> l(m_);
+        handler_ = std::move(h);
+    }
     // The request targets received, such as "/x?y=z".
     std::vector<std::string> Targets() const {
         std::lock_guard<std::mutex> l(m_);
@@ -81,15 +90,21 @@ private:
         Mode mode;
         std::string body;
         int status;
+        Handler handler;
+        std::string target;
         {
             std::lock_guard<std::mutex> l(m_);
             const size_t sp1 = req.find(' '), sp2 = req.find(' ', sp1 + 1);
-            if (sp1 != std::string::npos && sp2 != std::string::npos)
-                targets_.push_back(req.substr(sp1 + 1, sp2 - sp1 - 1));
+            if (sp1 != std::string::npos && sp2 != std::string::npos) {
+                target = req.substr(sp1 + 1, sp2 - sp1 - 1);
+                targets_.push_back(target);
+            }
             mode = mode_;
             body = body_;
             status = status_;
+            handler = handler_;
         }
+        if (handler) std::tie(status, body) = handler(target);
         if (mode == Mode::Silent) {
             // Holds the connection open without a byte until the client gives up.
             while (!stop_) {
@@ -134,6 +149,7 @@ private:
     std::string body_;
     int status_ = 200;
     std::vector<std::string> targets_;
+    Handler handler_;
 };
 
 }  // namespace test_support

@@ -88,7 +88,13 @@ ModalResult GtkBackend::MessageDlg(const std::string& text, const std::string& c
         gtk_dialog_add_button(GTK_DIALOG(d), GTK_STOCK_YES, static_cast<int>(ModalResult::Yes));
     if (buttons & mbOK)
         gtk_dialog_add_button(GTK_DIALOG(d), GTK_STOCK_OK, static_cast<int>(ModalResult::Ok));
-    if (buttons & mbYes)
+    if ((buttons & mbDefaultNo) && (buttons & mbNo)) {
+        // Enter and the focus both on No: Yes must be chosen on purpose.
+        const int no = static_cast<int>(ModalResult::No);
+        gtk_dialog_set_default_response(GTK_DIALOG(d), no);
+        if (GtkWidget* b = gtk_dialog_get_widget_for_response(GTK_DIALOG(d), no))
+            gtk_widget_grab_focus(b);
+    } else if (buttons & mbYes)
         gtk_dialog_set_default_response(GTK_DIALOG(d), static_cast<int>(ModalResult::Yes));
     else if (buttons & mbOK)
         gtk_dialog_set_default_response(GTK_DIALOG(d), static_cast<int>(ModalResult::Ok));
