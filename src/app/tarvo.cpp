@@ -8,6 +8,7 @@
 #include "cluster/cluster_window.h"
 #include "contest/contest_aids.h"
 #include "rigserver/rig_server.h"
+#include "stationnet/positions_form.h"
 #include "stationnet/station_net.h"
 #include "wsjtx/wsjtx_link.h"
 
@@ -132,6 +133,7 @@ void Tarvo::Shutdown() {
     frmSettings.reset();
     Cluster.reset();
     if (Log) Log->OnRecordAdded = nullptr, Log->OnReloaded = nullptr;
+    frmPositions.reset();
     Net.reset();  // says goodbye to the broker
     Contest.reset();
     Callbook.reset();

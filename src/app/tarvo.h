@@ -92,7 +92,8 @@ class LinkedRig;
 }
 namespace stationnet {
 class StationNet;
-}
+class TfrmPositions;
+}  // namespace stationnet
 namespace lotw {
 class Lotw;
 }
@@ -229,7 +230,9 @@ public:
     std::unique_ptr<contest::ContestAids> Contest;
     // The station network (several positions sharing one log).
     std::unique_ptr<stationnet::StationNet> Net;
+    std::unique_ptr<stationnet::TfrmPositions> frmPositions;  // made when first opened
     void StartStationNet();
+    void OpenPositions();
     // Logbook of the World (upload through tqsl, confirmations) and the
     // call-book look-up of the entry (wire_lotw.cpp, wire_callbook.cpp).
     std::unique_ptr<lotw::Lotw> Lotw;

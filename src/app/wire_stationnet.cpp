@@ -2,6 +2,8 @@
 // to the status bar, and chat and passes reach the operator there.
 #include <fmt/format.h>
 
+#include <ctime>
+
 #include "app/main_form.h"
 #include "app/main_shell.h"
 #include "app/tarvo.h"
@@ -11,6 +13,7 @@
 #include "logbook/bands.h"
 #include "radio/radio_link.h"
 #include "logbook/logbook.h"
+#include "stationnet/positions_form.h"
 #include "stationnet/station_net.h"
 
 void Tarvo::CreateStationNet() {
@@ -24,8 +27,11 @@ void Tarvo::CreateStationNet() {
     };
     Net->OnStateChanged = [this] { ShowNetState(); };
     Net->OnChat = [this](const stationnet::ChatLine& c) {
-        Status->Show(c.From + (c.To.empty() ? "" : " (to you)") + ": " + c.Text, 20);
+        if (frmPositions) frmPositions->AddChat(c);
+        if (c.From != Net->Station())
+            Status->Show(c.From + (c.To.empty() ? "" : " (to you)") + ": " + c.Text, 20);
     };
+    frmMain->lbNet.OnClick = [this] { OpenPositions(); };
     Net->OnPass = [this](const stationnet::PassMessage& p) {
         Status->Show("Passed by " + p.From + ": " + p.Call + " on " + p.Freq + " Hz", 30);
     };
@@ -34,6 +40,21 @@ void Tarvo::CreateStationNet() {
 void Tarvo::ShowNetState() {
     if (!frmMain || !Net) return;
     frmMain->lbNet.SetCaption(Net->StateText());
+    if (frmPositions && frmPositions->Visible())
+        frmPositions->ShowRows(stationnet::PositionRows(
+            Net->Positions(),
+            [this](const std::string& s) { return Net->Rate10(s, std::time(nullptr)); }));
+}
+
+void Tarvo::OpenPositions() {
+    if (!frmPositions) {
+        frmPositions = std::make_unique<stationnet::TfrmPositions>(UI);
+        frmPositions->OnSend = [this](const std::string& to, const std::string& text) {
+            Net->SendChat(to, text);
+        };
+    }
+    frmPositions->Show();
+    ShowNetState();
 }
 
 void Tarvo::StartStationNet() {

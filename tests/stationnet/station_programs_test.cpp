@@ -17,6 +17,7 @@
 #include "entry/contact_entry.h"
 #include "logbook/log_record.h"
 #include "logbook/logbook.h"
+#include "stationnet/positions_form.h"
 #include "stationnet/station_net.h"
 #include "support/app_fixture.h"
 #include "support/mosquitto_broker.h"
@@ -293,6 +294,36 @@ TEST_F(StationPrograms, SpotsChatAndPassesReachTheOtherPosition) {
         return b->app->frmMain->StatusBar.Caption().find("JA1XYZ") != std::string::npos;
     }));
     EXPECT_EQ(b->app->frmMain->StatusBar.Caption(), "Passed by pos1: JA1XYZ on 21025000 Hz");
+}
+
+TEST_F(StationPrograms, PositionsWindowListsEachPositionAndCarriesTheChat) {
+    auto a = Join("pos1"), b = Join("pos2", true);
+    ASSERT_TRUE(PumpAll({a.get(), b.get()}, [&] { return Online(*a) && Online(*b); }));
+    b->Log("DL1ABC");
+    ASSERT_TRUE(PumpAll({a.get(), b.get()}, [&] { return a->log().RecordCount() == 1; }));
+    a->app->frmMain->lbNet.Click();
+    ASSERT_TRUE(a->app->frmPositions);
+    stationnet::TfrmPositions& w = *a->app->frmPositions;
+    auto cell = [&](int col, int row) {
+        std::vector<std::string> cells;
+        w.sgPositions.RowSource()->Cells(row, cells);
+        return cells[static_cast<std::size_t>(col)];
+    };
+    ASSERT_TRUE(PumpAll({a.get(), b.get()},
+                        [&] { return w.sgPositions.RowCount() == 3 && cell(5, 1) == "1"; }));
+    EXPECT_EQ(cell(0, 0), "pos1");
+    EXPECT_EQ(cell(0, 1), "pos2 (master)");
+    EXPECT_EQ(cell(7, 1), "on line");
+
+    w.edChatTo.SetText("pos2");
+    w.edChat.SetText("QSY 7.010");
+    w.btnSend.Click();
+    ASSERT_TRUE(PumpAll({a.get(), b.get()}, [&] { return !w.mmChat.Lines().empty(); }));
+    EXPECT_EQ(w.mmChat.Lines().back(), "pos1 > pos2: QSY 7.010");
+
+    b.reset();  // leaves the station
+    ASSERT_TRUE(PumpAll({a.get()}, [&] { return cell(7, 1).rfind("off since ", 0) == 0; }))
+        << cell(7, 1);
 }
 
 TEST_F(StationPrograms, HostileMessagesAreCountedAndChangeNothing) {
