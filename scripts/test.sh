@@ -38,6 +38,7 @@ sanitized_build "$BUILD_DIR-asan" address,undefined tarvo_tests
 [ -d "$BUILD_DIR/npm" ] && ln -sfn "$BUILD_DIR/npm" "$BUILD_DIR-asan/npm"
 (cd "$BUILD_DIR-asan" &&
   ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS=suppressions="$TARVO_ROOT/scripts/lsan.supp" \
     ctest --output-on-failure -j "$JOBS" --timeout 300 -LE gui -E '^build\.')
 
 echo "== ThreadSanitizer"

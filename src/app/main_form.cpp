@@ -159,6 +159,9 @@ void TfrmMain::PlaceControls() {
     Place(btnBandMap, 0, 2, 20, 20);
     btnBandMap.SetHint("Open the band map");
     btnBandMap.Tag = 20;
+    Place(btnMap, 0, 2, 20, 20);
+    btnMap.SetHint("Open the great-circle map");
+    btnMap.Tag = 20;
     Place(lbRate, 0, 4, 170, 16);
     lbRate.AutoSize = false;
     lbRate.SetHint("Contacts an hour over the last 10 and the last 60 minutes");

@@ -104,6 +104,8 @@ void MainShell::LayoutStatusButtons() {
     f.btnProp.SetLeft(x);
     x -= 20;
     f.bmpIPC.SetLeft(x);
+    x -= 20;
+    f.btnMap.SetLeft(x);
     if (app_.Settings.Contest_mode) {
         x -= f.lbRate.Width() + 6;
         f.lbRate.SetLeft(x);

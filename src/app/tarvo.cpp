@@ -4,6 +4,7 @@
 #include "lotw/lotw.h"
 #include "prop/prop_form.h"
 #include "prop/propagation.h"
+#include "app/cluster_peers.h"
 #include "app/linked_rig.h"
 #include "cluster/cluster_window.h"
 #include "contest/contest_aids.h"
@@ -27,6 +28,7 @@
 #include "logwin/editrec_form.h"
 #include "logwin/log_window.h"
 #include "logwin/stats_form.h"
+#include "pictures/picture_windows.h"
 #include "entry/log_entry_queue.h"
 #include "logbook/logbook.h"
 #include "platform/http_client.h"
@@ -113,6 +115,7 @@ void Tarvo::CreateWindows() {
     WireLogWindow();
     WireExchangeWindows();
     WireContestWindows();
+    WirePictures();
     WireLotwWindows();
 }
 

@@ -16,6 +16,8 @@
 #include "fldigi/xmlrpc.h"
 #include "logbook/country_data.h"
 #include "logbook/geometry.h"
+#include "pictures/band_activity.h"
+#include "pictures/great_circle_map.h"
 #include "platform/job_runner.h"
 #include "radio/radio_state.h"
 #include "terminal/terminal_state.h"
@@ -37,6 +39,11 @@ struct Modems;
 class BandControl;
 class ShortcutList;
 }  // namespace radio
+namespace pictures {
+class TfrmRateGraph;
+class TfrmGreatCircleMap;
+class WorldOutlines;
+}  // namespace pictures
 namespace platform {
 class SerialPort;
 class HttpClient;
@@ -89,7 +96,8 @@ class ContestAids;
 }
 namespace app {
 class LinkedRig;
-}
+class ClusterPeers;
+}  // namespace app
 namespace stationnet {
 class StationNet;
 class TfrmPositions;
@@ -224,7 +232,9 @@ public:
     void btnPropClick();
     // The eQSL account and service address as set now.
     exchange::EqslAccount EqslAccountNow() const;
-    // The DX cluster window, at most one, opened on demand.
+    // What the cluster asks of the rest of the program, and its window, at
+    // most one, opened on demand.
+    std::unique_ptr<app::ClusterPeers> ClusterPeers;
     std::unique_ptr<cluster::ClusterWindow> Cluster;
     // The partial call check, the call history, the band map and the rate.
     std::unique_ptr<contest::ContestAids> Contest;
@@ -233,6 +243,13 @@ public:
     std::unique_ptr<stationnet::TfrmPositions> frmPositions;  // made when first opened
     void StartStationNet();
     void OpenPositions();
+    // The pictures (wire_pictures.cpp): windows made when first opened, the
+    // outlines read then, the cluster's spots of the last hour.
+    std::unique_ptr<pictures::TfrmRateGraph> frmRateGraph;
+    std::unique_ptr<pictures::TfrmGreatCircleMap> frmMap;
+    std::unique_ptr<pictures::WorldOutlines> WorldMap;
+    pictures::RecentSpots Spots;
+    void OpenGreatCircleMap();
     // Logbook of the World (upload through tqsl, confirmations) and the
     // call-book look-up of the entry (wire_lotw.cpp, wire_callbook.cpp).
     std::unique_ptr<lotw::Lotw> Lotw;
@@ -319,6 +336,9 @@ private:
     void WireLogWindow();
     void ReleaseLogWindow();
     void WireExchangeWindows();
+    void WirePictures();
+    std::optional<pictures::MapTarget> MapTargetNow() const;
+    long long UtcMinuteNow() const;
     // The settings dialog (wire_settings.cpp).
     void CreateSettingsDialog();
     // firstStart: nothing has been stored yet, and nothing is written before

@@ -2,6 +2,7 @@
 // asks of the radio, the log and the entry, and its end with the radio link.
 #include <initializer_list>
 
+#include "app/cluster_peers.h"
 #include "app/main_form.h"
 #include "app/tarvo.h"
 #include "app/window_pos.h"
@@ -18,58 +19,73 @@ namespace {
 const char* const kSection = config::kSettingsSection;
 }
 
+namespace app {
+
+logbook::CheckCallResult ClusterPeers::CheckCall(const std::string& call, const std::string& band,
+                                                 const std::string& mode) {
+    return app_.Log->CheckCall(call, band, mode, app_.OwnPosition,
+                               logbook::CheckSettingsOf(app_.Settings));
+}
+
+const logbook::CountryData* ClusterPeers::Countries() const {
+    return app_.Countries.CountryDataLoaded() ? &app_.Countries : nullptr;
+}
+
+bool ClusterPeers::Connected() const { return app_.Link.Connected; }
+
+void ClusterPeers::TuneRadio(const std::string& mhz, int mode) {
+    app_.Bands->TuneRadio(mhz, mode, "");
+}
+
+double ClusterPeers::FrequencyKHz() const { return static_cast<double>(app_.Radio.FrequencyKHz); }
+
+int ClusterPeers::ModeClass() const { return static_cast<int>(app_.Radio.ModeClass); }
+
+bool ClusterPeers::FldigiActive() const { return app_.Fldigi && app_.Fldigi->FldigiActive(); }
+
+void ClusterPeers::FldigiSetFrequency(double hz) { app_.Fldigi->FldigiSetFrequency(hz); }
+
+void ClusterPeers::SetFldigiMode(const std::string& mode) { app_.Fldigi->SetFldigiMode(mode); }
+
+cluster::EntrySpot ClusterPeers::Current() const {
+    const TfrmMain& f = *app_.frmMain;
+    return cluster::EntrySpot{f.edCall.Text(), f.edName.Text(), f.cbMode.Text(), f.edRSTs.Text(),
+                              f.edGrid.Text()};
+}
+
+void ClusterPeers::PickUpWord(const std::string& word) { app_.Receiver->PickUpWord(word); }
+
+void ClusterPeers::FocusMainWindow() { app_.frmMain->edCall.SetFocus(); }
+
+bool ClusterPeers::GetBoolean(const std::string& key, bool def) const {
+    return app_.Config.ConfigGetBoolean(kSection, key, def);
+}
+
+void ClusterPeers::SetBoolean(const std::string& key, bool value) {
+    app_.Config.ConfigSetBoolean(kSection, key, value);
+}
+
+int ClusterPeers::GetInteger(const std::string& key, int def) const {
+    return app_.Config.ConfigGetInteger(kSection, key, def);
+}
+
+void ClusterPeers::SetInteger(const std::string& key, int value) {
+    app_.Config.ConfigSetInteger(kSection, key, value);
+}
+
+void ClusterPeers::RestoreWindowPos(ui::Form& form, const std::string& key) const {
+    app::RestoreWindowPos(app_.Config, kSection, key, form);
+}
+
+void ClusterPeers::SaveWindowPos(const ui::Form& form, const std::string& key) {
+    app::SaveWindowPos(app_.Config, kSection, key, form);
+}
+
+}  // namespace app
+
 void Tarvo::CreateCluster() {
-    cluster::ClusterHooks h;
-    h.GetBoolean = [this](const std::string& key, bool def) {
-        return Config.ConfigGetBoolean(kSection, key, def);
-    };
-    h.SetBoolean = [this](const std::string& key, bool v) {
-        Config.ConfigSetBoolean(kSection, key, v);
-    };
-    h.GetInteger = [this](const std::string& key, int def) {
-        return Config.ConfigGetInteger(kSection, key, def);
-    };
-    h.SetInteger = [this](const std::string& key, int v) {
-        Config.ConfigSetInteger(kSection, key, v);
-    };
-    h.RestoreWindowPos = [this](ui::Form& form, const std::string& key) {
-        app::RestoreWindowPos(Config, kSection, key, form);
-    };
-    h.SaveWindowPos = [this](const ui::Form& form, const std::string& key) {
-        app::SaveWindowPos(Config, kSection, key, form);
-    };
-    h.CheckCall = [this](const std::string& call, const std::string& band,
-                         const std::string& mode) {
-        return Log->CheckCall(call, band, mode, OwnPosition, logbook::CheckSettingsOf(Settings));
-    };
-    h.Countries = [this]() -> const logbook::CountryData* {
-        return Countries.CountryDataLoaded() ? &Countries : nullptr;
-    };
-    h.OwnPosition = [this] { return OwnPosition; };
-    h.ContestMode = [this] { return Settings.Contest_mode; };
-    h.RadioModel = [this] { return static_cast<int>(Settings.RadioModel); };
-    h.CwRev = [this] { return Settings.CW_Rev; };
-    h.RadioConnected = [this] { return Link.Connected; };
-    h.TuneRadio = [this](const std::string& mhz, int mode) { Bands->TuneRadio(mhz, mode, ""); };
-    h.FldigiActive = [this] { return Fldigi && Fldigi->FldigiActive(); };
-    h.FldigiSetFrequency = [this](double hz) { Fldigi->FldigiSetFrequency(hz); };
-    h.SetFldigiMode = [this](const std::string& mode) { Fldigi->SetFldigiMode(mode); };
-    h.FocusMainWindow = [this] { frmMain->edCall.SetFocus(); };
-    h.PickUpWord = [this](const std::string& word) { Receiver->PickUpWord(word); };
-    h.FrequencyKHz = [this] { return static_cast<double>(Radio.FrequencyKHz); };
-    h.ModeClass = [this] { return static_cast<int>(Radio.ModeClass); };
-    h.MyLocator = [this] { return Settings.My_Locator; };
-    h.Entry = [this] {
-        TfrmMain& f = *frmMain;
-        return cluster::EntrySpot{f.edCall.Text(), f.edName.Text(), f.cbMode.Text(),
-                                  f.edRSTs.Text(), f.edGrid.Text()};
-    };
-    Cluster = std::make_unique<cluster::ClusterWindow>(UI, std::move(h));
-    Cluster->CurrentLogin = [this] {
-        const config::Settings& s = Settings;
-        return cluster::Login{s.DX_Cluster_Host, s.DX_Cluster_Port, s.DX_Cluster_Login,
-                              s.DX_Cluster_Password};
-    };
+    ClusterPeers = std::make_unique<app::ClusterPeers>(*this);
+    Cluster = std::make_unique<cluster::ClusterWindow>(UI, ClusterPeers->Seams());
     Cluster->MainFont = [this] { return frmMain->GetFont(); };
     // Made on demand, so scaled on its own like the windows of the start.
     Cluster->OnWindowCreated = [this](ui::Form& form) {

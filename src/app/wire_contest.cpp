@@ -29,7 +29,7 @@ void Tarvo::CreateContest() {
         return static_cast<double>(Radio.FrequencyKHz);
     };
     h.TuneToSpot = [this](const std::string& freqKHz, const std::string& call) {
-        if (Cluster) cluster::TuneToSpot(UI, Cluster->Hooks, call, freqKHz);
+        if (Cluster) cluster::TuneToSpot(UI, Cluster->Seams, call, freqKHz);
     };
     h.NowUtcSeconds = [this] {
         // The entry's clock: days since 1899-12-30, 25569 of them before 1970.
@@ -74,7 +74,7 @@ void Tarvo::WireContest() {
         [this](const logbook::SavedContact&) { Contest->UpdateRate(); });
 
     // The cluster's spots, whatever its window shows, reach the band map.
-    Cluster->Hooks.OnSpot = [this](const cluster::Spot& spot, const cluster::FrequencyClass& fc) {
+    Cluster->OnSpot = [this](const cluster::Spot& spot, const cluster::FrequencyClass& fc) {
         const int model = static_cast<int>(Settings.RadioModel);
         Contest->AddSpot(spot.DxCall, spot.Frequency, cluster::SpotModeName(model, fc.Mode),
                          spot.Spotter, spot.Comment);

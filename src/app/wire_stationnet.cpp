@@ -93,9 +93,8 @@ std::string SpotText(const cluster::Spot& s) {
 void Tarvo::WireStationNet() {
     // The position with the cluster shares each of its spots; the others'
     // spots reach this position's band map (never shared again).
-    auto local = Cluster->Hooks.OnSpot;
-    Cluster->Hooks.OnSpot = [this, local](const cluster::Spot& spot,
-                                          const cluster::FrequencyClass& fc) {
+    auto local = Cluster->OnSpot;
+    Cluster->OnSpot = [this, local](const cluster::Spot& spot, const cluster::FrequencyClass& fc) {
         if (local) local(spot, fc);
         if (Net && Net->State() == stationnet::NetState::Online) Net->ShareSpot(SpotText(spot));
     };

@@ -3,6 +3,7 @@
 #include <fmt/printf.h>
 
 #include "cluster/cluster_dialogs.h"
+#include "config/settings.h"
 #include "cluster/spot_command.h"
 #include "cluster/spot_line.h"
 #include "logbook/field_checks.h"
@@ -33,9 +34,9 @@ struct TfrmClusterClient::UseScope {
     TfrmClusterClient& form;
 };
 
-TfrmClusterClient::TfrmClusterClient(ui::Application& app, ClusterHooks& hooks)
+TfrmClusterClient::TfrmClusterClient(ui::Application& app, const ClusterSeams& seams)
     : ui::Form(app, "frmClusterClient", "DX Cluster"),
-      hooks_(hooks), bandBoxes_{&cb160m, &cb80m, &cb60m, &cb40m, &cb30m, &cb20m, &cb17m,
+      seams_(seams), bandBoxes_{&cb160m, &cb80m, &cb60m, &cb40m, &cb30m, &cb20m, &cb17m,
                                 &cb15m,  &cb12m, &cb10m, &cb6m,  &cb4m,  &cb2m,  &cb70cm} {
     BorderStyle = ui::BorderStyle::Dialog;
     // Wide enough for a spot's whole comment and, on the status line, the
@@ -119,12 +120,11 @@ void TfrmClusterClient::SetStatus(const std::string& text) {
 }
 
 void TfrmClusterClient::FormShow() {
-    if (hooks_.RestoreWindowPos) hooks_.RestoreWindowPos(*this, "DXClusterWinPos");
+    WindowStore& store = seams_.Store;
+    store.RestoreWindowPos(*this, "DXClusterWinPos");
     App().Delay(50);
-    SetFilterPanel(hooks_.GetInteger ? hooks_.GetInteger("DXClusterWin_FormState", 0) : 0);
-    auto get = [this](const char* key) {
-        return hooks_.GetBoolean ? hooks_.GetBoolean(key, true) : true;
-    };
+    SetFilterPanel(store.GetInteger("DXClusterWin_FormState", 0));
+    auto get = [&store](const char* key) { return store.GetBoolean(key, true); };
     // Set while the guard holds, so that restoring a box leaves the others as stored.
     guard_ = true;
     cbAllBands.SetChecked(get("DXCluster_Show_All"));
@@ -135,87 +135,73 @@ void TfrmClusterClient::FormShow() {
     cbSSB.SetChecked(get("DXCluster_Show_Phone"));
     cbAllSpots.SetChecked(get("DXCluster_All_Spots"));
     guard_ = false;
-    seDistance.SetValue(hooks_.GetInteger ? hooks_.GetInteger("DXCluster_Local", 1000) : 1000);
+    seDistance.SetValue(store.GetInteger("DXCluster_Local", 1000));
     seDistance.SetEnabled(!cbAllSpots.Checked());
-    ShowInfo = hooks_.GetBoolean ? hooks_.GetBoolean("DX_Cluster_ShowInfo", false) : false;
+    ShowInfo = store.GetBoolean("DX_Cluster_ShowInfo", false);
 }
 
-bool TfrmClusterClient::LoginToCluster(const std::string& host, const std::string& port,
+void TfrmClusterClient::LoginToCluster(const std::string& host, const std::string& port,
                                        const std::string& login, const std::string& password) {
-    UseScope use(*this);
-    try {
-        Telnet = std::make_unique<TelnetClient>(WaitHooks{
-            [this] { return App().TickCount(); }, [this](unsigned ms) { App().Delay(ms); }});
-        Telnet->TargetHost = host;
-        Telnet->TargetPort = port;
-        Telnet->TermType = "dumb";
-        Telnet->Timeout = LoginTimeout;
-        SetStatus(fmt::sprintf("Connecting to %s:%s", host, port));
-        App().ProcessMessages();
-        // The window may be closed while any step waits; the login then ends.
-        auto gone = [this] { return closed_ || !Telnet; };
-        if (!Telnet->Connect() || gone()) {
-            if (!closed_) SetStatus(fmt::sprintf("Failed to connect to %s:%s", host, port));
-            return false;
-        }
-        SetStatus(fmt::sprintf("Logging in as %s", login));
-        Telnet->WaitFor(":");
-        if (gone()) return false;
-        App().Delay(50);
-        if (gone()) return false;
-        Telnet->Send(login + "\r\n");
-        if (!password.empty()) {
-            Telnet->WaitFor("password:");
-            if (gone()) return false;
-            Telnet->Send(password + "\r\n");
-        }
-        LoginMessage = Telnet->RecvTerminated(">");
-        if (gone()) return false;
-        // A node that closed during the dialogue did not log us in.
-        if (Telnet->LastError() != 0) return false;
-        SetStatus(fmt::sprintf("Connected to %s", host));
+    Telnet = std::make_unique<Session>(*this, seams_.Jobs);
+    Session& session = *Telnet;
+    session.Timeout = LoginTimeout;
+    // Every event may run the operator's handlers; the window stays in use
+    // (not freed) while one runs.
+    session.OnStatus = [this](const std::string& text) {
+        UseScope use(*this);
+        if (!closed_) SetStatus(text);
+    };
+    session.OnLoggedIn = [this] {
+        UseScope use(*this);
+        LoginMessage = Telnet->LoginMessage();
         btnShowMsg.SetEnabled(true);
         btnChat.SetEnabled(true);
-        App().Delay(50);
-        if (gone()) return false;
         Busy = false;
         Timer.SetEnabled(true);
-        return true;
-    } catch (...) {
-        SetStatus("Exception occurred during login");
-        return false;
+    };
+    session.OnLoginFailed = [this](const std::string& reason) {
+        UseScope use(*this);
+        if (!closed_ && OnLoginFailed) OnLoginFailed(reason);
+    };
+    session.OnSpot = [this](const Spot& spot) {
+        UseScope use(*this);
+        Busy = true;
+        AddSpot(spot);
+        Busy = false;
+    };
+    session.OnLine = [this](const std::string& line) {
+        UseScope use(*this);
+        Busy = true;
+        LineArrived(line);
+        Busy = false;
+    };
+    session.OnClosed = [this](const std::string& reason) {
+        UseScope use(*this);
+        ConnectionClosed(reason);
+    };
+    session.Connect(Login{host, port, login, password});
+}
+
+void TfrmClusterClient::LineArrived(const std::string& line) {
+    if (IsSkimmerLine(line)) {
+        if (auto word = SkimmerWord(line)) seams_.Entry.PickUpWord(*word);
     }
+    // Announcements, talk, prompts and the node's replies are not shown.
+}
+
+void TfrmClusterClient::ConnectionClosed(const std::string& reason) {
+    if (closed_) return;
+    // The node closing ends the window without a word; a node we gave up on
+    // is said so.
+    if (!reason.empty())
+        App().MessageDlg("DX Cluster disconnected: " + reason, App().Title, ui::MsgType::Error,
+                         ui::mbOK);
+    Close();
 }
 
 void TfrmClusterClient::TimerTimer() {
-    if (!Telnet || Telnet->LastError() != 0) {
-        Close();
-        return;
-    }
-    UseScope use(*this);
-    Busy = true;
-    try {
-        Telnet->WaitingData();
-        // Only whole lines are taken; the rest of a line waits for the next tick.
-        // A close meanwhile (a handler below runs events) lets the burst that
-        // has arrived finish; the connection is closed already.
-        while (Telnet) {
-            std::optional<std::string> raw = Telnet->NextLine('\r');
-            if (!raw) break;
-            const std::string line = TrimLine(*raw);
-            if (line.empty()) continue;
-            if (IsSpotLine(line)) {
-                HandleSpot(line);
-            } else if (IsSkimmerLine(line)) {
-                if (auto word = SkimmerWord(line); word && hooks_.PickUpWord)
-                    hooks_.PickUpWord(*word);
-            }
-            // Announcements, talk, prompts and the node's replies are not shown.
-        }
-    } catch (...) {
-        // A failing handler must not leave the loop marked busy for ever.
-    }
-    Busy = false;
+    // The session reads by itself; this only notices one that has ended.
+    if (!Telnet || Telnet->State() == Session::Step::Closed) Close();
 }
 
 FilterState TfrmClusterClient::Filters() const {
@@ -232,28 +218,29 @@ FilterState TfrmClusterClient::Filters() const {
 }
 
 void TfrmClusterClient::HandleSpot(const std::string& line) {
-    const std::optional<Spot> spot = ParseSpotLine(line);
-    if (!spot) return;
-    const FrequencyClass fc = ClassifyFrequency(spot->Frequency, hooks_.CwRev && hooks_.CwRev());
-    if (!logbook::IsValidCall(spot->DxCall)) return;
+    if (const std::optional<Spot> spot = ParseSpotLine(line)) AddSpot(*spot);
+}
+
+void TfrmClusterClient::AddSpot(const Spot& spot) {
+    const config::Settings& settings = seams_.Settings;
+    const FrequencyClass fc = ClassifyFrequency(spot.Frequency, settings.CW_Rev);
+    if (!logbook::IsValidCall(spot.DxCall)) return;
     // Every spot, whatever the window's filters show, for the band map.
-    if (hooks_.OnSpot) hooks_.OnSpot(*spot, fc);
+    if (OnSpot) OnSpot(spot, fc);
     Where where;
     if (!cbAllSpots.Checked()) {
-        where.Countries = hooks_.Countries ? hooks_.Countries() : nullptr;
-        if (hooks_.OwnPosition) where.Own = hooks_.OwnPosition();
+        where.Countries = seams_.Log.Countries();
+        where.Own = seams_.Log.OwnPosition();
     }
-    if (!SpotShown(Filters(), fc, spot->Spotter, where)) return;
+    if (!SpotShown(Filters(), fc, spot.Spotter, where)) return;
 
-    AddSpotRow(*spot);
-    if (!hooks_.CheckCall) return;
-    const int model = hooks_.RadioModel ? hooks_.RadioModel() : -1;
+    AddSpotRow(spot);
+    const int model = static_cast<int>(settings.RadioModel);
     const logbook::CheckCallResult check =
-        hooks_.CheckCall(spot->DxCall, BandLabel(fc.Band), SpotModeName(model, fc.Mode));
-    const std::string cell =
-        SpotCommentCell(spot->Comment, check, hooks_.ContestMode && hooks_.ContestMode(), ShowInfo);
+        seams_.Log.CheckCall(spot.DxCall, BandLabel(fc.Band), SpotModeName(model, fc.Mode));
+    const std::string cell = SpotCommentCell(spot.Comment, check, settings.Contest_mode, ShowInfo);
     const int row = sgCluster.RowCount() - 1;
-    if (cell != spot->Comment) sgCluster.SetCell(3, row, cell);
+    if (cell != spot.Comment) sgCluster.SetCell(3, row, cell);
     SetStatus(check.CountryText);
 }
 
@@ -277,11 +264,11 @@ void TfrmClusterClient::sgClusterClick() {
     if (row < sgCluster.FixedRows) return;
     const std::string call = sgCluster.Cell(1, row);
     if (!logbook::IsValidCall(call)) return;
-    const logbook::CountryData* data = hooks_.Countries ? hooks_.Countries() : nullptr;
+    const logbook::CountryData* data = seams_.Log.Countries();
     if (data == nullptr || !data->CountryDataLoaded()) return;
     const logbook::CountryInfo info = logbook::LookupCountry(*data, call);
     if (!info.Found) return;
-    const logbook::LatLon own = hooks_.OwnPosition ? hooks_.OwnPosition() : logbook::LatLon{};
+    const logbook::LatLon own = seams_.Log.OwnPosition();
     const auto path =
         logbook::GreatCircle(false, own.Latitude, own.Longitude, info.Latitude, info.Longitude);
     SetStatus(fmt::sprintf("%s: %s (%s) CQ: %s ITU: %s QRB: %4.0fkm  QTF: %3.0f%s", info.Prefix,
@@ -289,26 +276,24 @@ void TfrmClusterClient::sgClusterClick() {
                            path.BearingDeg, "°"));
 }
 
-void TuneToSpot(ui::Application& app, const ClusterHooks& hooks, const std::string& call,
+void TuneToSpot(ui::Application& app, const ClusterSeams& seams, const std::string& call,
                 const std::string& freq) {
     try {
-        const FrequencyClass fc = ClassifyFrequency(freq, hooks.CwRev && hooks.CwRev());
+        const FrequencyClass fc = ClassifyFrequency(freq, seams.Settings.CW_Rev);
         const std::optional<std::string> mhz = SpotFrequencyMHz(freq);
         if (!mhz) return;
         const auto value = platform::TextToFloat(*mhz);
         if (!value) return;  // a frequency that is not a number ends the handler
-        if (hooks.RadioConnected && hooks.RadioConnected()) {
-            if (hooks.TuneRadio) hooks.TuneRadio(*mhz, fc.Mode);
-        } else if (hooks.FldigiActive && hooks.FldigiActive()) {
-            if (hooks.FldigiSetFrequency) hooks.FldigiSetFrequency(*value * 1000000);
-            if (hooks.SetFldigiMode) {
-                if (fc.Mode == mCW || fc.Mode == mCWRev) hooks.SetFldigiMode("CW");
-                else if (fc.Mode == mDATA || fc.Mode == mDATARev) hooks.SetFldigiMode("BPSK31");
-            }
+        if (seams.Radio.Connected()) {
+            seams.Radio.TuneRadio(*mhz, fc.Mode);
+        } else if (seams.Fldigi.FldigiActive()) {
+            seams.Fldigi.FldigiSetFrequency(*value * 1000000);
+            if (fc.Mode == mCW || fc.Mode == mCWRev) seams.Fldigi.SetFldigiMode("CW");
+            else if (fc.Mode == mDATA || fc.Mode == mDATARev) seams.Fldigi.SetFldigiMode("BPSK31");
         }
         app.Delay(1000);
-        if (hooks.FocusMainWindow) hooks.FocusMainWindow();
-        if (hooks.PickUpWord) hooks.PickUpWord(call);
+        seams.Entry.FocusMainWindow();
+        seams.Entry.PickUpWord(call);
     } catch (...) {
         // Tuning errors are swallowed; the row stays selected.
     }
@@ -318,7 +303,7 @@ void TfrmClusterClient::sgClusterDblClick() {
     if (Busy) return;
     const int row = sgCluster.SelectedRow();
     if (row < sgCluster.FixedRows) return;
-    TuneToSpot(App(), hooks_, sgCluster.Cell(1, row), sgCluster.Cell(2, row));
+    TuneToSpot(App(), seams_, sgCluster.Cell(1, row), sgCluster.Cell(2, row));
 }
 
 void TfrmClusterClient::cbAllBandsClick() {
@@ -390,15 +375,18 @@ void TfrmClusterClient::btnShowMsgClick() {
 }
 
 void TfrmClusterClient::btnChatClick() {
-    const double khz = hooks_.FrequencyKHz ? hooks_.FrequencyKHz() : 0;
-    const EntrySpot e = hooks_.Entry ? hooks_.Entry() : EntrySpot{};
+    const double khz = seams_.Radio.FrequencyKHz();
+    const EntrySpot e = seams_.Entry.Current();
     SendSpot(fmt::sprintf("%4.1f", khz), e.Call, e.Name, e.Mode, e.ReportSent, e.Grid);
 }
 
 void TfrmClusterClient::SendSpot(const std::string& freqKHz, const std::string& call,
                                  const std::string& name, const std::string& mode,
                                  const std::string& report, const std::string& locator) {
-    TfrmClusterSpot dlg(App(), {hooks_.MyLocator, hooks_.ModeClass}, PropModeIndex);
+    TfrmClusterSpot dlg(App(),
+                        {[this] { return seams_.Settings.My_Locator; },
+                         [this] { return seams_.Radio.ModeClass(); }},
+                        PropModeIndex);
     dlg.SetLeft(Left() + (Width() - dlg.Width()) / 2);
     dlg.SetTop(Top() + (Height() - dlg.Height()) / 2);
     dlg.SetFont(GetFont());
@@ -416,6 +404,7 @@ void TfrmClusterClient::SendSpot(const std::string& freqKHz, const std::string& 
     const ui::ModalResult r = dlg.ShowModal();
     PropModeIndex = dlg.PropModeIndex;
     if (r != ui::ModalResult::Ok || !Telnet) return;
+    // Over a broken connection this sends nothing; the window closes with it.
     Telnet->Send(SpotCommand(dlg.edFreq.Text(), dlg.edCall.Text(), dlg.edComment.Text()));
 }
 
@@ -426,25 +415,19 @@ void TfrmClusterClient::FormClose() {
     // A receive loop in progress finishes first; bounded, since a loop further
     // down this very stack can only finish after we return.
     for (int i = 0; Busy && i < 1000; ++i) App().ProcessMessages();
-    if (Telnet) {
-        Telnet->Close();
-        if (!InUse()) Telnet.reset();
-    }
-    if (hooks_.SetBoolean) {
-        hooks_.SetBoolean("DXCluster_Show_All", cbAllBands.Checked());
-        for (std::size_t i = 0; i < kBandBoxes; ++i)
-            hooks_.SetBoolean(kBandKeys[i], bandBoxes_[i]->Checked());
-        hooks_.SetBoolean("DXCluster_All_Modes", cbAllModes.Checked());
-        hooks_.SetBoolean("DXCluster_Show_CW", cbCW.Checked());
-        hooks_.SetBoolean("DXCluster_Show_Data", cbData.Checked());
-        hooks_.SetBoolean("DXCluster_Show_Phone", cbSSB.Checked());
-        hooks_.SetBoolean("DXCluster_All_Spots", cbAllSpots.Checked());
-    }
-    if (hooks_.SetInteger) {
-        hooks_.SetInteger("DXCluster_Local", seDistance.Value());
-        hooks_.SetInteger("DXClusterWin_FormState", FilterPanelState);
-    }
-    if (hooks_.SaveWindowPos) hooks_.SaveWindowPos(*this, "DXClusterWinPos");
+    if (Telnet) Telnet->Close();
+    WindowStore& store = seams_.Store;
+    store.SetBoolean("DXCluster_Show_All", cbAllBands.Checked());
+    for (std::size_t i = 0; i < kBandBoxes; ++i)
+        store.SetBoolean(kBandKeys[i], bandBoxes_[i]->Checked());
+    store.SetBoolean("DXCluster_All_Modes", cbAllModes.Checked());
+    store.SetBoolean("DXCluster_Show_CW", cbCW.Checked());
+    store.SetBoolean("DXCluster_Show_Data", cbData.Checked());
+    store.SetBoolean("DXCluster_Show_Phone", cbSSB.Checked());
+    store.SetBoolean("DXCluster_All_Spots", cbAllSpots.Checked());
+    store.SetInteger("DXCluster_Local", seDistance.Value());
+    store.SetInteger("DXClusterWin_FormState", FilterPanelState);
+    store.SaveWindowPos(*this, "DXClusterWinPos");
     if (OnReleased) OnReleased();
 }
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "cluster/cluster_hooks.h"
+#include "cluster/cluster_seams.h"
+#include "cluster/session.h"
 #include "cluster/spot_filter.h"
-#include "cluster/telnet_client.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 
@@ -19,12 +19,12 @@ namespace cluster {
 // the radio (or fldigi) to the spot's frequency (kHz text), waits a second,
 // gives the main window the focus and puts the call into the entry. A
 // frequency without a decimal point or that is no number does nothing.
-void TuneToSpot(ui::Application& app, const ClusterHooks& hooks, const std::string& call,
+void TuneToSpot(ui::Application& app, const ClusterSeams& seams, const std::string& call,
                 const std::string& freqKHz);
 
 class TfrmClusterClient : public ui::Form {
 public:
-    TfrmClusterClient(ui::Application& app, ClusterHooks& hooks);
+    TfrmClusterClient(ui::Application& app, const ClusterSeams& seams);
     ~TfrmClusterClient() override;
 
     // The newest rows kept: a busy node sends about 100,000 spots a day.
@@ -64,16 +64,22 @@ public:
     ui::Button btnChat{pnStatusBar, "btnChat", "S"};
     ui::Button btnShowMsg{pnStatusBar, "btnShowMsg", "M"};
     ui::Button btnFilters{pnStatusBar, "btnFilters", "v"};
+    // Runs once logged in and closes the window when its session has ended;
+    // the session itself reads whenever the node sends.
     ui::Timer Timer{*this, "Timer", 1000, false};
 
     // The fourteen band boxes in the order of kFilterBands.
     const std::array<ui::CheckBox*, kBandBoxes>& BandBoxes() const { return bandBoxes_; }
 
-    bool LoginToCluster(const std::string& host, const std::string& port, const std::string& login,
+    // Starts the login; the session's steps follow by themselves. Its end
+    // comes as OnLoginFailed, or the buttons and the receive timer come on.
+    void LoginToCluster(const std::string& host, const std::string& port, const std::string& login,
                         const std::string& password);
     void SetFilterPanel(int state);
     // One trimmed line that begins "DX DE".
     void HandleSpot(const std::string& line);
+    // A spot the node sent.
+    void AddSpot(const Spot& spot);
     void SendSpot(const std::string& freqKHz, const std::string& call, const std::string& name,
                   const std::string& mode, const std::string& report, const std::string& locator);
 
@@ -91,8 +97,8 @@ public:
     void btnFiltersClick();
     void btnChatClick();
 
-    // Per-window state.
-    std::unique_ptr<TelnetClient> Telnet;
+    // Per-window state. The node's connection, made by LoginToCluster.
+    std::unique_ptr<Session> Telnet;
     int FilterPanelState = 0;
     bool ShowInfo = false;
     std::string LoginMessage;
@@ -102,9 +108,15 @@ public:
 
     // Tests may shorten the login's waits; the node is given Timeout ms each.
     unsigned LoginTimeout = 5000;
+    // Each spot with a valid DX call as it arrives, whatever the filters
+    // show, with its band and mode (the band map takes them).
+    std::function<void(const Spot& spot, const FrequencyClass& fc)> OnSpot;
+    // The login failed: the node's reason or what went wrong.
+    std::function<void(const std::string& reason)> OnLoginFailed;
     // Set once FormClose has run.
     bool Closed() const { return closed_; }
-    // Inside the login or a receive loop: the window must not be freed yet.
+    // One of its handlers is running (a session event, a handler that
+    // processes events): the window must not be freed yet.
     bool InUse() const { return inUse_ > 0; }
     // Runs when the window closes, and again when it stops being in use after
     // that; the window may be freed once it is closed and not InUse().
@@ -113,11 +125,13 @@ public:
 private:
     FilterState Filters() const;
     void AddSpotRow(const Spot& spot);
+    void LineArrived(const std::string& line);
+    void ConnectionClosed(const std::string& reason);
     void EmptyGrid();
     void SetStatus(const std::string& text);
     struct UseScope;
 
-    ClusterHooks& hooks_;
+    ClusterSeams seams_;
     std::array<ui::CheckBox*, kBandBoxes> bandBoxes_;
     bool guard_ = false;  // a single box handler is at work: the "All" handlers hold off
     bool closed_ = false;

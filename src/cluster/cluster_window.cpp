@@ -2,10 +2,23 @@
 
 #include <algorithm>
 
+#include "config/settings.h"
+
 namespace cluster {
 
-ClusterWindow::ClusterWindow(ui::Application& ui, ClusterHooks hooks)
-    : Hooks(std::move(hooks)), ui_(ui) {}
+Login LoginOf(const config::Settings& settings) {
+    std::string user = settings.DX_Cluster_Login;
+    if (user.empty()) {
+        user = settings.My_Call;
+        for (char& c : user)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return Login{settings.DX_Cluster_Host, settings.DX_Cluster_Port, user,
+                 settings.DX_Cluster_Password};
+}
+
+ClusterWindow::ClusterWindow(ui::Application& ui, const ClusterSeams& seams)
+    : Seams(seams), ui_(ui) {}
 
 ClusterWindow::~ClusterWindow() {
     *alive_ = false;
@@ -20,20 +33,26 @@ void ClusterWindow::Open() {
         window_->Show();
         return;
     }
-    window_ = std::make_unique<TfrmClusterClient>(ui_, Hooks);
+    window_ = std::make_unique<TfrmClusterClient>(ui_, Seams);
     TfrmClusterClient* form = window_.get();
     form->LoginTimeout = LoginTimeout;
     form->OnReleased = [this, form] { Released(form); };
+    form->OnSpot = [this](const Spot& spot, const FrequencyClass& fc) {
+        if (OnSpot) OnSpot(spot, fc);
+    };
     if (OnWindowCreated) OnWindowCreated(*form);
     if (MainFont) ApplyFont(MainFont());
-    form->Show();
-    const Login login = CurrentLogin ? CurrentLogin() : Login{};
-    const bool ok = form->LoginToCluster(login.Host, login.Port, login.User, login.Password);
-    // The operator may have closed the window while the login waited.
-    if (!ok && !form->Closed()) {
-        ui_.MessageDlg("Login to DX Cluster failed", ui_.Title, ui::MsgType::Error, ui::mbOK);
+    form->OnLoginFailed = [this, form](const std::string& reason) {
+        // The node's own words (a node says why it refuses a login) follow
+        // the message on a line of their own.
+        std::string text = "Login to DX Cluster failed";
+        if (!reason.empty()) text += "\n" + reason;
+        ui_.MessageDlg(text, ui_.Title, ui::MsgType::Error, ui::mbOK);
         form->Close();
-    }
+    };
+    form->Show();
+    const Login login = LoginOf(Seams.Settings);
+    form->LoginToCluster(login.Host, login.Port, login.User, login.Password);
 }
 
 void ClusterWindow::CloseIfShowing() {

@@ -9,21 +9,22 @@
 #include <vector>
 
 #include "cluster/cluster_form.h"
-#include "cluster/cluster_hooks.h"
+#include "cluster/cluster_seams.h"
 #include "ui/application.h"
 
 namespace cluster {
 
 class ClusterWindow {
 public:
-    ClusterWindow(ui::Application& ui, ClusterHooks hooks);
+    ClusterWindow(ui::Application& ui, const ClusterSeams& seams);
     ~ClusterWindow();
     ClusterWindow(const ClusterWindow&) = delete;
     ClusterWindow& operator=(const ClusterWindow&) = delete;
 
-    ClusterHooks Hooks;
-    // The connection values of the moment (they change with the settings dialog).
-    std::function<Login()> CurrentLogin;
+    ClusterSeams Seams;
+    // Each spot of the open window's node with a valid DX call, whatever the
+    // window's filters show.
+    std::function<void(const Spot& spot, const FrequencyClass& fc)> OnSpot;
     // The main window's font, applied to a new window.
     std::function<ui::Font()> MainFont;
     // Runs for each new window before it is shown (the program scales it to
@@ -32,8 +33,10 @@ public:
     // The login's waits; tests shorten them.
     unsigned LoginTimeout = 5000;
 
-    // btnDXClusterClick: brings an open window up, or opens one and logs in;
-    // a failed login shows "Login to DX Cluster failed" and closes the window.
+    // btnDXClusterClick: brings an open window up, or opens one and logs in
+    // with the settings' connection values of this moment; a failed login
+    // shows "Login to DX Cluster failed" with the node's reason and closes
+    // the window.
     void Open();
     // The open window, or null (frmClusterClient).
     TfrmClusterClient* Window() const { return window_.get(); }

@@ -95,6 +95,7 @@ void LogWindow::BuildMenu() {
     mnuStats0 = &menu_.Add("mnuStats0", "Statistics (all records)");
     mnuStats1 = &menu_.Add("mnuStats1", "Statistics (selected records)");
     mnuStats2 = &menu_.Add("mnuStats2", "Contest statistics");
+    mnuMap = &menu_.Add("mnuMap", "Great-circle map");
     menu_.Add("mnuLogSep3", "-");
     mnuExport1 = &menu_.Add("mnuExport1", "Export (selected records)");
     mnuExport2 = &menu_.Add("mnuExport2", "Export contest log");
@@ -109,6 +110,9 @@ void LogWindow::BuildMenu() {
     mnuStats0->OnClick = [this] { mnuStats0Click(); };
     mnuStats1->OnClick = [this] { mnuStats1Click(); };
     mnuStats2->OnClick = [this] { mnuStats2Click(); };
+    mnuMap->OnClick = [this] {
+        if (OnGreatCircleMap) OnGreatCircleMap();
+    };
     mnuExport1->OnClick = [this] { mnuExport1Click(); };
     mnuExport2->OnClick = [this] { mnuExport2Click(); };
     mnuImportADIF->OnClick = [this] { mnuImportADIFClick(); };
@@ -217,6 +221,7 @@ void LogWindow::LogPopupMenuPopup() {
     mnuStats0->Enabled = n > 0;
     mnuStats1->Enabled = countries && bottom > top;
     mnuStats2->Enabled = s.Contest_mode;
+    mnuMap->Enabled = static_cast<bool>(OnGreatCircleMap);
     mnuExport1->Enabled = bottom > top;
     mnuExport2->Enabled = s.Contest_mode;
     mnuImportADIF->Enabled = true;

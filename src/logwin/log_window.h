@@ -70,6 +70,7 @@ public:
     std::function<void()> OnImport;
     std::function<void(std::size_t record)> OnSpot;
     std::function<void(std::size_t record)> OnSendEqsl;
+    std::function<void()> OnGreatCircleMap;
 
     // The grid's events.
     void sgLogClick();
@@ -109,6 +110,7 @@ public:
     ui::MenuItem* mnuStats0 = nullptr;
     ui::MenuItem* mnuStats1 = nullptr;
     ui::MenuItem* mnuStats2 = nullptr;
+    ui::MenuItem* mnuMap = nullptr;
     ui::MenuItem* mnuExport1 = nullptr;
     ui::MenuItem* mnuExport2 = nullptr;
     ui::MenuItem* mnuImportADIF = nullptr;

@@ -24,6 +24,7 @@ TfrmStats::TfrmStats(ui::Application& app, const Logbook& log, TfrmDetail& detai
     lbIs.SetBounds(168, 12, 16, 16);
     edFilterValue.SetBounds(188, 8, 196, 23);
     btnRefresh.SetBounds(400, 6, 84, 28);
+    btnRateGraph.SetBounds(400, 38, 84, 28);
     lbExtra.SetBounds(8, 44, 36, 16);
     cbExtraType.SetBounds(48, 40, 336, 23);
     cbExtraType.SetItems({"<none>", "CQ WW DX contact points", "CQ WW DX multipliers",
@@ -48,6 +49,9 @@ TfrmStats::TfrmStats(ui::Application& app, const Logbook& log, TfrmDetail& detai
 
     OnShow = [this] { ComputeStatistics(); };
     btnRefresh.OnClick = [this] { ComputeStatistics(); };
+    btnRateGraph.OnClick = [this] {
+        if (OnRateGraph) OnRateGraph(FirstRecord, LastRecord);
+    };
     cbFilterType.OnChange = [this] { cbFilterTypeChange(); };
     sgStats.OnDblClick = [this] { sgStatsDblClick(); };
     sgStats.OnMouseDown = [this](ui::MouseButton, ui::ShiftState, int x, int) {

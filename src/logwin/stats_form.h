@@ -26,6 +26,7 @@ public:
     ui::Label lbIs{*this, "lbIs", "is"};
     ui::Edit edFilterValue{*this, "edFilterValue"};
     ui::Button btnRefresh{*this, "btnRefresh", "Refresh"};
+    ui::Button btnRateGraph{*this, "btnRateGraph", "Rate graph"};
     ui::Label lbExtra{*this, "lbExtra", "Extra:"};
     ui::ComboBox cbExtraType{*this, "cbExtraType"};
     ui::StringGrid sgStats{*this, "sgStats"};
@@ -38,6 +39,9 @@ public:
     // The column of the cell the last mouse press hit (the grid selects rows).
     int SelectedCol = 1;
     std::function<LogWindowSettings()> Settings;
+    // Opens the rate graph of the window's record range.
+    std::function<void(std::size_t first, std::size_t last)> OnRateGraph;
+    const Logbook& Log() const { return log_; }
 
     void ComputeStatistics();
     void cbFilterTypeChange();

@@ -229,6 +229,29 @@ bool TcpSocket::Write(std::string_view bytes, unsigned timeoutMs) {
     return true;
 }
 
+std::size_t TcpSocket::WriteSome(std::string_view bytes) {
+    if (fd_ < 0) {
+        if (errorCode_ == 0) Fail("writing", ENOTCONN);
+        return 0;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            send(fd_, bytes.data() + done, bytes.size() - done, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            Fail("writing", errno);
+            Close();
+        }
+        break;
+    }
+    return done;
+}
+
 void TcpSocket::Close() {
     if (fd_ >= 0) {
         close(fd_);

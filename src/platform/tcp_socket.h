@@ -32,9 +32,14 @@ public:
     // Writes all of bytes, waiting for room at most timeoutMs. False (and the
     // error set) when the connection fails or stays full.
     virtual bool Write(std::string_view bytes, unsigned timeoutMs = 5000);
+    // Writes what the connection takes now, without waiting; the number of
+    // bytes taken. A failure sets the error and closes the socket.
+    virtual std::size_t WriteSome(std::string_view bytes);
     virtual void Close();
 
     virtual bool IsOpen() const { return fd_ >= 0; }
+    // The descriptor, for a readiness watch; -1 while closed.
+    virtual int Fd() const { return fd_; }
     // The errno of the last failure, 0 while none happened since Connect.
     virtual int LastErrorCode() const { return errorCode_; }
     // "connecting to host:port: Connection refused", "reading: the node

@@ -57,6 +57,13 @@ std::string UpperCall(std::string_view call) {
     return s;
 }
 
+std::string LowerCall(std::string_view call) {
+    std::string s(call);
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
 }  // namespace settings
 
 namespace settings {
@@ -65,6 +72,9 @@ config::Settings DecideSettings(const config::Settings& opened, config::Settings
                                 bool fldigiProgramFound) {
     config::Settings& v = shown;
     v.My_Call = UpperCall(v.My_Call);
+    // A cluster login that was the call (its default) stays the call when the
+    // call changes, so the cluster logs in as the operator is now.
+    if (v.DX_Cluster_Login == LowerCall(opened.My_Call)) v.DX_Cluster_Login = LowerCall(v.My_Call);
     if (!v.Contest_mode)
         for (const config::SettingRow& row : config::SettingsTable())
             if (row.Flags & config::kContestOnly)

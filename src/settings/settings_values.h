@@ -43,6 +43,8 @@ std::string ContestDateText(std::time_t nowUtc);
 std::string ContestTimeText(std::time_t nowUtc);
 // The ASCII letters a-z of a call as capitals.
 std::string UpperCall(std::string_view call);
+// The same in small letters: the cluster login a call gives.
+std::string LowerCall(std::string_view call);
 
 // What the cluster chooser gives for the host and port boxes; a part left
 // empty leaves its box alone.

@@ -32,7 +32,8 @@ enum class Kind {
     SpinEdit,
     PageControl,
     TabSheet,
-    Image
+    Image,
+    PaintBox
 };
 
 // What changed, so that a peer updates only that. Index is a row or item when

@@ -7,6 +7,7 @@
 #include "cluster/cluster_window.h"
 #include "cluster/spot_lines.h"
 #include "cluster/test_node.h"
+#include "settings/settings_form.h"
 #include "support/app_fixture.h"
 
 namespace {
@@ -22,6 +23,14 @@ protected:
         ASSERT_TRUE(created);
     }
     cluster::TfrmClusterClient* Window() { return app->Cluster->Window(); }
+    // Runs the loop until the login has ended either way (bounded).
+    cluster::TfrmClusterClient* LoggedIn() {
+        for (int i = 0; i < 2000 && Window() && !Window()->btnChat.Enabled(); ++i) {
+            ui.Advance(10);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return Window() && Window()->btnChat.Enabled() ? Window() : nullptr;
+    }
 };
 
 TEST_F(ClusterWiringTest, TheButtonLogsInWithTheOwnCallAndASecondClickOnlyBringsTheWindowUp) {
@@ -32,7 +41,7 @@ TEST_F(ClusterWiringTest, TheButtonLogsInWithTheOwnCallAndASecondClickOnlyBrings
     EXPECT_FALSE(home.Read("tarvo/dxclusters.dat").empty());
 
     main().btnDXCluster.Click();
-    ASSERT_NE(Window(), nullptr);
+    ASSERT_NE(LoggedIn(), nullptr);
     EXPECT_EQ(Window()->StatusBar.Caption(), "Connected to 127.0.0.1");
     EXPECT_EQ(node.Received(), "w1abc\r\n");
     main().btnDXCluster.Click();
@@ -48,6 +57,22 @@ TEST_F(ClusterWiringTest, TheButtonLogsInWithTheOwnCallAndASecondClickOnlyBrings
     ASSERT_EQ(Window()->sgCluster.RowCount(), 2);
     EXPECT_EQ(Window()->sgCluster.Cell(1, 1), "DL1ABC");
     EXPECT_EQ(Window()->StatusBar.Caption(), "DL1ABC: <unknown>");
+}
+
+TEST_F(ClusterWiringTest, TheLoginIsTheCallAsItIsWhenTheWindowOpens) {
+    clustertest::TestNode node({});
+    StartWith(node);
+    // A new call in the settings; the login was never set apart from it.
+    ui.OnShowModal = [this](ui::Form&) {
+        app->frmSettings->edMyCall.SetText("K1XYZ");
+        return ui::ModalResult::Ok;
+    };
+    main().btnSettings.Click();
+    ui.OnShowModal = nullptr;
+    ASSERT_EQ(app->Settings.My_Call, "K1XYZ");
+    main().btnDXCluster.Click();
+    ASSERT_NE(LoggedIn(), nullptr);
+    EXPECT_EQ(node.Received(), "k1xyz\r\n");
 }
 
 TEST_F(ClusterWiringTest, TheWindowIsScaledToTheScreenLikeTheOthers) {
@@ -67,7 +92,7 @@ TEST_F(ClusterWiringTest, DisconnectingTheRadioClosesTheWindow) {
     ConnectAndAnswer();
     ASSERT_TRUE(app->Link.Connected);
     main().btnDXCluster.Click();
-    ASSERT_NE(Window(), nullptr);
+    ASSERT_NE(LoggedIn(), nullptr);
     link().DisconnectRadio();
     Tick(4);
     EXPECT_EQ(Window(), nullptr);
@@ -78,7 +103,7 @@ TEST_F(ClusterWiringTest, ClosingTheProgramWritesTheWindowsSettings) {
     clustertest::TestNode node({});
     StartWith(node);
     main().btnDXCluster.Click();
-    ASSERT_NE(Window(), nullptr);
+    ASSERT_NE(LoggedIn(), nullptr);
     Window()->cb20m.Click();
     main().Close();
     app.reset();

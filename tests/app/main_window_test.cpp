@@ -331,7 +331,8 @@ TEST_F(MainWindow, StatusButtonsMakeRoomForTheClusterButtonOnlyWithAUsableHostAn
         EXPECT_FALSE(f.btnFldigi.Visible());
         EXPECT_EQ(f.btnProp.Left(), roll - 20 - shift);
         EXPECT_EQ(f.bmpIPC.Left(), roll - 40 - shift);
-        EXPECT_EQ(f.StatusBar.Width(), roll - 40 - shift - 10);
+        EXPECT_EQ(f.btnMap.Left(), roll - 60 - shift);
+        EXPECT_EQ(f.StatusBar.Width(), roll - 60 - shift - 10);
     }
 }
 

@@ -14,7 +14,7 @@ using clustertest::SpotText;
 
 class ClusterFormTest : public clustertest::ClusterFixture {
 protected:
-    ClusterFormTest() : hooks(Hooks()), form(app, hooks) {
+    ClusterFormTest() : form(app, Seams()) {
         app.ScreenData.Height = 1024;
         form.Show();
     }
@@ -28,12 +28,11 @@ protected:
         for (int r = 1; r < form.sgCluster.RowCount(); ++r) v.push_back(form.sgCluster.Cell(1, r));
         return v;
     }
-    ClusterHooks hooks;
     TfrmClusterClient form;
 };
 
 TEST_F(ClusterFormTest, ShowingReadsEveryKeyAndClosingWritesThemBack) {
-    TfrmClusterClient other(app, hooks);
+    TfrmClusterClient other(app, Seams());
     bools = {{"DXCluster_Show_All", false},  {"DXCluster_Show_20m", false},
              {"DXCluster_All_Modes", false}, {"DXCluster_Show_Data", false},
              {"DXCluster_All_Spots", false}, {"DX_Cluster_ShowInfo", true}};
@@ -132,7 +131,7 @@ TEST_F(ClusterFormTest, UntickingAllBandsUnticksEveryBandAndOnlyTickedBandsShowA
 }
 
 TEST_F(ClusterFormTest, ModeFiltersCountReversedCwAsCw) {
-    cwRev = true;
+    settings.CW_Rev = true;
     form.cbSSB.Click();
     EXPECT_FALSE(form.cbAllModes.Checked());
     EXPECT_TRUE(form.cbCW.Checked() && form.cbData.Checked());
@@ -194,7 +193,7 @@ TEST_F(ClusterFormTest, CommentCellTakesTheRemarksOfTheCheck) {
             << c.worked << "/" << c.alert;
     }
     // Through the window: contest mode marks a worked station even without ShowInfo.
-    contestMode = true;
+    settings.Contest_mode = true;
     check.WorkedText = "Worked before: 2026-12-01";
     check.CountryText = "DL: Fed. Rep. of Germany";
     Spot("W3LPL:", "14025.0", "DL1ABC");
@@ -222,7 +221,7 @@ TEST_F(ClusterFormTest, TheSixteenthSpotScrollsAndTheGridKeepsTheNewestRows) {
 TEST_F(ClusterFormTest, DoubleClickTunesThenTakesTheCall) {
     Spot("W3LPL:", "14025.5", "DL1ABC");
     Spot("W3LPL:", "432100.0", "OH2XYZ");
-    cwRev = true;
+    settings.CW_Rev = true;
     form.sgCluster.SetSelectedRow(1);
     const std::uint64_t start = app.TickCount();
     form.sgCluster.DblClick();
@@ -234,7 +233,7 @@ TEST_F(ClusterFormTest, DoubleClickTunesThenTakesTheCall) {
     // Without the radio, fldigi is tuned in Hz and given its mode.
     radioConnected = false;
     fldigiActive = true;
-    cwRev = false;
+    settings.CW_Rev = false;
     form.sgCluster.SetSelectedRow(2);
     form.sgCluster.DblClick();
     EXPECT_EQ(tuned.size(), 1u);

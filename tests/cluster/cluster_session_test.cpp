@@ -25,29 +25,35 @@ std::string Bytes(std::initializer_list<int> b) {
 class ClusterSessionTest : public clustertest::ClusterFixture {
 protected:
     ClusterWindow& Window(TestNode& node, std::string password = "") {
-        win = std::make_unique<ClusterWindow>(app, Hooks());
-        win->CurrentLogin = [&node, password] {
-            return Login{"127.0.0.1", node.Port(), "w1abc", password};
-        };
+        return Window(node.Port(), std::move(password));
+    }
+    ClusterWindow& Window(const std::string& port, std::string password = "") {
+        settings.DX_Cluster_Host = "127.0.0.1";
+        settings.DX_Cluster_Port = port;
+        settings.DX_Cluster_Login = "w1abc";
+        settings.DX_Cluster_Password = password;
+        win = std::make_unique<ClusterWindow>(app, Seams());
         win->LoginTimeout = 2000;
         return *win;
     }
-    // Lets the receive timer tick until the grid holds rows spots (bounded).
-    bool WaitRows(int rows) {
-        for (int i = 0; i < 500; ++i) {
+    // Opens the window and runs the loop until the login has ended either way.
+    TfrmClusterClient* OpenAndLogIn() {
+        win->Open();
+        PumpUntil([this] {
             TfrmClusterClient* f = win->Window();
-            if (f && f->sgCluster.RowCount() - 1 >= rows) return true;
-            app.Advance(1000);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+            return !f || f->btnChat.Enabled();
+        });
+        return win->Window();
+    }
+    // Runs the loop until the grid holds rows spots (bounded).
+    bool WaitRows(int rows) {
+        return PumpUntil([&] {
+            TfrmClusterClient* f = win->Window();
+            return f && f->sgCluster.RowCount() - 1 >= rows;
+        });
     }
     bool WaitClosed() {
-        for (int i = 0; i < 500 && win->Window(); ++i) {
-            app.Advance(1000);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return win->Window() == nullptr;
+        return PumpUntil([this] { return win->Window() == nullptr; });
     }
     std::unique_ptr<ClusterWindow> win;
 };
@@ -67,8 +73,8 @@ TEST_F(ClusterSessionTest, OptionRequestsGetExactlyTheirAnswersAndNeverReachTheT
     o.Welcome =
         "Hi" + Bytes({TELNET_IAC, TELNET_WILL, TELNET_TELOPT_SGA}) + " there\r\nW1NODE >\r\n";
     TestNode node(o);
-    Window(node).Open();
-    ASSERT_NE(win->Window(), nullptr);
+    Window(node);
+    ASSERT_NE(OpenAndLogIn(), nullptr);
     EXPECT_EQ(win->Window()->StatusBar.Caption(), "Connected to 127.0.0.1");
 
     const std::string answers = Bytes({TELNET_IAC,     TELNET_DO,   TELNET_TELOPT_SGA,
@@ -90,8 +96,8 @@ TEST_F(ClusterSessionTest, OptionRequestsGetExactlyTheirAnswersAndNeverReachTheT
 
 TEST_F(ClusterSessionTest, LoginWithoutPasswordGoesStraightToThePrompt) {
     TestNode node({});
-    Window(node).Open();
-    TfrmClusterClient* f = win->Window();
+    Window(node);
+    TfrmClusterClient* f = OpenAndLogIn();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->StatusBar.Caption(), "Connected to 127.0.0.1");
     EXPECT_EQ(node.Received(), "w1abc\r\n");
@@ -117,8 +123,8 @@ TEST_F(ClusterSessionTest, PasswordIsSentWhenAskedAndShownNowhere) {
     TestNode::Options o;
     o.AskPassword = true;
     TestNode node(o);
-    Window(node, "s3cret!").Open();
-    ASSERT_NE(win->Window(), nullptr);
+    Window(node, "s3cret!");
+    ASSERT_NE(OpenAndLogIn(), nullptr);
     EXPECT_EQ(node.Received(), "w1abc\r\ns3cret!\r\n");
     EXPECT_EQ(win->Window()->StatusBar.Caption(), "Connected to 127.0.0.1");
     EXPECT_EQ(win->Window()->StatusBar.Hint().find("s3cret"), std::string::npos);
@@ -128,8 +134,8 @@ TEST_F(ClusterSessionTest, PasswordIsSentWhenAskedAndShownNowhere) {
 
 TEST_F(ClusterSessionTest, OpeningAgainOnlyBringsTheWindowUp) {
     TestNode node({});
-    Window(node).Open();
-    TfrmClusterClient* first = win->Window();
+    Window(node);
+    TfrmClusterClient* first = OpenAndLogIn();
     ASSERT_NE(first, nullptr);
     first->Hide();
     win->Open();
@@ -140,8 +146,8 @@ TEST_F(ClusterSessionTest, OpeningAgainOnlyBringsTheWindowUp) {
 
 TEST_F(ClusterSessionTest, SpotsReachTheGridWithBandAndModeAndOtherLinesAreDropped) {
     TestNode node({});
-    Window(node).Open();
-    ASSERT_NE(win->Window(), nullptr);
+    Window(node);
+    ASSERT_NE(OpenAndLogIn(), nullptr);
     node.Send(SpotText("W3LPL:", "14025.5", "DL1ABC", "CQ up 2", "1234", "FN20") + "\r\n");
     node.Send("To ALL de SKIMMER 2 : Clicked on \"OK1XYZ\" at 7012.0\r\n");
     node.Send("To ALL de SKIMMER 2 : nothing quoted\r\n");
@@ -174,8 +180,8 @@ TEST_F(ClusterSessionTest, SpotsReachTheGridWithBandAndModeAndOtherLinesAreDropp
 
 TEST_F(ClusterSessionTest, AFloodOfSpotsInOneTickAllArrive) {
     TestNode node({});
-    Window(node).Open();
-    ASSERT_NE(win->Window(), nullptr);
+    Window(node);
+    ASSERT_NE(OpenAndLogIn(), nullptr);
     std::string burst;
     for (int i = 0; i < 100; ++i)
         burst += SpotText("W3LPL:", std::to_string(14000 + i) + ".0",
@@ -189,8 +195,8 @@ TEST_F(ClusterSessionTest, AFloodOfSpotsInOneTickAllArrive) {
 
 TEST_F(ClusterSessionTest, ADroppedConnectionClosesTheWindowWithoutAMessage) {
     TestNode node({});
-    Window(node).Open();
-    ASSERT_NE(win->Window(), nullptr);
+    Window(node);
+    ASSERT_NE(OpenAndLogIn(), nullptr);
     bools.clear();
     node.Drop();
     ASSERT_TRUE(WaitClosed());
@@ -200,7 +206,7 @@ TEST_F(ClusterSessionTest, ADroppedConnectionClosesTheWindowWithoutAMessage) {
     EXPECT_EQ(saved, std::vector<std::string>{"DXClusterWinPos"});
 }
 
-TEST_F(ClusterSessionTest, ASilentNodeGivesUpAfterTheTimeOutsWhileTimersKeepFiring) {
+TEST_F(ClusterSessionTest, AMuteNodeFailsTheLoginAfterThePromptWaitWhileTimersKeepFiring) {
     TestNode::Options o;
     o.Silent = true;
     TestNode node(o);
@@ -212,15 +218,16 @@ TEST_F(ClusterSessionTest, ASilentNodeGivesUpAfterTheTimeOutsWhileTimersKeepFiri
     tick.OnTimer = [&] { ++ticks; };
     const std::uint64_t start = app.TickCount();
     win->Open();
+    ASSERT_TRUE(PumpUntil([this] { return !app.Messages.empty(); }));
     const std::uint64_t elapsed = app.TickCount() - start;
-    // The wait for the login prompt and the read up to ">" each took their time-out.
-    EXPECT_GE(elapsed, 2000u);
-    EXPECT_LT(elapsed, 4000u);
-    EXPECT_GE(ticks, 19);
-    ASSERT_NE(win->Window(), nullptr);
-    EXPECT_EQ(win->Window()->StatusBar.Caption(), "Connected to 127.0.0.1");
-    EXPECT_EQ(win->Window()->LoginMessage, "");
-    EXPECT_TRUE(node.WaitReceived("w1abc\r\n"));
+    // The wait for the login prompt took its time-out; no login was sent.
+    EXPECT_GE(elapsed, 1000u);
+    EXPECT_LT(elapsed, 1500u);
+    EXPECT_GE(ticks, 9);
+    ASSERT_EQ(app.Messages.size(), 1u);
+    EXPECT_EQ(app.Messages[0].Text, "Login to DX Cluster failed\nThe node sent no login prompt.");
+    EXPECT_EQ(win->Window(), nullptr);
+    EXPECT_EQ(node.Received(), "");
 }
 
 TEST_F(ClusterSessionTest, AnUnreachableNodeFailsWithItsMessageAndCloses) {
@@ -229,20 +236,20 @@ TEST_F(ClusterSessionTest, AnUnreachableNodeFailsWithItsMessageAndCloses) {
         TestNode gone({});  // a port that was just in use and is closed now
         port = std::stoi(gone.Port());
     }
-    win = std::make_unique<ClusterWindow>(app, Hooks());
-    win->CurrentLogin = [port] { return Login{"127.0.0.1", std::to_string(port), "w1abc", "pw"}; };
-    win->Open();
+    Window(std::to_string(port), "pw");
+    EXPECT_EQ(OpenAndLogIn(), nullptr);
     EXPECT_EQ(win->Window(), nullptr);
     ASSERT_EQ(app.Messages.size(), 1u);
-    EXPECT_EQ(app.Messages[0].Text, "Login to DX Cluster failed");
+    EXPECT_EQ(app.Messages[0].Text, "Login to DX Cluster failed\nconnecting to 127.0.0.1:" +
+                                        std::to_string(port) + ": Connection refused");
     EXPECT_EQ(app.Messages[0].Type, ui::MsgType::Error);
     EXPECT_EQ(app.Messages[0].Buttons, ui::mbOK);
 }
 
 TEST_F(ClusterSessionTest, SendASpotSendsTheDxCommandOfTheEntry) {
     TestNode node({});
-    Window(node).Open();
-    ASSERT_NE(win->Window(), nullptr);
+    Window(node);
+    ASSERT_NE(OpenAndLogIn(), nullptr);
     app.OnShowModal = [](ui::Form& f) {
         auto& dlg = static_cast<TfrmClusterSpot&>(f);
         EXPECT_EQ(dlg.edFreq.Text(), "14070.0");
@@ -280,20 +287,20 @@ TEST_F(ClusterSessionTest, SendASpotSendsTheDxCommandOfTheEntry) {
 
 TEST_F(ClusterSessionTest, ClosingDuringABurstLetsTheBurstFinishThenFreesTheWindow) {
     TestNode node({});
-    Window(node).Open();
-    ASSERT_NE(win->Window(), nullptr);
+    Window(node);
+    ASSERT_NE(OpenAndLogIn(), nullptr);
     TfrmClusterClient* f = win->Window();
     bool closed = false, destroyed = false, inUseAtClose = false;
     int rowsAfterClose = -1;
     f->OnDestroy = [&] { destroyed = true; };
     // The pick-up runs events; the operator closes the window meanwhile.
-    win->Hooks.PickUpWord = [&](const std::string&) {
+    onPickUp = [&](const std::string&) {
         f->Close();
         closed = true;
         inUseAtClose = f->InUse();
         EXPECT_EQ(win->Window(), nullptr);  // frmClusterClient is empty at once
     };
-    win->Hooks.CheckCall = [&](const std::string& call, const std::string&, const std::string&) {
+    onCheck = [&](const std::string& call, const std::string&, const std::string&) {
         if (closed) rowsAfterClose = f->sgCluster.RowCount() - 1;
         return logbook::CheckCallResult{call + ": country", "", "", "", "", ""};
     };
@@ -318,8 +325,8 @@ TEST_F(ClusterSessionTest, ClosingDuringABurstLetsTheBurstFinishThenFreesTheWind
 
 TEST_F(ClusterSessionTest, TextWithByte255IsSentDoubled) {
     TestNode node({});
-    Window(node).Open();
-    ASSERT_NE(win->Window(), nullptr);
+    Window(node);
+    ASSERT_NE(OpenAndLogIn(), nullptr);
     win->Window()->Telnet->Send(
         "a\xff"
         "b\r\n");
@@ -328,28 +335,28 @@ TEST_F(ClusterSessionTest, TextWithByte255IsSentDoubled) {
                           "b\r\n"));
 }
 
-TEST_F(ClusterSessionTest, ALineThatNeverEndsIsCapped) {
+TEST_F(ClusterSessionTest, ALineThatNeverEndsIsDroppedAsItGrowsAndTheNextLineArrives) {
     TestNode node({});
-    Window(node).Open();
-    ASSERT_NE(win->Window(), nullptr);
-    node.Send(std::string(300 * 1024, 'x'));
-    ASSERT_TRUE(node.WaitSent());
-    TelnetClient& t = *win->Window()->Telnet;
-    std::size_t waiting = 0;
-    for (int i = 0; i < 200; ++i) {
-        waiting = t.WaitingData();
-        app.Advance(1000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_LE(waiting, TelnetClient::kMaxPending);
-    EXPECT_GT(waiting, 0u);
-    EXPECT_NE(win->Window(), nullptr);
+    Window(node);
+    ASSERT_NE(OpenAndLogIn(), nullptr);
+    // Three megabytes without a line end, then a spot.
+    node.Send(std::string(3 * 1024 * 1024, 'x'));
+    node.Send("\r\n" + SpotText("W3LPL:", "14025.5", "DL1ABC", "sentinel", "1234") + "\r\n");
+    Session& session = *win->Window()->Telnet;
+    std::size_t most = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        most = std::max(most, session.Buffered());
+        return win->Window()->sgCluster.RowCount() == 2;
+    }));
+    EXPECT_EQ(win->Window()->sgCluster.Cell(3, 1), "sentinel");
+    EXPECT_LE(most, TelnetCodec::kMaxLine + 16 * 1024);
+    EXPECT_EQ(checks.size(), 1u);
 }
 
 TEST_F(ClusterSessionTest, RadioDisconnectClosesAnOpenWindow) {
     TestNode node({});
-    Window(node).Open();
-    ASSERT_NE(win->Window(), nullptr);
+    Window(node);
+    ASSERT_NE(OpenAndLogIn(), nullptr);
     win->CloseIfShowing();
     EXPECT_EQ(win->Window(), nullptr);
     app.ProcessMessages();

@@ -191,6 +191,9 @@ protected:
         ASSERT_TRUE(TickUntil([&] { return app->Radio.FrequencyKHz > 14025; }));
         main().btnDXCluster.Click();
         ASSERT_NE(app->Cluster->Window(), nullptr);
+        // The login runs on while the program does.
+        ASSERT_TRUE(TickUntil(
+            [&] { return app->Cluster->Window() && app->Cluster->Window()->btnChat.Enabled(); }));
     }
     // Ticks the program (virtual clock) while the radio and the node answer
     // in real time, until pred holds or about four seconds pass.

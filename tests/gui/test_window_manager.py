@@ -40,9 +40,23 @@ def saved_position(conf, key):
     return int(attrs.get("Left", "0")), int(attrs.get("Top", "0"))
 
 
+def position(xid):
+    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(xid)],
+                         capture_output=True, text=True, timeout=10, check=False).stdout
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    return int(values.get("X", "-1")), int(values.get("Y", "-1"))
+
+
 def move(xid, x, y):
-    subprocess.run(["xdotool", "windowmove", "--sync", str(xid), str(x), str(y)],
-                   timeout=10, check=False)
+    """Moves the window as a person drags it, once the window manager has it:
+    a move that comes while it still places a new window is undone by it."""
+    def there():
+        subprocess.run(["xdotool", "windowmove", "--sync", str(xid), str(x), str(y)],
+                       timeout=10, check=False)
+        px, py = position(xid)
+        return abs(px - x) <= 40 and abs(py - y) <= 40
+    gui.wait_for(f"the window to stand at {x},{y}", there, 10)
+    time.sleep(0.3)  # the program's own move events
 
 
 def test(program):
@@ -66,7 +80,9 @@ def test(program):
                  if b.description == "Open DX Cluster window"), None))
             gui.do_action(button)
             box = p.wait_window(("alert",))
-            assert "Login to DX Cluster failed" in gui.labels(box), gui.labels(box)
+            # The box names the reason on a line of its own after the message.
+            assert any(t.startswith("Login to DX Cluster failed") for t in gui.labels(box)), \
+                gui.labels(box)
             box_xid = gui.window_id("Tarvo")
             cluster_xid = gui.window_id("DX Cluster")
             time.sleep(0.3)  # the window manager's stacking and focus settle

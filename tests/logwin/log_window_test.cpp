@@ -59,11 +59,12 @@ TEST_F(LogWindowMenu, ItemsSeparatorsAndWhenTheyAreEnabled) {
         captions.push_back(
             item->Caption +
             (item->ShortCut ? " F" + std::to_string(item->ShortCut - ui::VK_F1 + 1) : ""));
-    EXPECT_EQ(captions, (std::vector<std::string>{
-                            "Spot to DX Cluster", "-", "Search for call", "Search next F3", "-",
-                            "Statistics (all records)", "Statistics (selected records)",
-                            "Contest statistics", "-", "Export (selected records)",
-                            "Export contest log", "-", "Import ADIF file", "Re-sort log"}));
+    EXPECT_EQ(captions,
+              (std::vector<std::string>{
+                  "Spot to DX Cluster", "-", "Search for call", "Search next F3", "-",
+                  "Statistics (all records)", "Statistics (selected records)", "Contest statistics",
+                  "Great-circle map", "-", "Export (selected records)", "Export contest log", "-",
+                  "Import ADIF file", "Re-sort log"}));
 
     // An empty log.
     EXPECT_EQ(Popup(),

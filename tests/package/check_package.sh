@@ -30,7 +30,7 @@ done
 lintian --fail-on error --tag-display-limit 0 "$deb" || { echo "lintian reports errors"; exit 1; }
 
 dpkg-deb -x "$deb" "$work/root"
-for f in usr/bin/tarvo usr/share/tarvo/prefix.dat usr/share/tarvo/default.macro \
+for f in usr/bin/tarvo usr/share/tarvo/prefix.dat usr/share/tarvo/default.macro usr/share/tarvo/world-outlines.txt \
          usr/share/applications/tarvo.desktop usr/share/icons/hicolor/scalable/apps/tarvo.svg \
          usr/share/icons/hicolor/48x48/apps/tarvo.png usr/share/man/man1/tarvo.1.gz; do
   [ -e "$work/root/$f" ] || { echo "package lacks /$f"; exit 1; }

@@ -272,7 +272,7 @@ TEST_F(StationPrograms, SpotsChatAndPassesReachTheOtherPosition) {
     const auto spot = cluster::ParseSpotLine(
         "DX de W3LPL:     14025.0  JA1XYZ       up 1                           1505Z");
     ASSERT_TRUE(spot);
-    a->app->Cluster->Hooks.OnSpot(*spot, cluster::ClassifyFrequency(spot->Frequency, false));
+    a->app->Cluster->OnSpot(*spot, cluster::ClassifyFrequency(spot->Frequency, false));
     auto bandMapOf = [](Position& p) { return p.app->Contest->Spots().SpotsOf("20m"); };
     ASSERT_TRUE(PumpAll({a.get(), b.get()}, [&] { return bandMapOf(*b).size() == 1; }));
     EXPECT_EQ(bandMapOf(*b)[0]->Call, "JA1XYZ");

@@ -287,6 +287,7 @@ std::unique_ptr<WidgetPeer> CreatePeer(GtkBackend& backend, Control& control) {
         case Kind::ListBox:
         case Kind::RadioGroup: return NewListPeer(backend, control);
         case Kind::StringGrid: return NewGridPeer(backend, control);
+        case Kind::PaintBox: return NewPaintBoxPeer(backend, control);
     }
     return nullptr;
 }

@@ -112,6 +112,7 @@ std::unique_ptr<WidgetPeer> NewPagePeer(GtkBackend& b, Control& c);  // PageCont
 std::unique_ptr<WidgetPeer> NewTextPeer(GtkBackend& b, Control& c);  // Edit, Memo, ComboBox
 std::unique_ptr<WidgetPeer> NewListPeer(GtkBackend& b, Control& c);  // ListBox, RadioGroup
 std::unique_ptr<WidgetPeer> NewGridPeer(GtkBackend& b, Control& c);  // StringGrid
+std::unique_ptr<WidgetPeer> NewPaintBoxPeer(GtkBackend& b, Control& c);
 
 }  // namespace ui::gtk
 
