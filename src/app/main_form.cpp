@@ -86,6 +86,10 @@ void TfrmMain::PlaceControls() {
     Place(btnLogSave, 248, 102, 76, 24);
     Place(imgSpot, 332, 104, 20, 20);
     imgSpot.SetHint("Spot call to PSK Reporter");
+    Place(btnTurnAntenna, 512, 102, 104, 24);
+    btnTurnAntenna.SetHint(
+        "Turn the antenna to the call's bearing (Ctrl+T; with Shift the long path)");
+    btnTurnAntenna.SetVisible(false);
     Place(sgLog, 8, 130, 608, 68);
     for (ui::Button* b : {&btnLogStart, &btnLogNew, &btnLogEnd, &btnLogSave}) b->Tag = 20;
 

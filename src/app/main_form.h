@@ -66,6 +66,7 @@ public:
     ui::Button btnLogEnd{GroupBox2, "btnLogEnd", "Log &end"};
     ui::Button btnLogSave{GroupBox2, "btnLogSave", "Save"};
     ui::Image imgSpot{GroupBox2, "imgSpot"};
+    ui::Button btnTurnAntenna{GroupBox2, "btnTurnAntenna", "Turn antenna"};
     ui::StringGrid sgLog{GroupBox2, "sgLog"};
 
     // " Receiving "

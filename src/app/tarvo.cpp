@@ -26,6 +26,10 @@
 #include "entry/contact_entry.h"
 #include "logwin/detail_form.h"
 #include "logwin/editrec_form.h"
+#include "awards/awards_form.h"
+#include "platform/job_runner.h"
+#include "rotator/rotator.h"
+#include "logwin/log_form.h"
 #include "logwin/log_window.h"
 #include "logwin/stats_form.h"
 #include "pictures/picture_windows.h"
@@ -113,6 +117,7 @@ void Tarvo::CreateWindows() {
     WireRadioWindows();
     WireTerminalWindows();
     WireLogWindow();
+    WireRotator();
     WireExchangeWindows();
     WireContestWindows();
     WirePictures();
@@ -124,6 +129,7 @@ int Tarvo::Run() { return UI.Run(*frmMain); }
 void Tarvo::Shutdown() {
     if (shut_down_) return;
     shut_down_ = true;
+    ReleaseRotator();
     if (frmMain) MainWindowDestroy();
     // Windows first (their handlers refer to the subsystems), then the subsystems.
     frmShortcut.reset();

@@ -47,6 +47,7 @@ class WorldOutlines;
 namespace platform {
 class SerialPort;
 class HttpClient;
+class JobRunner;
 }  // namespace platform
 namespace fldigi {
 class FldigiLink;
@@ -62,7 +63,14 @@ class TfrmEditRec;
 class TfrmDetail;
 class TfrmStats;
 class LogWindow;
+class TfrmLog;
 }  // namespace logbook
+namespace rotator {
+class Rotator;
+}  // namespace rotator
+namespace awards {
+class TfrmAwards;
+}  // namespace awards
 namespace terminal {
 class Receiver;
 class Transmitter;
@@ -190,6 +198,8 @@ public:
     std::unique_ptr<logbook::TfrmEditRec> frmEditRec;
     std::unique_ptr<logbook::TfrmDetail> frmDetail;
     std::unique_ptr<logbook::TfrmStats> frmStats;
+    std::unique_ptr<logbook::TfrmLog> frmLog;
+    std::unique_ptr<awards::TfrmAwards> frmAwards;
     std::unique_ptr<exchange::TfrmExport> frmExport;
 
     // The status line of the main window, shared by every subsystem.
@@ -204,6 +214,7 @@ public:
     std::unique_ptr<logbook::ContactEntry> Entry;
     std::unique_ptr<logbook::LogEntryQueue> LogQueue;
     std::unique_ptr<logbook::LogWindow> LogWin;
+    std::unique_ptr<rotator::Rotator> AntennaRotator;
     std::unique_ptr<terminal::Receiver> Receiver;
     std::unique_ptr<terminal::Transmitter> Transmitter;
     std::unique_ptr<terminal::Macros> MacroSet;
@@ -335,6 +346,12 @@ private:
     void CreateStatisticsWindows();
     void WireLogWindow();
     void ReleaseLogWindow();
+    void ShowLogWindow();
+    void WireRotator();
+    void ReleaseRotator();
+    void ConfigureRotator(const config::Settings& v);
+    // Turns the antenna to the call (or locator) in the entry.
+    void TurnAntenna(bool longPath);
     void WireExchangeWindows();
     void WirePictures();
     std::optional<pictures::MapTarget> MapTargetNow() const;

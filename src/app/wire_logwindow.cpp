@@ -13,6 +13,8 @@
 #include "entry/contact_entry.h"
 #include "logwin/detail_form.h"
 #include "logwin/editrec_form.h"
+#include "awards/awards_form.h"
+#include "logwin/log_form.h"
 #include "logwin/log_window.h"
 #include "logbook/logbook.h"
 #include "logwin/stats_form.h"
@@ -54,6 +56,20 @@ void Tarvo::CreateStatisticsWindows() {
     frmStats = std::make_unique<logbook::TfrmStats>(UI, *Log, *frmDetail);
     windows_.push_back(frmStats.get());
     frmStats->Settings = [this] { return LogWindowSettingsOf(*this); };
+    frmLog = std::make_unique<logbook::TfrmLog>(UI, *Log);
+    windows_.push_back(frmLog.get());
+    frmAwards = std::make_unique<awards::TfrmAwards>(UI, *Log, *frmDetail);
+    windows_.push_back(frmAwards.get());
+}
+
+void Tarvo::ShowLogWindow() {
+    if (!frmLog) return;
+    if (!frmLog->Visible()) {
+        app::RestoreWindowPos(Config, config::kSettingsSection, "LogWinPos", *frmLog);
+        frmLog->Show();
+    } else {
+        frmLog->Refresh();
+    }
 }
 
 void Tarvo::WireLogWindow() {
@@ -90,6 +106,39 @@ void Tarvo::WireLogWindow() {
                           r[field::Grid]);
     };
 
+    w.OnShowLogWindow = [this] { ShowLogWindow(); };
+    w.OnShowAwards = [this] {
+        if (frmAwards->Visible()) frmAwards->Compute();
+        else frmAwards->Show();
+    };
+    w.CanUndoDelete = [this] { return Log->UndoDeleteCount() > 0; };
+    w.OnUndoDelete = [this] { frmLog->UndoDelete(); };
+    logbook::TfrmLog& lw = *frmLog;
+    lw.OnEdit = [this](std::size_t record) { return LogWin->EditRecord(record); };
+    lw.OnExportRange = w.OnExportRange;
+    lw.OnStatistics = [this](const logbook::RecordRange& r) { LogWin->ShowStatistics(r); };
+    lw.OnSpot = [this](std::size_t record) {
+        if (LogWin->ClusterConnected && LogWin->ClusterConnected()) LogWin->OnSpot(record);
+        else Status->Show("Not connected to a DX cluster", 5);
+    };
+    lw.OnStatus = [this](const std::string& text) { Status->Show(text, 5); };
+    lw.OnClose = [this] {
+        app::SaveWindowPos(Config, config::kSettingsSection, "LogWinPos", *frmLog);
+    };
+    // Ctrl+L from any box of the entry opens the log window.
+    for (ui::Edit* e : {&f.edDate, &f.edTime, &f.edFreq, &f.edCall, &f.edRSTs, &f.edExchs,
+                        &f.edRSTr, &f.edExchr, &f.edName, &f.edQTH, &f.edGrid, &f.edNotes}) {
+        auto before = e->OnKeyDown;
+        e->OnKeyDown = [this, before](ui::Key& key, ui::ShiftState s) {
+            if (key == 'L' && (s & (ui::ssCtrl | ui::ssAlt | ui::ssShift)) == ui::ssCtrl) {
+                key = 0;
+                ShowLogWindow();
+                return;
+            }
+            if (before) before(key, s);
+        };
+    }
+
     f.sgLog.OnClick = [this] { LogWin->sgLogClick(); };
     f.sgLog.OnDblClick = [this] { LogWin->sgLogDblClick(); };
     f.sgLog.OnMouseUp = [this](ui::MouseButton b, ui::ShiftState, int x, int y) {
@@ -112,6 +161,10 @@ void Tarvo::ReleaseLogWindow() {
         f.LogPopupMenu.OnPopup = nullptr;
     }
     LogWin.reset();
+    if (frmLog && frmLog->Visible())
+        app::SaveWindowPos(Config, config::kSettingsSection, "LogWinPos", *frmLog);
+    frmLog.reset();
+    frmAwards.reset();
     frmStats.reset();
     frmDetail.reset();
     frmEditRec.reset();

@@ -63,6 +63,10 @@ inline constexpr int Rig_Server_Port = 4532;
 inline constexpr const char Rig_Server_Address[] = "127.0.0.1";
 inline constexpr const char Net_Broker[] = "127.0.0.1";
 inline constexpr int Net_Port = 1883;
+// The antenna rotator: off until switched on, a rotctld on this machine.
+inline constexpr bool Rotator = false;
+inline constexpr const char Rotator_Host[] = "127.0.0.1";
+inline constexpr int Rotator_Port = 4533;
 // Contest aids: the call list of hamradio-files where Debian puts it, no
 // call history until one is chosen, band map spots kept for 30 minutes.
 inline constexpr bool SCP_Show = false;
@@ -200,6 +204,9 @@ struct Settings {
     std::string Net_Station;  // default: the host name
     std::string Net_Log;
     bool Net_Master = false;
+    bool Rotator = defaults::Rotator;
+    std::string Rotator_Host = defaults::Rotator_Host;
+    int Rotator_Port = defaults::Rotator_Port;
 
     bool SCP_Show = defaults::SCP_Show;
     std::string SCP_File = defaults::SCP_File;

@@ -1,6 +1,7 @@
 #include "logbook/logbook.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -51,6 +52,9 @@ void Logbook::SetLogFileName(const std::string& name) {
     if (name == log_file_name_) return;
     log_file_name_ = name;
     file_ = {};
+    // What was deleted from another log cannot go back into this one.
+    deleted_.clear();
+    backed_up_for_delete_ = false;
 }
 
 void Logbook::SetStatus(const std::string& text) { status_.Show(text); }
@@ -292,6 +296,96 @@ void Logbook::SortLog() {
         return;
     }
     LoadLog();
+}
+
+void Logbook::Reindex() {
+    index_.Clear();
+    index_.Reserve(lines_.size());
+    std::size_t i = 0;
+    for (; i < lines_.size() && !platform::TrimView(lines_[i], platform::Blank::Control).empty();
+         ++i)
+        index_.AddRecord(SplitLogLine(lines_[i]), Countries);
+    for (; i < lines_.size(); ++i) index_.AddUnloaded();
+    grid_.BeginUpdate();
+    // Rows given texts of their own by a save or the editor would show the old records.
+    grid_.SetRowCount(1);
+    grid_.SetRowCount(static_cast<int>(lines_.size()) + 1);
+    grid_.EndUpdate();
+}
+
+platform::WriteResult Logbook::DeleteRecords(const std::vector<std::size_t>& records) {
+    std::vector<std::size_t> take;
+    for (std::size_t i : records)
+        if (i < lines_.size()) take.push_back(i);
+    std::sort(take.begin(), take.end());
+    take.erase(std::unique(take.begin(), take.end()), take.end());
+    platform::WriteResult r;
+    if (take.empty()) {
+        r.ok = true;
+        return r;
+    }
+    if (!backed_up_for_delete_) {
+        r = WriteLogFile(BackupFileName(log_file_name_), lines_);
+        if (!r.ok) {
+            ShowWriteError(r);
+            return r;
+        }
+        backed_up_for_delete_ = true;
+    }
+    LogList kept;
+    kept.reserve(lines_.size() - take.size());
+    DeletedLines gone;
+    gone.reserve(take.size());
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (next < take.size() && take[next] == i) {
+            gone.emplace_back(i, lines_[i]);
+            ++next;
+        } else {
+            kept.push_back(lines_[i]);
+        }
+    }
+    r = WriteLogFile(log_file_name_, kept);
+    if (!r.ok) {
+        file_ = {};
+        ShowWriteError(r);
+        return r;
+    }
+    lines_ = std::move(kept);
+    RememberFile();
+    LogChanged = true;
+    deleted_.push_back(std::move(gone));
+    Reindex();
+    return r;
+}
+
+std::size_t Logbook::UndoDeleteCount() const {
+    return deleted_.empty() ? 0 : deleted_.back().size();
+}
+
+platform::WriteResult Logbook::UndoDelete() {
+    platform::WriteResult r;
+    if (deleted_.empty()) {
+        r.error = "Nothing to undo";
+        return r;
+    }
+    // In rising order each line goes back to its old index: the lines before
+    // it are the ones that stood before it then.
+    LogList back = lines_;
+    for (const auto& [at, line] : deleted_.back())
+        back.insert(back.begin() + static_cast<std::ptrdiff_t>(std::min(at, back.size())), line);
+    r = WriteLogFile(log_file_name_, back);
+    if (!r.ok) {
+        file_ = {};
+        ShowWriteError(r);
+        return r;
+    }
+    lines_ = std::move(back);
+    RememberFile();
+    LogChanged = true;
+    deleted_.pop_back();
+    Reindex();
+    return r;
 }
 
 CheckCallResult Logbook::CheckCall(std::string_view call, std::string_view band,

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/types.h>
 
 #include "logbook/alerts.h"
@@ -36,7 +38,8 @@ public:
     void SetUpGrid();
 
     const std::string& LogFileName() const { return log_file_name_; }
-    // A new name: the next save writes every record to it.
+    // A new name: the next save writes every record to it; deletes of the
+    // old log can no longer be undone.
     void SetLogFileName(const std::string& name);
     bool LogChanged = false;
     // The country data the cache is made from; null or not loaded: no cache.
@@ -83,6 +86,19 @@ public:
     // loads it again.
     void SortLog();
 
+    // Takes the given lines (record indexes; repeats and indexes past the end
+    // are ignored) out of the list in one atomic rewrite of the file, after a
+    // copy of the log to the ".bak" file before the first delete of a run.
+    // A failed backup or write shows its error and leaves list and file as
+    // they were. What was taken out can be put back with UndoDelete until
+    // the program ends; nothing else in the records changes.
+    platform::WriteResult DeleteRecords(const std::vector<std::size_t>& records);
+    // The number of records the last delete that is not undone took out.
+    std::size_t UndoDeleteCount() const;
+    // Puts the records of the last delete back where they were, in one
+    // atomic rewrite; a failed write keeps them deleted and undoable.
+    platform::WriteResult UndoDelete();
+
     CheckCallResult CheckCall(std::string_view call, std::string_view band, std::string_view mode,
                               LatLon own, const CheckSettings& settings) const;
     WorkedState CheckWorked(std::string_view call, std::string_view band, std::string_view mode,
@@ -108,6 +124,8 @@ private:
     void SetStatus(const std::string& text);
     void ReadLogFile();
     void DropBlankTail();
+    // The index made again from the list, and the grid told so.
+    void Reindex();
     void ShowWriteError(const platform::WriteResult& r);
     void RememberFile();  // the file now holds exactly the list
     bool FileUnchanged() const;
@@ -119,6 +137,11 @@ private:
     LogList lines_;
     LogIndex index_;
     GridRows rows_{*this};
+
+    // The lines a delete took out, each with its index in the list before it.
+    using DeletedLines = std::vector<std::pair<std::size_t, std::string>>;
+    std::vector<DeletedLines> deleted_;
+    bool backed_up_for_delete_ = false;
 
     // What the log file was when it last held exactly the list: appending a
     // line then gives the same file as writing the whole list.

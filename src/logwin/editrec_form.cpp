@@ -29,6 +29,7 @@ TfrmEditRec::TfrmEditRec(ui::Application& app) : ui::Form(app, "frmEditRec", "Ed
     cbMode.SetItems(EntryModes());
     cbMode.DropDownCount = 20;
     btnOK.ModalRes = ui::ModalResult::Ok;
+    btnDelete.ModalRes = ui::ModalResult::Abort;
     btnCancel.ModalRes = ui::ModalResult::Cancel;
     ui::Font bold = pnInfo.GetFont();
     bold.Bold = true;
@@ -80,7 +81,8 @@ void TfrmEditRec::PlaceControls() {
     cbLoTWRcvd.SetBounds(128, 308, 132, 20);
     pnInfo.SetBounds(8, 336, 504, 24);
     btnSendeQSL.SetBounds(8, 376, 96, 28);
-    txSending.SetBounds(112, 382, 180, 16);
+    txSending.SetBounds(112, 382, 124, 16);
+    btnDelete.SetBounds(244, 376, 84, 28);
     btnOK.SetBounds(336, 376, 84, 28);
     btnCancel.SetBounds(428, 376, 84, 28);
 }

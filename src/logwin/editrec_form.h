@@ -66,6 +66,8 @@ public:
     ui::Panel pnInfo{*this, "pnInfo"};
     ui::Button btnSendeQSL{*this, "btnSendeQSL", "Send eQSL"};
     ui::Label txSending{*this, "txSending"};
+    // Ends the editor with ModalResult::Abort: the caller deletes the record.
+    ui::Button btnDelete{*this, "btnDelete", "Delete"};
     ui::Button btnOK{*this, "btnOK", "OK"};
     ui::Button btnCancel{*this, "btnCancel", "Cancel"};
 

@@ -102,6 +102,10 @@ void LogWindow::BuildMenu() {
     menu_.Add("mnuLogSep4", "-");
     mnuImportADIF = &menu_.Add("mnuImportADIF", "Import ADIF file");
     mnuSortLog = &menu_.Add("mnuSortLog", "Re-sort log");
+    menu_.Add("mnuLogSep5", "-");
+    mnuLogWindow = &menu_.Add("mnuLogWindow", "Log window");
+    mnuAwards = &menu_.Add("mnuAwards", "Awards");
+    mnuUndoDelete = &menu_.Add("mnuUndoDelete", "Undo delete");
 
     menu_.OnPopup = [this] { LogPopupMenuPopup(); };
     mnuSpotToCluster->OnClick = [this] { mnuSpotToClusterClick(); };
@@ -117,6 +121,15 @@ void LogWindow::BuildMenu() {
     mnuExport2->OnClick = [this] { mnuExport2Click(); };
     mnuImportADIF->OnClick = [this] { mnuImportADIFClick(); };
     mnuSortLog->OnClick = [this] { mnuSortLogClick(); };
+    mnuLogWindow->OnClick = [this] {
+        if (OnShowLogWindow) OnShowLogWindow();
+    };
+    mnuAwards->OnClick = [this] {
+        if (OnShowAwards) OnShowAwards();
+    };
+    mnuUndoDelete->OnClick = [this] {
+        if (OnUndoDelete) OnUndoDelete();
+    };
 }
 
 LogWindowSettings LogWindow::CurrentSettings() const {
@@ -197,6 +210,12 @@ bool LogWindow::EditRecord(std::size_t i) {
     SetModal(true);
     const ui::ModalResult result = editor_.ShowModal();
     SetModal(false);
+    if (result == ui::ModalResult::Abort) {
+        if (ui_.MessageDlg("Delete 1 contact from the log?", "Log", ui::MsgType::Confirmation,
+                           ui::mbYes | ui::mbNo) != ui::ModalResult::Yes)
+            return false;
+        return log_.DeleteRecords({i}).ok;
+    }
     if (result != ui::ModalResult::Ok) return false;
 
     const EditorFields fields = editor_.Fields();
@@ -210,6 +229,9 @@ bool LogWindow::EditRecord(std::size_t i) {
 }
 
 void LogWindow::LogPopupMenuPopup() {
+    mnuLogWindow->Enabled = OnShowLogWindow != nullptr;
+    mnuAwards->Enabled = OnShowAwards != nullptr;
+    mnuUndoDelete->Enabled = CanUndoDelete && CanUndoDelete();
     const std::size_t n = log_.RecordCount();
     const int top = grid_.SelectedRow(), bottom = grid_.SelectionBottom();
     const LogWindowSettings s = CurrentSettings();

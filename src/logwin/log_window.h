@@ -71,6 +71,10 @@ public:
     std::function<void(std::size_t record)> OnSpot;
     std::function<void(std::size_t record)> OnSendEqsl;
     std::function<void()> OnGreatCircleMap;
+    std::function<void()> OnShowLogWindow;
+    std::function<void()> OnShowAwards;
+    std::function<void()> OnUndoDelete;
+    std::function<bool()> CanUndoDelete;
 
     // The grid's events.
     void sgLogClick();
@@ -94,8 +98,8 @@ public:
     // The main window's look-up links (1 or 2) for the call in its call field.
     void txLookupClick(int link, const std::string& call);
 
-    // Opens the editor on record i; true when the record changed and was
-    // written. A failed write leaves the record, its grid row and the file
+    // Opens the editor on record i; true when the record changed (or was
+    // deleted from the editor) and was written. A failed write leaves the record, its grid row and the file
     // as they were.
     bool EditRecord(std::size_t i);
     // Shows the statistics of a range modally.
@@ -115,6 +119,9 @@ public:
     ui::MenuItem* mnuExport2 = nullptr;
     ui::MenuItem* mnuImportADIF = nullptr;
     ui::MenuItem* mnuSortLog = nullptr;
+    ui::MenuItem* mnuLogWindow = nullptr;
+    ui::MenuItem* mnuAwards = nullptr;
+    ui::MenuItem* mnuUndoDelete = nullptr;
 
 private:
     void BuildMenu();

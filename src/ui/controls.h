@@ -266,6 +266,14 @@ public:
     void PeerSelect(int row);
     // A person selected rows top .. bottom; OnClick runs when the top changed.
     void PeerSelectRange(int top, int bottom);
+    // Runs when a person clicks the header of column col; while it is set,
+    // the headers look and act as buttons.
+    std::function<void(int col)> OnHeaderClick;
+    // The background of a cell; clDefault (or no function) leaves the toolkit's.
+    std::function<Color(int col, int row)> CellColor;
+    void PeerHeaderClick(int col) {
+        if (OnHeaderClick && col >= 0 && col < col_count_) OnHeaderClick(col);
+    }
 
 private:
     // The texts row holds, fetched from the source when it has none of its own.

@@ -260,7 +260,7 @@ TEST_F(CheckCallTest, IndexedAndSplittingScansAgree) {
     auto pick = [&](auto& a) { return a[rng() % std::size(a)]; };
     std::vector<Rec> recs;
     for (int i = 0; i < 2000; ++i) {
-        char stamp[16];
+        char stamp[32];
         std::snprintf(stamp, sizeof stamp, "2012%02d%02d%02d%02d00", 1 + (int)(rng() % 12),
                       1 + (int)(rng() % 28), (int)(rng() % 24), (int)(rng() % 60));
         recs.push_back({pick(calls), stamp, pick(hz), pick(modes), "n", "q", pick(grids)});
@@ -291,7 +291,7 @@ TEST_F(CheckCallTest, IndexedAndSplittingWorkedStatesAgreeOnShortLogs) {
     for (int round = 0; round < 50; ++round) {
         std::vector<Rec> recs;
         for (int i = 0, n = static_cast<int>(rng() % 8); i < n; ++i) {
-            char stamp[16];
+            char stamp[32];
             std::snprintf(stamp, sizeof stamp, "201206%02d%02d0000", 1 + i, (int)(rng() % 24));
             recs.push_back({pick(calls), stamp, pick(hz), pick(modes), "", "", ""});
         }

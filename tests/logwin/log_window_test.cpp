@@ -64,7 +64,7 @@ TEST_F(LogWindowMenu, ItemsSeparatorsAndWhenTheyAreEnabled) {
                   "Spot to DX Cluster", "-", "Search for call", "Search next F3", "-",
                   "Statistics (all records)", "Statistics (selected records)", "Contest statistics",
                   "Great-circle map", "-", "Export (selected records)", "Export contest log", "-",
-                  "Import ADIF file", "Re-sort log"}));
+                  "Import ADIF file", "Re-sort log", "-", "Log window", "Awards", "Undo delete"}));
 
     // An empty log.
     EXPECT_EQ(Popup(),

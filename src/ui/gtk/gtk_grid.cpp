@@ -121,6 +121,8 @@ private:
                 gtk_tree_view_column_set_sizing(col, GTK_TREE_VIEW_COLUMN_FIXED);
                 gtk_tree_view_column_set_resizable(col, TRUE);
                 gtk_tree_view_append_column(v, col);
+                gtk_tree_view_column_set_cell_data_func(col, r, CellData, this, nullptr);
+                g_signal_connect(col, "clicked", G_CALLBACK(OnColumnClicked), this);
                 columns_.push_back(col);
                 renderers_.push_back(r);
             }
@@ -154,6 +156,36 @@ private:
         }
     }
 
+    static void CellData(GtkTreeViewColumn* col, GtkCellRenderer* r, GtkTreeModel* model,
+                         GtkTreeIter* iter, gpointer self) {
+        auto* me = static_cast<StringGridPeer*>(self);
+        const StringGrid& g = me->Grid();
+        Color c = clDefault;
+        if (g.CellColor) {
+            GtkTreePath* path = gtk_tree_model_get_path(model, iter);
+            const int row = path ? gtk_tree_path_get_indices(path)[0] + me->FirstRow() : -1;
+            if (path) gtk_tree_path_free(path);
+            for (size_t k = 0; k < me->columns_.size(); ++k)
+                if (me->columns_[k] == col && row >= 0) c = g.CellColor(static_cast<int>(k), row);
+        }
+        if (c == clDefault) {
+            g_object_set(r, "cell-background-set", FALSE, nullptr);
+            return;
+        }
+        GdkColor gc;
+        gc.pixel = 0;
+        gc.red = static_cast<guint16>(((c >> 16) & 0xFF) * 257);
+        gc.green = static_cast<guint16>(((c >> 8) & 0xFF) * 257);
+        gc.blue = static_cast<guint16>((c & 0xFF) * 257);
+        g_object_set(r, "cell-background-gdk", &gc, "cell-background-set", TRUE, nullptr);
+    }
+
+    static void OnColumnClicked(GtkTreeViewColumn* col, gpointer self) {
+        auto* me = static_cast<StringGridPeer*>(self);
+        for (size_t c = 0; c < me->columns_.size(); ++c)
+            if (me->columns_[c] == col) me->Grid().PeerHeaderClick(static_cast<int>(c));
+    }
+
     void ApplyHeaders() {
         StringGrid& g = Grid();
         GtkTreeView* v = GTK_TREE_VIEW(main_);
@@ -161,7 +193,10 @@ private:
         if (static_cast<bool>(gtk_tree_view_get_headers_visible(v)) != headers)
             gtk_tree_view_set_headers_visible(v, headers);
         if (!headers) return;
+        const gboolean clickable = g.OnHeaderClick ? TRUE : FALSE;
         for (size_t c = 0; c < columns_.size(); ++c) {
+            if (gtk_tree_view_column_get_clickable(columns_[c]) != clickable)
+                gtk_tree_view_column_set_clickable(columns_[c], clickable);
             std::string t = ValidUtf8(g.Cell(static_cast<int>(c), 0));
             const char* cur = gtk_tree_view_column_get_title(columns_[c]);
             if (!cur || t != cur) gtk_tree_view_column_set_title(columns_[c], t.c_str());
