@@ -7,11 +7,11 @@ TARVO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$TARVO_ROOT/build}"
 
 BUILD_PACKAGES=(g++ cmake make pkg-config libgtk2.0-dev libpugixml-dev libcurl4-openssl-dev
-  libtelnet-dev libfmt-dev hamradio-files libpulse-dev libcairo2-dev)
+  libtelnet-dev libfmt-dev hamradio-files libpulse-dev libcairo2-dev libmosquitto-dev)
 TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev libgmock-dev googletest libbenchmark-dev python3 xvfb xdotool
   x11-utils imagemagick fonts-dejavu-core dbus-daemon dbus-bin at-spi2-core libatk-adaptor
   libgail-common python3-pyatspi gir1.2-pango-1.0 vsftpd lintian desktop-file-utils
-  fldigi libhamlib-utils pulseaudio pulseaudio-utils clang-format openbox wsjtx trustedqsl)
+  fldigi libhamlib-utils pulseaudio pulseaudio-utils clang-format openbox wsjtx trustedqsl mosquitto mosquitto-clients)
 # What building the Debian package needs beyond the build.
 PACKAGE_PACKAGES=(dpkg-dev file fakeroot)
 

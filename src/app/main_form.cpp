@@ -170,6 +170,10 @@ void TfrmMain::PlaceControls() {
     lbRate.AutoSize = false;
     lbRate.SetHint("Contacts an hour over the last 10 and the last 60 minutes");
     lbRate.SetVisible(false);
+    Place(lbNet, 0, 4, 220, 16);
+    lbNet.AutoSize = false;
+    lbNet.SetHint("The station network: this position's state and the positions on line");
+    lbNet.SetVisible(false);
     Place(btnRollUp, Width() - 22, 2, 20, 20);
     btnRollUp.Tag = 20;
     ui::Font rollFont = btnRollUp.GetFont();

@@ -120,6 +120,7 @@ public:
     ui::Button btnBandMap{pnStatusBar, "btnBandMap", "B"};
     ui::Button btnMap{pnStatusBar, "btnMap", "M"};
     ui::Label lbRate{pnStatusBar, "lbRate"};  // contest mode only
+    ui::Label lbNet{pnStatusBar, "lbNet"};    // the station network, when it is on
     ui::Button btnRollUp{pnStatusBar, "btnRollUp", "^"};
 
     // Menus

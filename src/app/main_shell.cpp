@@ -110,6 +110,11 @@ void MainShell::LayoutStatusButtons() {
         x -= f.lbRate.Width() + 6;
         f.lbRate.SetLeft(x);
     }
+    f.lbNet.SetVisible(s.Net_Enabled);
+    if (s.Net_Enabled) {
+        x -= 226;
+        f.lbNet.SetLeft(x);
+    }
     if (f.lbWSJTX.Visible()) {
         x -= f.lbWSJTX.Width() + 4;
         f.lbWSJTX.SetLeft(x);

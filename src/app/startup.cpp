@@ -60,6 +60,7 @@ void Tarvo::MainWindowCreate() {
     CreateOnline();
     CreateCluster();
     CreateContest();
+    CreateStationNet();
     CreateLotw();
     CreateCallbook();
     CreateWsjtx();
@@ -73,6 +74,7 @@ void Tarvo::MainWindowCreate() {
     WireOnline();
     WireCluster();
     WireContest();
+    WireStationNet();
     WireLotw();
     WireCallbook();
     WireWsjtx();
@@ -265,6 +267,7 @@ void Tarvo::MainWindowShow() {
     StartRigServer();
     StartWsjtx();
     StartCluster();
+    StartStationNet();
     Contest->ApplySettings();
     Shell->LayoutStatusButtons();
     // The settings dialog shows the values just read.

@@ -9,6 +9,8 @@
 #include "cluster/cluster_window.h"
 #include "contest/contest_aids.h"
 #include "rigserver/rig_server.h"
+#include "stationnet/positions_form.h"
+#include "stationnet/station_net.h"
 #include "wsjtx/wsjtx_link.h"
 
 #include <fmt/format.h>
@@ -139,6 +141,9 @@ void Tarvo::Shutdown() {
     frmMacro.reset();
     frmSettings.reset();
     Cluster.reset();
+    if (Log) Log->OnRecordAdded = nullptr, Log->OnReloaded = nullptr;
+    frmPositions.reset();
+    Net.reset();  // says goodbye to the broker
     Contest.reset();
     Callbook.reset();
     Lotw.reset();

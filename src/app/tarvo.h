@@ -106,6 +106,10 @@ namespace app {
 class LinkedRig;
 class ClusterPeers;
 }  // namespace app
+namespace stationnet {
+class StationNet;
+class TfrmPositions;
+}  // namespace stationnet
 namespace lotw {
 class Lotw;
 }
@@ -245,6 +249,11 @@ public:
     std::unique_ptr<cluster::ClusterWindow> Cluster;
     // The partial call check, the call history, the band map and the rate.
     std::unique_ptr<contest::ContestAids> Contest;
+    // The station network (several positions sharing one log).
+    std::unique_ptr<stationnet::StationNet> Net;
+    std::unique_ptr<stationnet::TfrmPositions> frmPositions;  // made when first opened
+    void StartStationNet();
+    void OpenPositions();
     // The pictures (wire_pictures.cpp): windows made when first opened, the
     // outlines read then, the cluster's spots of the last hour.
     std::unique_ptr<pictures::TfrmRateGraph> frmRateGraph;
@@ -306,6 +315,9 @@ private:
     void CreateCluster();
     void WireCluster();
     void CreateContest();
+    void CreateStationNet();
+    void WireStationNet();
+    void ShowNetState();
     void WireContest();
     void WireContestWindows();
     void CreateLotw();

@@ -68,6 +68,10 @@ void Tarvo::CreateSettingsDialog() {
             // that the programs using it stay connected through other changes.
             if (changed.HasAny({"Rig_Server", "Rig_Server_Port", "Rig_Server_Address"}))
                 StartRigServer();
+            if (changed.HasAny({"Net_Enabled", "Net_Broker", "Net_Port", "Net_User", "Net_Password",
+                                "Net_TLS", "Net_CA_File", "Net_Station", "Net_Log", "Net_Master",
+                                "Log_File"}))
+                StartStationNet();
             // Likewise the WSJT-X link, whose restart clears the marks it set.
             if (changed.HasAny({"WSJTX_UDP", "WSJTX_UDP_Port", "WSJTX_UDP_Address",
                                 "WSJTX_Color_New_Country", "WSJTX_Color_New_Band_Country",

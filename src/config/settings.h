@@ -61,6 +61,8 @@ inline constexpr const char LookupHint2[] = "Lookup call at QRZ.com";
 inline constexpr bool Rig_Server = false;
 inline constexpr int Rig_Server_Port = 4532;
 inline constexpr const char Rig_Server_Address[] = "127.0.0.1";
+inline constexpr const char Net_Broker[] = "127.0.0.1";
+inline constexpr int Net_Port = 1883;
 // The antenna rotator: off until switched on, a rotctld on this machine.
 inline constexpr bool Rotator = false;
 inline constexpr const char Rotator_Host[] = "127.0.0.1";
@@ -191,6 +193,17 @@ struct Settings {
     int Rig_Server_Port = defaults::Rig_Server_Port;
     std::string Rig_Server_Address = defaults::Rig_Server_Address;
 
+    // The station network: positions of one station sharing a log through a broker.
+    bool Net_Enabled = false;
+    std::string Net_Broker = defaults::Net_Broker;
+    int Net_Port = defaults::Net_Port;
+    std::string Net_User;
+    std::string Net_Password;
+    bool Net_TLS = false;
+    std::string Net_CA_File;
+    std::string Net_Station;  // default: the host name
+    std::string Net_Log;
+    bool Net_Master = false;
     bool Rotator = defaults::Rotator;
     std::string Rotator_Host = defaults::Rotator_Host;
     int Rotator_Port = defaults::Rotator_Port;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <unistd.h>
 
 #include "config/config_store.h"
 
@@ -14,12 +15,26 @@ using S = Settings;
 constexpr std::string_view kLogging = "Logging", kRadio = "Radio control", kContest = "Contest",
                            kEqsl = "eQSL", kSound = "Soundcard", kCluster = "DX Cluster",
                            kDigimode = "Digimode software", kLookups = "Lookups", kMisc = "Misc",
-                           kOnline = "Online";
+                           kNet = "Network", kOnline = "Online";
 
 std::string ToLowerAscii(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return s;
+}
+
+// The host name as a position's name: letters, digits, '.', '_' and '-'.
+std::string HostName() {
+    char buf[256] = {};
+    if (::gethostname(buf, sizeof buf - 1) != 0 || buf[0] == 0) return "position";
+    std::string out;
+    for (const char* p = buf; *p && out.size() < 32; ++p) {
+        const char c = *p;
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+        out += ok ? c : '-';
+    }
+    return out;
 }
 
 std::string FormatUtc(std::time_t t, const char* format) {
@@ -131,6 +146,20 @@ constexpr SettingRow kTable[] = {
     {"Rig_Server_Address", &S::Rig_Server_Address,
      {kRadio, "gbRadio", "edRigServerAddress", "Server address:", Shown::Text, 140},
      kOpensFromStore},
+    {"Net_Enabled", &S::Net_Enabled,
+     {kNet, "", "cbNetEnabled", "Join the station network", Shown::Checked}},
+    {"Net_Broker", &S::Net_Broker, {kNet, "", "edNetBroker", "Broker:", Shown::Text, 140}},
+    {"Net_Port", &S::Net_Port, {kNet, "", "edNetPort", "Port:", Shown::Text, 64}},
+    {"Net_User", &S::Net_User, {kNet, "", "edNetUser", "User:", Shown::Text, 140}},
+    {"Net_Password", &S::Net_Password, {kNet, "", "edNetPassword", "Password:", Shown::Text, 140},
+     kSecret},
+    {"Net_TLS", &S::Net_TLS, {kNet, "", "cbNetTLS", "Use TLS", Shown::Checked}},
+    {"Net_CA_File", &S::Net_CA_File, {kNet, "", "edNetCAFile", "Broker's CA file:"}},
+    {"Net_Station", &S::Net_Station, {kNet, "", "edNetStation", "This position:", Shown::Text, 140},
+     0, [](S& s, const StartContext&) { s.Net_Station = HostName(); }},
+    {"Net_Log", &S::Net_Log, {kNet, "", "edNetLog", "Shared log:", Shown::Text, 140}},
+    {"Net_Master", &S::Net_Master,
+     {kNet, "", "cbNetMaster", "Issue serial numbers (master)", Shown::Checked}},
     {"Rotator", &S::Rotator,
      {kRadio, "gbRadio", "cbRotator", "Turn the antenna with rotctld", Shown::Checked},
      kOpensFromStore},

@@ -87,6 +87,11 @@ bool Logbook::FileUnchanged() const {
 }
 
 void Logbook::LoadLog() {
+    ReadLogFile();
+    if (OnReloaded) OnReloaded();
+}
+
+void Logbook::ReadLogFile() {
     SetStatus("Loading log...");
     ui_.ProcessMessages();
 
@@ -156,7 +161,7 @@ platform::WriteResult Logbook::WriteLog() {
     return r;
 }
 
-platform::WriteResult Logbook::AddRecord(const std::string& line) {
+void Logbook::DropBlankTail() {
     // Loading stops at the first blank line: a record saved behind blank
     // lines at the end would not be shown at the next start. They go, and
     // the file is rewritten without them.
@@ -172,6 +177,44 @@ platform::WriteResult Logbook::AddRecord(const std::string& line) {
         for (std::size_t k = 0; k < blanks; ++k) index_.RemoveLast();
         file_ = {};
     }
+}
+
+platform::WriteResult Logbook::AddRecords(const std::vector<std::string>& lines) {
+    if (lines.empty()) return platform::WriteResult::Ok();
+    DropBlankTail();
+    const std::size_t first = lines_.size();
+    std::string text;
+    for (const std::string& line : lines) {
+        lines_.push_back(line);
+        index_.AddRecord(SplitLogLine(line), Countries);
+        if (!text.empty()) text += '\n';
+        text += line;
+    }
+    const bool wasChanged = LogChanged;
+    LogChanged = true;
+    platform::WriteResult r;
+    if (FileUnchanged()) {
+        r = AppendLogLine(log_file_name_, text);
+        if (r.ok) RememberFile();
+        else file_ = {};
+    } else {
+        r = WriteLog();
+    }
+    if (!r.ok) {
+        while (lines_.size() > first) {
+            lines_.pop_back();
+            index_.RemoveLast();
+        }
+        LogChanged = wasChanged;
+        ShowWriteError(r);
+    } else if (OnRecordAdded) {
+        for (std::size_t i = first; i < lines_.size(); ++i) OnRecordAdded(i);
+    }
+    return r;
+}
+
+platform::WriteResult Logbook::AddRecord(const std::string& line) {
+    DropBlankTail();
     lines_.push_back(line);
     index_.AddRecord(SplitLogLine(line), Countries);
     const bool wasChanged = LogChanged;
@@ -190,6 +233,8 @@ platform::WriteResult Logbook::AddRecord(const std::string& line) {
         index_.RemoveLast();
         LogChanged = wasChanged;
         ShowWriteError(r);
+    } else if (OnRecordAdded) {
+        OnRecordAdded(lines_.size() - 1);
     }
     return r;
 }
@@ -215,6 +260,31 @@ platform::WriteResult Logbook::ReplaceRecord(std::size_t i, const TLogItems& ite
         LogChanged = wasChanged;
         ShowWriteError(r);
     }
+    return r;
+}
+
+platform::WriteResult Logbook::RemoveRecord(std::size_t i) {
+    platform::WriteResult r;
+    if (i >= lines_.size()) {
+        r.error = "No record " + std::to_string(i);
+        return r;
+    }
+    std::string old = std::move(lines_[i]);
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+    const bool wasChanged = LogChanged;
+    LogChanged = true;
+    r = WriteLog();
+    if (!r.ok) {
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(i), std::move(old));
+        LogChanged = wasChanged;
+        ShowWriteError(r);
+        return r;
+    }
+    // The index is by position: the records after i move up one.
+    index_.Clear();
+    index_.Reserve(lines_.size());
+    for (const std::string& line : lines_) index_.AddRecord(SplitLogLine(line), Countries);
+    if (static_cast<int>(i) + 1 < grid_.RowCount()) grid_.DeleteRow(static_cast<int>(i) + 1);
     return r;
 }
 

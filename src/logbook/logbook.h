@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,9 +65,20 @@ public:
     // record back out, so that the list stays what the file holds and a
     // retried save adds it once.
     platform::WriteResult AddRecord(const std::string& line);
+    // Adds several records with one write of the file, all or none; told to
+    // OnRecordAdded one by one.
+    platform::WriteResult AddRecords(const std::vector<std::string>& lines);
+    // Told of each record AddRecord wrote (its index), and of a list read
+    // anew (LoadLog, SortLog): how the station network follows the log
+    // whichever caller saved the contact.
+    std::function<void(std::size_t index)> OnRecordAdded;
+    std::function<void()> OnReloaded;
     // Replaces record i, rewrites the file and sets LogChanged. A failed
     // write shows its error and keeps the old record, as the file does.
     platform::WriteResult ReplaceRecord(std::size_t i, const TLogItems& items);
+    // Takes record i out and rewrites the file; a failed write keeps it, as
+    // the file does.
+    platform::WriteResult RemoveRecord(std::size_t i);
     // Writes the whole list to LogFileName.
     platform::WriteResult WriteLog();
 
@@ -110,6 +122,8 @@ private:
     };
 
     void SetStatus(const std::string& text);
+    void ReadLogFile();
+    void DropBlankTail();
     // The index made again from the list, and the grid told so.
     void Reindex();
     void ShowWriteError(const platform::WriteResult& r);

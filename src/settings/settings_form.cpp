@@ -113,7 +113,12 @@ TfrmSettings::TfrmSettings(ui::Application& ui, config::ConfigStore& store,
     WireEvents();
 }
 
-TfrmSettings::~TfrmSettings() = default;
+TfrmSettings::~TfrmSettings() {
+    // Made controls go before what they were made in: a page the table made
+    // holds the group and boxes made after it, which would otherwise be
+    // taken off a page already gone.
+    while (!extra_controls_.empty()) extra_controls_.pop_back();
+}
 
 void TfrmSettings::PlaceControls() {
     // Wide enough for all nine tabs in one row.

@@ -20,13 +20,13 @@ TEST_F(SettingsDialog, PagesComeInTheirOrderWithTheirGroups) {
     }
     EXPECT_EQ(pages, (std::vector<std::string>{"Logging", "Radio control", "Contest", "eQSL",
                                                "Soundcard", "DX Cluster", "Digimode software",
-                                               "Lookups", "Misc", "Online"}));
+                                               "Lookups", "Misc", "Online", "Network"}));
     EXPECT_EQ(groups, (std::vector<std::string>{
                           " Log settings ", " Radio control settings ", " Contest settings ",
                           " eQSL settings ", " Soundcard and Datamode settings  ",
                           "DX Cluster settings ", " Fldigi ", " WSJT-X ", " Call Lookup URLs ",
                           " Font ", " Open URLs ", " Character Encoding ", " Propagation ",
-                          " Logbook of the World ", " Call-book look-up "}));
+                          " Logbook of the World ", " Call-book look-up ", " Network "}));
     EXPECT_EQ(dlg->Caption(), "Settings");
     EXPECT_EQ(dlg->btnOK.ModalRes, ui::ModalResult::Ok);
     EXPECT_EQ(dlg->btnCancel.ModalRes, ui::ModalResult::Cancel);
@@ -37,7 +37,7 @@ TEST_F(SettingsDialog, PagesComeInTheirOrderWithTheirGroups) {
     EXPECT_FALSE(dlg->lbTxSoundCard.Visible());
     EXPECT_TRUE(dlg->edPassword.PasswordChar);
     EXPECT_TRUE(dlg->edEQSLPassword.PasswordChar);
-    for (const char* name : {"edLoTWPassword", "edLookupPassword"})
+    for (const char* name : {"edLoTWPassword", "edLookupPassword", "edNetPassword"})
         EXPECT_TRUE(static_cast<ui::Edit*>(dlg->FindControl(name))->PasswordChar) << name;
     EXPECT_EQ(dlg->edLocator.MaxLength, 6);
 }
