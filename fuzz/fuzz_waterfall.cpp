@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ui/controls.h"
+#include "platform/job_runner.h"
 #include "ui/form.h"
 #include "ui/headless.h"
 #include "waterfall/waterfalls.h"
@@ -22,7 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ui::Form form(app, "frmFuzz");
     ui::Image display(form, "WaterfallDisplay");
     display.SetBounds(0, 0, 137, 26);
-    waterfall::TWaterfall wf(app);
+    // The waterfall only starts jobs when it captures; the fuzzer feeds it blocks itself.
+    static platform::JobRunner jobs{
+        [](std::function<void()> fn) { app.QueueAsync(std::move(fn)); }};
+    waterfall::TWaterfall wf(app, jobs);
     wf.Image = &display;
     const std::vector<int> settings = waterfall::CwCentreSettings();
     const std::size_t pick = data[0] % (settings.size() + 1);

@@ -98,7 +98,8 @@ class TfrmProp;
 }  // namespace prop
 namespace cluster {
 class ClusterWindow;
-}
+class TfrmClusterClient;
+}  // namespace cluster
 namespace contest {
 class ContestAids;
 }
@@ -352,6 +353,8 @@ private:
     void ConfigureRotator(const config::Settings& v);
     // Turns the antenna to the call (or locator) in the entry.
     void TurnAntenna(bool longPath);
+    void TurnAntennaTo(const std::string& call, const std::string& grid, bool longPath);
+    void WireRotatorKeys(cluster::TfrmClusterClient& form);
     void WireExchangeWindows();
     void WirePictures();
     std::optional<pictures::MapTarget> MapTargetNow() const;

@@ -92,6 +92,7 @@ void Tarvo::CreateCluster() {
         const ui::ScreenInfo screen = UI.Screen();
         if (screen.PixelsPerInchX != 96 || screen.PixelsPerInchY != 96)
             app::ScaleForm(form, screen.PixelsPerInchX, screen.PixelsPerInchY);
+        WireRotatorKeys(static_cast<cluster::TfrmClusterClient&>(form));
     };
 }
 

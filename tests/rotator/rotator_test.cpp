@@ -1,6 +1,7 @@
 // The rotator against Debian's rotctld with its dummy rotator (-m 1) on a
 // free port of 127.0.0.1: a turn reaches the bearing and reports the
 // position on the way; a rotator that is not there is an error, not a hang.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,8 +17,11 @@
 
 #include "../logbook/logbook_support.h"
 #include "../support/ftp_server.h"
+#include "app/cluster_peers.h"
 #include "app/main_form.h"
 #include "app/tarvo.h"
+#include "cluster/cluster_form.h"
+#include "cluster/cluster_window.h"
 #include "rotator/rotator.h"
 #include "platform/job_runner.h"
 #include "platform/tcp_socket.h"
@@ -148,6 +152,51 @@ TEST_F(RotatorInTheProgram, CtrlTTurnsTheAntennaToTheLocatorInTheEntry) {
                                                  logbook::LocatorToLatLon("KP20LE"))
                                 .BearingDeg;
     EXPECT_NEAR(*app->AntennaRotator->Position(), expected, 1.0);
+}
+
+// The long path from the button with Shift held, and the selected spot of the
+// cluster window's grid with Ctrl+T.
+TEST_F(RotatorInTheProgram, ShiftOnTheButtonTakesTheLongPathAndCtrlTTheSelectedSpot) {
+    Rotctld server;
+    if (const std::string why = server.Start(); !why.empty()) GTEST_SKIP() << why;
+    StartWith(
+        "<My_Call Value=\"DL1ZZ\"/><My_Locator Value=\"JO62QM\"/><Rotator Value=\"True\"/>"
+        "<Rotator_Port Value=\"" +
+        std::to_string(server.Port()) + "\"/>");
+    TfrmMain& f = main();
+    const logbook::LatLon own = logbook::LocatorToLatLon("JO62QM");
+    // The dummy rotator turns slowly: what it is sent shows on the status line.
+    const auto turningTo = [](double bearing) {
+        return fmt::format("Rotator: turning to {:.1f}\u00B0", bearing);
+    };
+    f.edCall.SetText("OH2XX");
+    f.edGrid.SetText("KP20LE");
+    f.btnTurnAntenna.OnMouseDown(ui::MouseButton::Left, ui::ssShift, 5, 5);
+    f.btnTurnAntenna.Click();
+    EXPECT_EQ(
+        f.StatusBar.Caption(),
+        turningTo(logbook::GreatCircle(true, own, logbook::LocatorToLatLon("KP20LE")).BearingDeg));
+
+    cluster::TfrmClusterClient spots(ui, app->ClusterPeers->Seams());
+    app->Cluster->OnWindowCreated(spots);  // as for each window the cluster opens
+    spots.sgCluster.SetRowCount(3);
+    spots.sgCluster.SetCell(1, 2, "14025.0");
+    spots.sgCluster.SetCell(2, 2, "KH6ABC");
+    ui::Key key = 'T';
+    spots.sgCluster.SetSelectedRow(0);  // the header: nothing to turn to
+    ASSERT_TRUE(spots.sgCluster.OnKeyDown);
+    spots.sgCluster.OnKeyDown(key, ui::ssCtrl);
+    EXPECT_EQ(key, 0u);
+    EXPECT_EQ(f.StatusBar.Caption(), "Rotator: no spot selected");
+    spots.sgCluster.SetSelectedRow(2);
+    key = 'T';
+    spots.sgCluster.OnKeyDown(key, ui::ssCtrl);
+    EXPECT_EQ(key, 0u);
+    const logbook::CountryInfo kh6 = logbook::LookupCountry(app->Countries, "KH6ABC");
+    ASSERT_TRUE(kh6.Found);
+    EXPECT_EQ(
+        f.StatusBar.Caption(),
+        turningTo(logbook::GreatCircle(false, own, {kh6.Latitude, kh6.Longitude}).BearingDeg));
 }
 
 }  // namespace
