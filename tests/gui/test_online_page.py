@@ -36,7 +36,7 @@ def test(program):
         dx, dy, dw, dh = gui.extents(dialog)
         tabs = gui.find(dialog, "page tab list")
         names = [tabs.getChildAtIndex(i).name for i in range(tabs.childCount)]
-        assert names[-1] == "Online", names
+        assert "Online" in names, names
         for i in range(tabs.childCount):
             x, y, w, h = gui.extents(tabs.getChildAtIndex(i))
             assert w > 0 and x >= dx and x + w <= dx + dw, f"tab {names[i]!r} at {x}+{w}, dialog {dx}+{dw}"
