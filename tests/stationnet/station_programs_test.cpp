@@ -338,7 +338,11 @@ TEST_F(StationPrograms, HostileMessagesAreCountedAndChangeNothing) {
         {root + "serial/ans/pos1", "v=1\nid=1\nserial=abc\n"},
         {root + "pos/pos2", "v=1\nstation=pos1\nstate=off\n"},
         {root + "chat", "v=1\nfrom=pos/2\ntext=hi\n"},
-        {root + "qso/pos2/3", std::string("v=1\nkeeper=pos2\nseq=3\nver=1\nrec=\0;", 38)},
+        {root + "qso/pos2/3",
+         [] {
+             static const char text[] = "v=1\nkeeper=pos2\nseq=3\nver=1\nrec=\0;";
+             return std::string(text, sizeof text - 1);
+         }()},
     };
     for (const auto& [topic, payload] : bad) {
         const pid_t pub =
